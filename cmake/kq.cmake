@@ -1,0 +1,48 @@
+# Shared helpers of the build.
+
+# Adds a folder while the tree is still growing; a folder without a CMakeLists is skipped.
+macro(kq_optional_subdirectory dir)
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+    add_subdirectory(${dir})
+  endif()
+endmacro()
+
+# kq_platform_library(NAME SOURCES ... DEPENDS ...)
+# A process-wide platform layer: a shared library whose public API is marked KQ_API.
+function(kq_platform_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_library(${name} SHARED ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE KQ_BUILDING_PLATFORM)
+  if(A_DEPENDS)
+    target_link_libraries(${name} PUBLIC ${A_DEPENDS})
+  endif()
+endfunction()
+
+# kq_deliverable(NAME SOURCES ... DEPENDS ...)
+# An in-process server: only the four standard entry points leave the shared object.
+function(kq_deliverable name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_library(${name} SHARED ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden
+                                           VISIBILITY_INLINES_HIDDEN ON)
+  target_link_options(${name} PRIVATE
+    -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/in_process_server.map -Wl,--no-undefined)
+  if(A_DEPENDS)
+    target_link_libraries(${name} PRIVATE ${A_DEPENDS})
+  endif()
+endfunction()
+
+# kq_add_test(NAME SOURCES ... DEPENDS ...)
+# One GoogleTest binary; its cases are discovered one by one for ctest.
+function(kq_add_test name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main ${A_DEPENDS})
+  target_compile_definitions(${name} PRIVATE
+    KQ_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KQ_BIN_DIR="${KQ_BIN_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "KQ_SOURCE_DIR=${PROJECT_SOURCE_DIR};KQ_BIN_DIR=${KQ_BIN_DIR}")
+endfunction()

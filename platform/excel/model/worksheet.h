@@ -1,0 +1,99 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/basic/api.h"
+#include "platform/excel/model/cell_range.h"
+#include "platform/excel/model/cell_value.h"
+#include "platform/excel/model/page_setup.h"
+#include "platform/excel/model/sheet_window.h"
+#include "platform/excel/model/style_table.h"
+
+namespace kq::excel {
+
+struct Cell {
+  CellValue value;
+  StyleId style = 0;
+  bool operator==(const Cell&) const = default;
+};
+
+struct RowInfo {
+  uint16_t heightTwips = 255;  // meaningful when customHeight
+  bool customHeight = false;
+  bool hidden = false;
+  std::optional<StyleId> style;  // the row's own format, when it has one
+  bool operator==(const RowInfo&) const = default;
+};
+
+struct ColumnInfo {
+  uint16_t width256 = 2340;  // 1/256 of a character of the standard font, padding included
+  bool customWidth = false;
+  bool hidden = false;
+  std::optional<StyleId> style;
+  bool operator==(const ColumnInfo&) const = default;
+};
+
+// One sheet of cells. Rows and columns are 1-based. Cells are sparse: only cells with a
+// value or a non-default style are stored.
+class KQ_API Worksheet {
+ public:
+  explicit Worksheet(std::string name);
+  ~Worksheet();
+  Worksheet(const Worksheet&);  // deep copy
+  Worksheet& operator=(const Worksheet&) = delete;
+
+  const std::string& name() const { return name_; }
+  // No checks: the spreadsheet application applies the naming rules before it renames.
+  void set_name(std::string name) { name_ = std::move(name); }
+
+  // Cells. REQUIRES: row in 1..kMaxRows, column in 1..kMaxColumns.
+  const Cell* FindCell(int row, int column) const;  // nullptr when not stored
+  void SetCell(int row, int column, Cell cell);
+  void SetValue(int row, int column, CellValue value);  // keeps the style
+  void SetStyle(int row, int column, StyleId style);    // keeps the value
+  void ClearCell(int row, int column);
+  // Visits stored cells in row order, then column order.
+  void ForEachCell(const std::function<void(int row, int column, const Cell&)>& visit) const;
+  // Visits the stored cells of one row in column order.
+  void ForEachCellInRow(int row,
+                        const std::function<void(int column, const Cell&)>& visit) const;
+  size_t CellCount() const;
+  // The smallest rectangle holding every stored cell; nullopt for an empty sheet.
+  std::optional<CellRange> UsedRange() const;
+
+  // Rows and columns with properties of their own.
+  const RowInfo* FindRow(int row) const;
+  RowInfo& MutableRow(int row);  // created with defaults when absent
+  void ForEachRow(const std::function<void(int row, const RowInfo&)>& visit) const;
+  const ColumnInfo* FindColumn(int column) const;
+  ColumnInfo& MutableColumn(int column);
+  void ForEachColumn(const std::function<void(int column, const ColumnInfo&)>& visit) const;
+
+  // Moves rows `row`..end down by `count`, leaving `count` empty default rows at `row`, or
+  // removes `count` rows at `row` and pulls the rest up. Moves cells, row properties,
+  // merged areas and row breaks of this sheet only; formula references and defined names
+  // are the workbook's business (Workbook::InsertRows / DeleteRows).
+  void ShiftRowsDown(int row, int count);
+  void RemoveRows(int row, int count);
+
+  uint16_t defaultRowHeightTwips = 255;
+  uint16_t defaultColumnWidth = 8;  // characters, as DEFCOLWIDTH holds it
+  std::vector<CellRange> mergedAreas;
+  // Manual breaks: a row break r starts a new page at row r; a column break c at column c.
+  std::vector<int> rowBreaks;
+  std::vector<int> columnBreaks;
+  PageSetup pageSetup;
+  SheetWindow window;
+  bool hidden = false;
+
+ private:
+  struct Impl;
+  std::string name_;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kq::excel
