@@ -1,0 +1,28 @@
+#include "common/entry_rules.h"
+
+#include "common/text.h"
+
+namespace kq::common {
+
+PersonTableChoice ChoosePersonTable(Flavour flavour, const std::string& report_table) {
+  const std::string t = LowerAscii(report_table);
+  const bool dimission =
+      flavour == Flavour::Monthsheet ? t == "dimattenresult" : t.starts_with("dim");
+  if (dimission) return {"DimissionInfo", true};
+  return {"Persinfo", false};
+}
+
+Date ChoosePeriodDate(Date reference, Date now) {
+  if (reference != Date()) return reference;
+  return Date::Parse(std::to_string(now.Year()) + "-" + std::to_string(now.Month()) + "-01");
+}
+
+std::string DateQuoteFor(const std::string& connection_string, const std::string& current) {
+  const std::string cs = LowerAscii(connection_string);
+  if (cs.find(LowerAscii("Provider=Microsoft.Jet.OLEDB.4.0;")) != std::string::npos) return "#";
+  if (cs.find(LowerAscii("Provider=SQLOLEDB.1;")) != std::string::npos) return "'";
+  if (cs.find(LowerAscii("Provider=SQLite;")) != std::string::npos) return "'";
+  return current;
+}
+
+}  // namespace kq::common
