@@ -1,0 +1,36 @@
+#pragma once
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace kq::ui {
+
+// A control's event: any number of handlers, called in the order they were connected.
+// Handlers may connect or disconnect others while the event is being raised; the change
+// takes effect from the next Raise.
+template <class... Args>
+class Event {
+ public:
+  using Handler = std::function<void(Args...)>;
+
+  // Returns an id for Disconnect.
+  int Connect(Handler handler) {
+    handlers_.emplace_back(++last_id_, std::move(handler));
+    return last_id_;
+  }
+  void Disconnect(int id) {
+    std::erase_if(handlers_, [id](const auto& h) { return h.first == id; });
+  }
+  bool HasHandlers() const { return !handlers_.empty(); }
+
+  void Raise(Args... args) const {
+    auto snapshot = handlers_;
+    for (auto& [id, handler] : snapshot) handler(args...);
+  }
+
+ private:
+  std::vector<std::pair<int, Handler>> handlers_;
+  int last_id_ = 0;
+};
+
+}  // namespace kq::ui

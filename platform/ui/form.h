@@ -1,0 +1,97 @@
+#pragma once
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "platform/basic/runtime_error.h"
+#include "platform/ui/control.h"
+#include "platform/ui/event.h"
+
+namespace kq::ui {
+
+enum class BorderStyle { None = 0, FixedSingle = 1, Sizable = 2, FixedDialog = 3 };
+enum class StartUpPosition { Manual = 0, CenterOwner = 1, CenterScreen = 2, WindowsDefault = 3 };
+enum class MousePointer { Default = 0, Hourglass = 11 };
+
+// A dialog window and its controls. Place and size (Move, Width, Height) are of the client
+// area, in twips. Usually built from a layout (form_layout.h).
+class KQ_API Form : public Control {
+ public:
+  static const Guid& Iid();
+  static Ref<Form> Create() { return Ref<Form>::Adopt(new Form()); }
+  IUnknown* QueryInterface(const Guid& iid) override;
+
+  BorderStyle border_style() const { return border_style_; }
+  void SetBorderStyle(BorderStyle style) { border_style_ = style; }
+  bool MinButton() const { return min_button_; }
+  void SetMinButton(bool on) { min_button_ = on; }
+  bool MaxButton() const { return max_button_; }
+  void SetMaxButton(bool on) { max_button_ = on; }
+  StartUpPosition start_up_position() const { return start_up_; }
+  void SetStartUpPosition(StartUpPosition p) { start_up_ = p; }
+  const std::string& FontName() const { return font_name_; }
+  double FontSize() const { return font_size_; }  // points
+  void SetFont(std::string name, double size_points);
+  const std::string& Icon() const { return icon_; }
+  void SetIcon(std::string icon) { icon_ = std::move(icon); }
+
+  // Adds a control and makes this form its parent. Raises RuntimeError 5 "Invalid procedure
+  // call or argument" when the form already has a control of that name (ignoring case).
+  void AddControl(Ref<Control> control);
+  // In the order added.
+  const std::vector<Ref<Control>>& Controls() const { return controls_; }
+  // By name, ignoring letter case as the original does; nullptr when there is none.
+  Control* FindControl(const std::string& name) const;
+  // Raises 730 "Control 'NAME' not found", or 13 "Type mismatch" when it is of another kind.
+  template <class T>
+  T& Get(const std::string& name) const {
+    static_assert(std::is_base_of_v<Control, T>);
+    Control* c = FindControl(name);
+    if (!c) ThrowNotFound(name);
+    auto* t = dynamic_cast<T*>(c);
+    if (!t) throw RuntimeError(13);
+    return *t;
+  }
+
+  // Load raises Loading once (a loaded form stays loaded until Unload).
+  bool IsLoaded() const { return loaded_; }
+  void Load();
+  // Shows the form modelessly: loads it if needed, makes it visible and registers it with
+  // the current toolkit. Showing a shown form only brings it to the front.
+  void Show();
+  void BringToFront();
+  // Raises Unloading; a handler may set its argument to true to keep the form. Otherwise the
+  // form is hidden, no longer loaded and removed from the toolkit. Returns whether it went.
+  // Unloading an unloaded form does nothing and returns true.
+  bool Unload();
+
+  // The control with the focus, or nullptr; set by a control's SetFocus.
+  Control* ActiveControl() const { return active_; }
+  void SetActiveControl(Control* control) { active_ = control; }
+
+  // The pointer the form shows; Hourglass while it is busy.
+  MousePointer mouse_pointer() const { return mouse_pointer_; }
+  void SetMousePointer(MousePointer p) { mouse_pointer_ = p; }
+
+  Event<> Loading;
+  Event<bool&> Unloading;
+
+ private:
+  Form();
+  [[noreturn]] static void ThrowNotFound(const std::string& name);
+
+  BorderStyle border_style_ = BorderStyle::Sizable;
+  bool min_button_ = true;
+  bool max_button_ = true;
+  StartUpPosition start_up_ = StartUpPosition::WindowsDefault;
+  std::string font_name_ = "Arial";
+  double font_size_ = 9;
+  std::string icon_;
+  std::vector<Ref<Control>> controls_;
+  bool loaded_ = false;
+  bool shown_ = false;
+  Control* active_ = nullptr;  // one of controls_
+  MousePointer mouse_pointer_ = MousePointer::Default;
+};
+
+}  // namespace kq::ui

@@ -1,0 +1,45 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/basic/api.h"
+
+namespace kq::ui {
+
+// The buttons of a message box, numbered as the original runtime numbers them.
+enum class MsgBoxButtons {
+  OKOnly = 0,
+  OKCancel = 1,
+  AbortRetryIgnore = 2,
+  YesNoCancel = 3,
+  YesNo = 4,
+  RetryCancel = 5,
+};
+enum class MsgBoxIcon { None = 0, Critical = 16, Question = 32, Exclamation = 48, Information = 64 };
+// The button pressed.
+enum class MsgBoxResult { OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+
+struct KQ_API MessageBoxRequest {
+  std::string text;
+  // nullopt: no title of the caller's own; the toolkit shows the application's name.
+  std::optional<std::string> title;
+  MsgBoxButtons buttons = MsgBoxButtons::OKOnly;
+  MsgBoxIcon icon = MsgBoxIcon::None;
+  int default_button = 1;  // 1 to 3, the position of the button that Enter presses
+};
+
+struct KQ_API InputBoxRequest {
+  std::string prompt;
+  std::optional<std::string> title;  // as for a message box
+  std::string default_text;
+};
+
+// The buttons of `buttons` in display order ({OK, Cancel} for OKCancel).
+KQ_API std::vector<MsgBoxResult> ButtonsOf(MsgBoxButtons buttons);
+// The button that the default position names; the first when the position is out of range.
+KQ_API MsgBoxResult DefaultButtonOf(const MessageBoxRequest& request);
+// "OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No".
+KQ_API const char* ButtonName(MsgBoxResult button);
+
+}  // namespace kq::ui

@@ -1,0 +1,49 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/basic/api.h"
+#include "platform/basic/unknown.h"
+#include "platform/ui/form.h"
+#include "platform/ui/message_box.h"
+
+namespace kq::ui {
+
+// What puts dialogs in front of a person (or a script). The host chooses one for the process
+// (SetCurrentToolkit); until it does, a headless toolkit answers every box with its default.
+// The toolkit also keeps the forms shown modelessly, so that the host can find a plug-in's
+// open dialog by name and drive it.
+class KQ_API Toolkit {
+ public:
+  virtual ~Toolkit();
+
+  // Modal: returns the button pressed.
+  virtual MsgBoxResult ShowMessageBox(const MessageBoxRequest& request) = 0;
+  // Modal: returns the text entered, or nullopt when the box was cancelled.
+  virtual std::optional<std::string> ShowInputBox(const InputBoxRequest& request) = 0;
+  // Shows a print preview of the named workbook and returns when it is closed. The default
+  // returns at once.
+  virtual void ShowPrintPreview(const std::string& workbook_name);
+
+  // Called by Form::Show, Form::BringToFront and Form::Unload; a front end that draws forms
+  // overrides them and calls these base versions too.
+  virtual void FormShown(Form& form);
+  virtual void FormToFront(Form& form);
+  virtual void FormUnloaded(Form& form);
+
+  // The open forms, the one most recently shown or brought to the front last.
+  std::vector<Ref<Form>> OpenForms() const { return open_forms_; }
+  // The frontmost open form with this name (ignoring case), or nullptr.
+  Form* FindOpenForm(const std::string& name) const;
+
+ private:
+  std::vector<Ref<Form>> open_forms_;
+};
+
+// The process-wide toolkit. Setting nullptr goes back to the built-in headless one.
+KQ_API Toolkit& CurrentToolkit();
+KQ_API void SetCurrentToolkit(std::shared_ptr<Toolkit> toolkit);
+
+}  // namespace kq::ui
