@@ -8,7 +8,7 @@
 namespace kq {
 
 // A failure with the original runtime's number and description, which message boxes show
-// as "number:description". Numbers of the standard cases are listed in ErrorNumber.
+// as "number:description"; what() is that text. Numbers of the standard cases are listed in ErrorNumber.
 class KQ_API RuntimeError : public std::runtime_error {
  public:
   RuntimeError(int32_t number, std::string description);
@@ -26,7 +26,9 @@ class KQ_API RuntimeError : public std::runtime_error {
 namespace ErrorNumber {
 inline constexpr int32_t kInvalidCall = 5;        // Invalid procedure call or argument
 inline constexpr int32_t kOverflow = 6;           // Overflow
+inline constexpr int32_t kOutOfMemory = 7;        // Out of memory
 inline constexpr int32_t kSubscript = 9;          // Subscript out of range
+inline constexpr int32_t kDivisionByZero = 11;    // Division by zero
 inline constexpr int32_t kTypeMismatch = 13;      // Type mismatch
 inline constexpr int32_t kFileNotFound = 53;      // File not found
 inline constexpr int32_t kFileExists = 58;        // File already exists
@@ -34,6 +36,7 @@ inline constexpr int32_t kPermissionDenied = 70;  // Permission denied
 inline constexpr int32_t kPathFileAccess = 75;    // Path/File access error
 inline constexpr int32_t kPathNotFound = 76;      // Path not found
 inline constexpr int32_t kObjectNotSet = 91;      // Object variable or With block variable not set
+inline constexpr int32_t kInvalidUseOfNull = 94;  // Invalid use of Null
 inline constexpr int32_t kCantCreateObject = 429; // ActiveX component can't create object
 inline constexpr int32_t kNoSuchMember = 438;     // Object doesn't support this property or method
 inline constexpr int32_t kApplication = 1004;     // the spreadsheet application's failures

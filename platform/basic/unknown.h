@@ -8,7 +8,8 @@
 
 namespace kq {
 
-// A 128-bit identifier written as {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}.
+// A 128-bit identifier written as {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}; `bytes` are in
+// the order of the hex digits of that text.
 struct KQ_API Guid {
   std::array<uint8_t, 16> bytes{};
 
