@@ -99,9 +99,10 @@ HResult GuardEntryPoint(Body&& body) noexcept {
 #define KQ_IN_PROCESS_SERVER(describe)                                                     \
   namespace {                                                                              \
   ::kq::com::InProcessServer& KqInProcessServer() {                                        \
-    static ::kq::com::InProcessServer server(                                              \
+    /* never destroyed: objects may outlive the static objects of the process */          \
+    static auto* server = new ::kq::com::InProcessServer(                                  \
         describe(), reinterpret_cast<const void*>(&KqInProcessServer));                    \
-    return server;                                                                         \
+    return *server;                                                                        \
   }                                                                                        \
   }                                                                                        \
   extern "C" KQ_API ::kq::com::HResult DllRegisterServer() {                               \

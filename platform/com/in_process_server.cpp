@@ -1,0 +1,179 @@
+#include "platform/com/in_process_server.h"
+
+#include <dlfcn.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <optional>
+#include <utility>
+
+#include "platform/com/last_server_error.h"
+#include "platform/com/library_cache.h"
+#include "platform/com/registry.h"
+
+namespace kq::com {
+
+namespace {
+
+constexpr int32_t kAutomationError = 440;
+
+thread_local std::optional<RuntimeError> lastServerError;
+
+std::string OwnLibraryPath(const void* anchor) {
+  Dl_info info{};
+  if (!anchor || dladdr(anchor, &info) == 0 || !info.dli_fname) return {};
+  char* resolved = realpath(info.dli_fname, nullptr);
+  if (!resolved) return info.dli_fname;
+  std::string path = resolved;
+  free(resolved);
+  return path;
+}
+
+std::string Hex(HResult hr) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
+  return text;
+}
+
+void CallServerEntry(const std::string& libraryPath, const char* symbol) {
+  void* library = LoadServerLibrary(libraryPath);
+  auto entry = reinterpret_cast<HResult (*)()>(ServerEntryPoint(library, libraryPath, symbol));
+  ClearLastServerError();
+  HResult hr = entry();
+  if (!Failed(hr)) return;
+  if (!LastServerError().description().empty()) throw LastServerError();
+  throw RuntimeError(kAutomationError, std::string(symbol) + " of " + libraryPath + " failed (" +
+                                           Hex(hr) + ")");
+}
+
+}  // namespace
+
+void ClearLastServerError() { lastServerError.reset(); }
+
+const RuntimeError& LastServerError() {
+  static const RuntimeError kNone(0, "");
+  return lastServerError ? *lastServerError : kNone;
+}
+
+HResult RecordServerFailure(std::exception_ptr failure) noexcept {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const RuntimeError& e) {
+    lastServerError = e;
+  } catch (const std::exception& e) {
+    lastServerError = RuntimeError(kAutomationError, std::string("Automation error: ") + e.what());
+  } catch (...) {
+    lastServerError = RuntimeError(kAutomationError, "Automation error");
+  }
+  return kFail;
+}
+
+class InProcessServer::Factory final : public IClassFactory {
+ public:
+  explicit Factory(InProcessServer& server) : server_(server) {}
+
+  uint32_t AddRef() override { return ++refs_; }
+  uint32_t Release() override {
+    uint32_t left = --refs_;
+    if (left == 0) delete this;
+    return left;
+  }
+  IUnknown* QueryInterface(const Guid& iid) override {
+    if (iid != IID_IUnknown && iid != IClassFactory::Iid()) return nullptr;
+    AddRef();
+    return this;
+  }
+
+  IUnknown* CreateInstance(const Guid& iid) override {
+    const ServerDescription& d = server_.description_;
+    if (!d.factory)
+      throw RuntimeError(ErrorNumber::kCantCreateObject,
+                         "ActiveX component can't create object: " + d.progId + " has no factory");
+    Ref<DispatchObject> object = d.factory();
+    if (!object)
+      throw RuntimeError(ErrorNumber::kCantCreateObject,
+                         "ActiveX component can't create object: " + d.progId + " made no object");
+    object->DeclareInterface(d.interfaceName, d.interfaceId, true, true);
+    object->CountIn(server_.live_);
+    return object->QueryInterface(iid);
+  }
+
+  void LockServer(bool lock) override {
+    if (lock)
+      server_.live_.Increment();
+    else
+      server_.live_.Decrement();
+  }
+
+ private:
+  ~Factory() override = default;
+  std::atomic<uint32_t> refs_{1};
+  InProcessServer& server_;
+};
+
+InProcessServer::InProcessServer(ServerDescription description, const void* anchor)
+    : description_(std::move(description)), libraryPath_(OwnLibraryPath(anchor)) {}
+
+InProcessServer::~InProcessServer() = default;
+
+ClassRegistration InProcessServer::Registration() const {
+  const ServerDescription& d = description_;
+  ClassRegistration reg;
+  reg.clsid = d.clsid;
+  reg.className = d.className;
+  reg.progId = d.progId;
+  reg.libraryPath = libraryPath_;
+  reg.threadingModel = d.threadingModel;
+  reg.typeLib = TypeLibInfo{d.typeLibName, d.typeLibId, d.typeLibMajor, d.typeLibMinor, libraryPath_};
+  reg.defaultInterface = InterfaceInfo{d.interfaceName, d.interfaceId, true, true, true, d.members};
+  return reg;
+}
+
+HResult InProcessServer::Register() noexcept {
+  ClearLastServerError();
+  try {
+    if (libraryPath_.empty())
+      throw RuntimeError(ErrorNumber::kPathFileAccess,
+                         "Cannot register " + description_.progId + ": the library's own path is unknown");
+    ClassRegistration reg = Registration();
+    Registry::Update(Registry::DefaultPath(), [&](Registry& r) { WriteClass(r, reg); });
+    return kOk;
+  } catch (...) {
+    RecordServerFailure(std::current_exception());
+    return kSelfRegistrationFailed;
+  }
+}
+
+HResult InProcessServer::Unregister() noexcept {
+  ClearLastServerError();
+  try {
+    ClassRegistration reg = Registration();
+    Registry::Update(Registry::DefaultPath(), [&](Registry& r) { RemoveClass(r, reg); });
+    return kOk;
+  } catch (...) {
+    RecordServerFailure(std::current_exception());
+    return kSelfRegistrationFailed;
+  }
+}
+
+HResult InProcessServer::GetClassObject(const Guid* clsid, const Guid* iid, void** out) noexcept {
+  if (!out) return kInvalidPointer;
+  *out = nullptr;
+  if (!clsid || !iid) return kInvalidPointer;
+  if (*clsid != description_.clsid) return kClassNotAvailable;
+  auto factory = Ref<IClassFactory>::Adopt(new Factory(*this));
+  IUnknown* asked = factory->QueryInterface(*iid);
+  if (!asked) return kNoInterface;
+  *out = asked;
+  return kOk;
+}
+
+HResult InProcessServer::CanUnloadNow() noexcept { return live_.value() == 0 ? kOk : kFalse; }
+
+void RegisterServer(const std::string& libraryPath) { CallServerEntry(libraryPath, "DllRegisterServer"); }
+
+void UnregisterServer(const std::string& libraryPath) {
+  CallServerEntry(libraryPath, "DllUnregisterServer");
+}
+
+}  // namespace kq::com
