@@ -77,8 +77,17 @@ class KQ_API Worksheet {
   // removes `count` rows at `row` and pulls the rest up. Moves cells, row properties,
   // merged areas and row breaks of this sheet only; formula references and defined names
   // are the workbook's business (Workbook::InsertRows / DeleteRows).
+  // ShiftRowsDown raises 1004 when stored cells or rows would be pushed past kMaxRows.
   void ShiftRowsDown(int row, int count);
   void RemoveRows(int row, int count);
+
+  // For edits that move cells of some sheet: offers every formula of this sheet that may
+  // refer, through an unqualified reference, to row `fromRow` or below, and every formula
+  // with a sheet-qualified reference or a name, to `rewrite`. It returns the new text (with
+  // "=") or nullopt to keep the formula. Formulas that cannot reach `fromRow` are skipped
+  // without being read, so repeated edits near the end of a long sheet stay cheap.
+  using FormulaRewrite = std::function<std::optional<std::string>(const std::string& text)>;
+  void RewriteFormulas(int fromRow, const FormulaRewrite& rewrite);
 
   uint16_t defaultRowHeightTwips = 255;
   uint16_t defaultColumnWidth = 8;  // characters, as DEFCOLWIDTH holds it

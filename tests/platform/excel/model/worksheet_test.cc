@@ -1,0 +1,122 @@
+#include "platform/excel/model/worksheet.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/basic/runtime_error.h"
+
+namespace kq::excel {
+namespace {
+
+std::vector<std::tuple<int, int, CellValue>> Cells(const Worksheet& s) {
+  std::vector<std::tuple<int, int, CellValue>> out;
+  s.ForEachCell([&](int r, int c, const Cell& cell) { out.emplace_back(r, c, cell.value); });
+  return out;
+}
+
+TEST(WorksheetCells, SparseStoreKeepsOrderAndDropsBlanks) {
+  Worksheet s("S");
+  s.SetValue(3, 2, 1.5);
+  s.SetValue(1, 5, std::string("x"));
+  s.SetValue(1, 2, true);
+  s.SetStyle(2, 1, 7);
+  EXPECT_EQ(s.CellCount(), 4u);
+  EXPECT_EQ(Cells(s), (std::vector<std::tuple<int, int, CellValue>>{
+                          {1, 2, true}, {1, 5, std::string("x")}, {2, 1, {}}, {3, 2, 1.5}}));
+  ASSERT_NE(s.FindCell(2, 1), nullptr);
+  EXPECT_EQ(s.FindCell(2, 1)->style, 7u);
+  s.SetValue(2, 1, std::string("v"));
+  EXPECT_EQ(s.FindCell(2, 1)->style, 7u) << "a value keeps the style";
+  s.SetCell(1, 5, Cell{});
+  EXPECT_EQ(s.FindCell(1, 5), nullptr) << "an empty unstyled cell is not stored";
+  s.ClearCell(3, 2);
+  s.ClearCell(40, 40);
+  EXPECT_EQ(s.CellCount(), 2u);
+  EXPECT_EQ(s.UsedRange(), (CellRange{1, 1, 2, 2}));
+  EXPECT_FALSE(Worksheet("E").UsedRange().has_value());
+}
+
+TEST(WorksheetCells, CopyIsDeep) {
+  Worksheet s("S");
+  s.SetValue(1, 1, Formula{"=A2", {}});
+  s.MutableRow(1).heightTwips = 400;
+  Worksheet copy(s);
+  s.SetValue(1, 1, 2.0);
+  s.MutableRow(1).heightTwips = 100;
+  EXPECT_EQ(copy.FindCell(1, 1)->value, CellValue(Formula{"=A2", {}}));
+  EXPECT_EQ(copy.FindRow(1)->heightTwips, 400);
+}
+
+TEST(WorksheetRows, ShiftDownMovesCellsRowsMergesAndBreaks) {
+  Worksheet s("S");
+  s.SetValue(4, 1, 4.0);
+  s.SetValue(5, 1, 5.0);
+  s.MutableRow(5).heightTwips = 500;
+  s.mergedAreas = {{1, 1, 2, 3}, {4, 1, 6, 2}, {5, 1, 5, 4}, {8, 1, 9, 1}};
+  s.rowBreaks = {3, 5, 9};
+  s.ShiftRowsDown(5, 2);
+  EXPECT_EQ(s.FindCell(4, 1)->value, CellValue(4.0));
+  EXPECT_EQ(s.FindCell(5, 1), nullptr);
+  EXPECT_EQ(s.FindCell(7, 1)->value, CellValue(5.0));
+  EXPECT_EQ(s.FindRow(5), nullptr);
+  EXPECT_EQ(s.FindRow(7)->heightTwips, 500);
+  EXPECT_EQ(s.mergedAreas, (std::vector<CellRange>{
+                               {1, 1, 2, 3}, {4, 1, 8, 2}, {7, 1, 7, 4}, {10, 1, 11, 1}}));
+  EXPECT_EQ(s.rowBreaks, (std::vector<int>{3, 7, 11}));
+}
+
+TEST(WorksheetRows, ShiftRefusesToPushCellsOffTheSheet) {
+  Worksheet s("S");
+  s.SetValue(kMaxRows, 1, 1.0);
+  EXPECT_THROW(s.ShiftRowsDown(10, 1), RuntimeError);
+  EXPECT_EQ(s.FindCell(kMaxRows, 1)->value, CellValue(1.0)) << "nothing moved";
+  Worksheet t("T");
+  t.SetValue(kMaxRows - 1, 1, 1.0);
+  t.ShiftRowsDown(1, 1);
+  EXPECT_EQ(t.FindCell(kMaxRows, 1)->value, CellValue(1.0));
+}
+
+TEST(WorksheetRows, RemoveRowsPullsUpAndShrinks) {
+  Worksheet s("S");
+  for (int r = 1; r <= 10; ++r) s.SetValue(r, 1, static_cast<double>(r));
+  s.MutableRow(8).heightTwips = 800;
+  // Above, straddling the top, inside, straddling the bottom, below, spanning.
+  s.mergedAreas = {{1, 1, 2, 2}, {2, 3, 4, 3}, {4, 4, 5, 5}, {5, 6, 7, 6}, {8, 1, 9, 2},
+                   {2, 7, 8, 7}, {3, 8, 4, 9}};
+  s.rowBreaks = {2, 4, 6, 8};
+  s.RemoveRows(3, 3);  // rows 3..5
+  EXPECT_EQ(s.CellCount(), 7u);
+  EXPECT_EQ(s.FindCell(3, 1)->value, CellValue(6.0));
+  EXPECT_EQ(s.FindRow(5)->heightTwips, 800);
+  EXPECT_EQ(s.mergedAreas, (std::vector<CellRange>{
+                               {1, 1, 2, 2}, {3, 6, 4, 6}, {5, 1, 6, 2}, {2, 7, 5, 7}}));
+  EXPECT_EQ(s.rowBreaks, (std::vector<int>{2, 3, 5}));
+}
+
+TEST(WorksheetRows, RewriteOffersOnlyFormulasThatCanReach) {
+  Worksheet s("S");
+  s.SetValue(1, 1, Formula{"=A1+B2", {}});
+  s.SetValue(2, 1, Formula{"=SUM(C5:C9)", {}});
+  s.SetValue(3, 1, Formula{"=Other!A1", {}});
+  s.SetValue(4, 1, Formula{"=Total*2", {}});
+  s.SetValue(5, 1, Formula{"=SUM(D:D)", {}});
+  std::vector<std::string> offered;
+  s.RewriteFormulas(6, [&](const std::string& text) {
+    offered.push_back(text);
+    return std::optional<std::string>();
+  });
+  EXPECT_EQ(offered,
+            (std::vector<std::string>{"=SUM(C5:C9)", "=Other!A1", "=Total*2", "=SUM(D:D)"}));
+  s.RewriteFormulas(1, [](const std::string& text) -> std::optional<std::string> {
+    return text == "=A1+B2" ? std::optional<std::string>("=A1+B200") : std::nullopt;
+  });
+  EXPECT_EQ(std::get<Formula>(s.FindCell(1, 1)->value).text, "=A1+B200");
+  offered.clear();
+  s.RewriteFormulas(100, [&](const std::string& text) {
+    offered.push_back(text);
+    return std::optional<std::string>();
+  });
+  EXPECT_EQ(offered.front(), "=A1+B200") << "the rewritten formula reaches further now";
+}
+
+}  // namespace
+}  // namespace kq::excel
