@@ -78,6 +78,7 @@ class KQ_API Form : public Control {
 
  private:
   Form();
+  ~Form() override;
   [[noreturn]] static void ThrowNotFound(const std::string& name);
 
   BorderStyle border_style_ = BorderStyle::Sizable;

@@ -40,8 +40,8 @@ KQ_API std::vector<LayoutItem> ParseLayout(std::string_view text);
 
 // Builds the form with all its controls, unloaded and hidden. Raises LayoutError for an
 // unknown kind or key, a value of the wrong form, a duplicate name, a spin control's buddy
-// that is not an earlier text box, or a tree view's image list that is not an earlier image
-// list.
+// that is not a text box of the layout, or a tree view's image list that is not an image list
+// of the layout.
 KQ_API Ref<Form> BuildForm(std::string_view layout_text);
 
 }  // namespace kq::ui

@@ -26,6 +26,9 @@ class KQ_API SpinControl : public Control {
   // nothing. Otherwise the buddy's text becomes the value in decimal (raising the buddy's
   // Change when it differs) and Change is raised.
   void SetValue(int32_t value);
+  // The value a layout gives at design time: range-checked like SetValue, but the buddy keeps
+  // its own design text and no event is raised.
+  void SetDesignValue(int32_t value);
   // The user's arrows: one increment up or down, stopping at the ends.
   void Up();
   void Down();

@@ -42,7 +42,8 @@ class KQ_API Toolkit {
   std::vector<Ref<Form>> open_forms_;
 };
 
-// The process-wide toolkit. Setting nullptr goes back to the built-in headless one.
+// The process-wide toolkit. Setting nullptr goes back to a fresh built-in headless one.
+// Change it only while no form is open: a form reports its unloading to the current one.
 KQ_API Toolkit& CurrentToolkit();
 KQ_API void SetCurrentToolkit(std::shared_ptr<Toolkit> toolkit);
 

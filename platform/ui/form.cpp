@@ -1,0 +1,86 @@
+#include "platform/ui/form.h"
+
+#include "platform/basic/text.h"
+#include "platform/ui/toolkit.h"
+#include "platform/ui/ui_errors.h"
+
+namespace kq::ui {
+
+Form::Form() : Control(ControlKind::Form) { SetVisible(false); }
+
+// Controls that outlive the form (held by someone else) must not point at it.
+Form::~Form() {
+  for (auto& c : controls_) c->SetParent(nullptr);
+}
+
+const Guid& Form::Iid() {
+  static const Guid iid = Guid::Parse("{6A0C1F30-52B1-4E0B-9D1A-3F0E1C2B7A0D}");
+  return iid;
+}
+
+IUnknown* Form::QueryInterface(const Guid& iid) {
+  return iid == Iid() ? Self() : Control::QueryInterface(iid);
+}
+
+void Form::SetFont(std::string name, double size_points) {
+  if (name.empty() || !(size_points > 0)) throw errors::InvalidPropertyValue();
+  font_name_ = std::move(name);
+  font_size_ = size_points;
+}
+
+void Form::AddControl(Ref<Control> control) {
+  if (!control) throw errors::InvalidCall();
+  if (FindControl(control->Name())) throw errors::InvalidCall();
+  control->SetParent(this);
+  controls_.push_back(std::move(control));
+}
+
+Control* Form::FindControl(const std::string& name) const {
+  std::string wanted = LCase(name);
+  for (const auto& c : controls_)
+    if (LCase(c->Name()) == wanted) return c.get();
+  return nullptr;
+}
+
+void Form::ThrowNotFound(const std::string& name) { throw errors::ControlNotFound(name); }
+
+void Form::Load() {
+  if (loaded_) return;
+  loaded_ = true;
+  Loading.Raise();
+}
+
+void Form::Show() {
+  Load();
+  // A Loading handler may have unloaded the form again.
+  if (!loaded_) return;
+  if (shown_) {
+    BringToFront();
+    return;
+  }
+  shown_ = true;
+  SetVisible(true);
+  CurrentToolkit().FormShown(*this);
+}
+
+void Form::BringToFront() {
+  if (shown_) CurrentToolkit().FormToFront(*this);
+}
+
+bool Form::Unload() {
+  if (!loaded_) return true;
+  bool cancel = false;
+  Unloading.Raise(cancel);
+  if (cancel) return false;
+  Ref<Form> keep = Ref<Form>::Share(this);  // the toolkit may hold the last other reference
+  loaded_ = false;
+  SetVisible(false);
+  active_ = nullptr;
+  if (shown_) {
+    shown_ = false;
+    CurrentToolkit().FormUnloaded(*this);
+  }
+  return true;
+}
+
+}  // namespace kq::ui
