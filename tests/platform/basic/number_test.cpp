@@ -1,0 +1,85 @@
+#include "platform/basic/number.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+
+namespace kq {
+namespace {
+
+TEST(NumberTest, IsNumericTextTable) {
+  const struct {
+    const char* text;
+    bool numeric;
+  } cases[] = {
+      {"1", true},        {" 1 ", true},      {"\t7\t", true},     {"-1", true},
+      {"+1", true},       {"1.5", true},      {".5", true},        {"5.", true},
+      {"1e5", true},      {"1E+5", true},     {"1.5e-3", true},    {"2D3", true},
+      {"007", true},      {"-0.0", true},     {"", false},         {" ", false},
+      {".", false},       {"-", false},       {"e5", false},       {"1e", false},
+      {"1e+", false},     {"abc", false},     {"1a", false},       {"--1", false},
+      {"1 2", false},     {"0x10", false},    {"1.2.3", false},    {"１", false},
+      {"1e400", false},   {"+-1", false},     {"1_000", false},    {"\xff", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsNumericText(c.text), c.numeric) << '"' << c.text << '"';
+}
+
+TEST(NumberTest, ParseNumberValues) {
+  EXPECT_EQ(ParseNumber(" -12.5 "), -12.5);
+  EXPECT_EQ(ParseNumber("2D3"), 2000);
+  EXPECT_EQ(ParseNumber(".25"), 0.25);
+  EXPECT_EQ(ParseNumber("1e-400"), 0.0) << "underflow reads as zero";
+  EXPECT_TRUE(std::isinf(*ParseNumber("-1e400")));
+  EXPECT_LT(*ParseNumber("-1e400"), 0);
+  EXPECT_FALSE(ParseNumber("x").has_value());
+}
+
+TEST(NumberTest, IgnoresTheCLocale) {
+  // A host that switches to a locale with a decimal comma must not change how texts read.
+  const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+  const std::string saved = previous ? previous : "C";
+  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
+    GTEST_SKIP() << "no locale with a decimal comma installed";
+  EXPECT_EQ(ParseNumber("1.5"), 1.5);
+  EXPECT_FALSE(IsNumericText("1,5"));
+  EXPECT_EQ(FormatNumber(8.5), "8.5");
+  std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+TEST(NumberTest, FormatNumberAsCStr) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {8.5, "8.5"},
+      {0, "0"},
+      {-0.0, "0"},
+      {-3, "-3"},
+      {1e16, "1E+16"},
+      {1e15, "1E+15"},
+      {123456789012345, "123456789012345"},
+      {0.1 + 0.2, "0.3"},
+      {1.0 / 3, "0.333333333333333"},
+      {0.0001, "0.0001"},
+      {0.00001, "1E-05"},
+      {-1.5e-7, "-1.5E-07"},
+      {2.5e300, "2.5E+300"},
+      {45296.5, "45296.5"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatNumber(c.value), c.text) << c.text;
+}
+
+TEST(NumberTest, RoundHalfEvenTable) {
+  const struct {
+    double value, rounded;
+  } cases[] = {
+      {2.5, 2},   {3.5, 4},      {-2.5, -2},      {-3.5, -4},      {0.5, 0},
+      {1.5, 2},   {-0.5, 0},     {2.4999, 2},     {2.5001, 3},     {-2.5001, -3},
+      {7, 7},     {32766.5, 32766}, {32767.5, 32768}, {-32768.5, -32768}, {4503599627370497.0, 4503599627370497.0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c.value), c.rounded) << c.value;
+}
+
+}  // namespace
+}  // namespace kq
