@@ -1,0 +1,83 @@
+#include "platform/ado/connection.h"
+
+#include "platform/ado/ado_error.h"
+#include "platform/ado/ascii.h"
+#include "platform/ado/connection_string.h"
+#include "platform/ado/provider.h"
+#include "platform/ado/result_table.h"
+#include "platform/ado/sqlite_provider.h"
+#include "platform/basic/runtime_error.h"
+
+namespace kq::ado {
+namespace {
+
+// {0FA44F11-7EF3-405B-A375-4D5C99BE257B}
+constexpr Guid kConnectionIid{{0x0F, 0xA4, 0x4F, 0x11, 0x7E, 0xF3, 0x40, 0x5B, 0xA3, 0x75, 0x4D,
+                               0x5C, 0x99, 0xBE, 0x25, 0x7B}};
+
+std::unique_ptr<Provider> OpenProvider(const ado::ConnectionString& parts, bool readOnly) {
+  const std::optional<std::string> provider = parts.Find("Provider");
+  if (!provider || provider->empty())
+    throw RuntimeError(AdoError::kProviderNotFound,
+                       "Provider cannot be found: the connection string names no Provider.");
+  if (!EqualsIgnoringAsciiCase(*provider, "SQLite"))
+    throw RuntimeError(AdoError::kProviderNotFound,
+                       "Provider cannot be found: '" + *provider +
+                           "' is not a provider of this system (known: SQLite).");
+  const std::optional<std::string> source = parts.Find("Data Source");
+  if (!source || source->empty())
+    throw RuntimeError(AdoError::kOpenFailed, "The connection string names no Data Source.");
+  return std::make_unique<SqliteProvider>(*source, readOnly);
+}
+
+}  // namespace
+
+const Guid& Connection::Iid() { return kConnectionIid; }
+
+Ref<Connection> Connection::Create() { return Ref<Connection>::Adopt(new Connection()); }
+
+Connection::Connection() = default;
+Connection::~Connection() = default;
+
+void Connection::Open(const std::string& connectionString, bool readOnly) {
+  if (provider_)
+    throw RuntimeError(AdoError::kObjectOpen, "Operation is not allowed when the object is open.");
+  provider_ = OpenProvider(ado::ConnectionString::Parse(connectionString), readOnly);
+  connectionString_ = connectionString;
+}
+
+const std::string& Connection::ConnectionString() const { return connectionString_; }
+
+bool Connection::IsOpen() const { return provider_ != nullptr; }
+
+Ref<Recordset> Connection::Execute(const std::string& commandText) {
+  return Execute(commandText, {});
+}
+
+Ref<Recordset> Connection::Execute(const std::string& commandText,
+                                   const std::vector<std::string>& parameters) {
+  if (!provider_)
+    throw RuntimeError(AdoError::kObjectClosed,
+                       "Operation is not allowed when the object is closed.");
+  return Recordset::FromTable(provider_->Execute(commandText, parameters));
+}
+
+void Connection::Close() { provider_.reset(); }
+
+uint32_t Connection::AddRef() { return ++references_; }
+
+uint32_t Connection::Release() {
+  const uint32_t left = --references_;
+  if (left == 0) delete this;
+  return left;
+}
+
+IUnknown* Connection::QueryInterface(const Guid& iid) {
+  if (iid == Iid() || iid == IID_IUnknown) {
+    AddRef();
+    return this;
+  }
+  return nullptr;
+}
+
+}  // namespace kq::ado

@@ -1,0 +1,30 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/basic/api.h"
+
+namespace kq::ado {
+
+// The keys and values of a connection string such as
+//   Provider=SQLite;Data Source="/srv/host db/kq.db"
+// Entries are separated by ";". Keys ignore letter case and the blanks around them; a value
+// loses its surrounding blanks and may be enclosed in double or single quotes, inside which
+// ";" is literal and the quote is written twice to stand for itself. Empty entries are
+// skipped; when a key repeats, the last value holds.
+class KQ_API ConnectionString {
+ public:
+  // Raises RuntimeError AdoError::kOpenFailed naming the entry that cannot be read (no "=",
+  // empty key, an unclosed quote, text after a closing quote).
+  static ConnectionString Parse(const std::string& text);
+
+  // The value of `key` (letter case ignored), or nothing when the string does not have it.
+  std::optional<std::string> Find(const std::string& key) const;
+
+ private:
+  std::vector<std::pair<std::string, std::string>> entries_;  // key as written, value unquoted
+};
+
+}  // namespace kq::ado

@@ -1,0 +1,95 @@
+#include "platform/ado/recordset.h"
+
+#include <limits>
+
+#include "platform/ado/ado_error.h"
+#include "platform/ado/result_table.h"
+#include "platform/basic/runtime_error.h"
+
+namespace kq::ado {
+namespace {
+
+// {CC7A8784-8B8B-47AB-B2AA-039FDCFC4448}
+constexpr Guid kRecordsetIid{{0xCC, 0x7A, 0x87, 0x84, 0x8B, 0x8B, 0x47, 0xAB, 0xB2, 0xAA, 0x03,
+                              0x9F, 0xDC, 0xFC, 0x44, 0x48}};
+
+[[noreturn]] void ItemNotFound() {
+  throw RuntimeError(AdoError::kItemNotFound,
+                     "Item cannot be found in the collection corresponding to the requested "
+                     "name or ordinal.");
+}
+
+[[noreturn]] void NoCurrentRecord() {
+  throw RuntimeError(AdoError::kNoCurrentRecord,
+                     "Either BOF or EOF is True, or the current record has been deleted. "
+                     "Requested operation requires a current record.");
+}
+
+}  // namespace
+
+const Guid& Recordset::Iid() { return kRecordsetIid; }
+
+Ref<Recordset> Recordset::FromTable(std::unique_ptr<ResultTable> table) {
+  if (table->RowCount() > std::numeric_limits<int32_t>::max())
+    throw RuntimeError(ErrorNumber::kOverflow, "A record set holds at most 2147483647 records.");
+  return Ref<Recordset>::Adopt(new Recordset(std::move(table)));
+}
+
+Recordset::Recordset(std::unique_ptr<ResultTable> table) : table_(std::move(table)) {}
+Recordset::~Recordset() = default;
+
+int32_t Recordset::RecordCount() const { return static_cast<int32_t>(table_->RowCount()); }
+bool Recordset::Eof() const { return position_ >= RecordCount(); }
+bool Recordset::Bof() const { return RecordCount() == 0; }
+
+void Recordset::MoveNext() {
+  RequireCurrentRecord();
+  ++position_;
+}
+
+void Recordset::MoveFirst() {
+  if (RecordCount() == 0) NoCurrentRecord();
+  position_ = 0;
+}
+
+void Recordset::RequireCurrentRecord() const {
+  if (Eof()) NoCurrentRecord();
+}
+
+Variant Recordset::Fields(const std::string& name) const {
+  const int32_t index = table_->FindColumn(name);
+  if (index < 0) ItemNotFound();
+  RequireCurrentRecord();
+  return table_->Value(position_, index);
+}
+
+Variant Recordset::Fields(int32_t index) const {
+  if (index < 0 || index >= FieldCount()) ItemNotFound();
+  RequireCurrentRecord();
+  return table_->Value(position_, index);
+}
+
+int32_t Recordset::FieldCount() const { return table_->ColumnCount(); }
+
+const std::string& Recordset::FieldName(int32_t index) const {
+  if (index < 0 || index >= FieldCount()) ItemNotFound();
+  return table_->column(index).name;
+}
+
+uint32_t Recordset::AddRef() { return ++references_; }
+
+uint32_t Recordset::Release() {
+  const uint32_t left = --references_;
+  if (left == 0) delete this;
+  return left;
+}
+
+IUnknown* Recordset::QueryInterface(const Guid& iid) {
+  if (iid == Iid() || iid == IID_IUnknown) {
+    AddRef();
+    return this;
+  }
+  return nullptr;
+}
+
+}  // namespace kq::ado

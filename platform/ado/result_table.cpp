@@ -1,0 +1,82 @@
+#include "platform/ado/result_table.h"
+
+#include <limits>
+
+#include "platform/ado/ascii.h"
+#include "platform/ado/stored_date.h"
+#include "platform/basic/runtime_error.h"
+
+namespace kq::ado {
+
+ResultTable::ResultTable(std::vector<Column> columns) : columns_(std::move(columns)) {
+  for (Column& c : columns_) c.folded = AsciiLowerCopy(c.name);
+}
+
+void ResultTable::AppendNull() {
+  Cell cell{};
+  cell.kind = Kind::Null;
+  cells_.push_back(cell);
+}
+
+void ResultTable::AppendInteger(int64_t value) {
+  if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
+    return AppendReal(static_cast<double>(value));
+  Cell cell{};
+  cell.i = static_cast<int32_t>(value);
+  cell.kind = Kind::Int32;
+  cells_.push_back(cell);
+}
+
+void ResultTable::AppendReal(double value) {
+  Cell cell{};
+  cell.d = value;
+  cell.kind = Kind::Double;
+  cells_.push_back(cell);
+}
+
+void ResultTable::AppendText(std::string_view text) {
+  Cell cell{};
+  if (columns_[NextColumn()].isDate) {
+    if (std::optional<Date> date = ParseStoredDate(text)) {
+      cell.d = date->serial();
+      cell.kind = Kind::Date;
+      cells_.push_back(cell);
+      return;
+    }
+  }
+  // SQLite caps a value at 1,000,000,000 bytes by default; the check guards a build that
+  // raised the cap.
+  if (text.size() > std::numeric_limits<uint32_t>::max())
+    throw RuntimeError(ErrorNumber::kOverflow, "A text value is too long for a record set.");
+  cell.offset = text_.size();
+  cell.length = static_cast<uint32_t>(text.size());
+  cell.kind = Kind::Text;
+  text_.append(text);
+  cells_.push_back(cell);
+}
+
+void ResultTable::Seal() {
+  cells_.shrink_to_fit();
+  text_.shrink_to_fit();
+}
+
+int32_t ResultTable::FindColumn(std::string_view name) const {
+  const std::string folded = AsciiLowerCopy(name);
+  for (size_t i = 0; i < columns_.size(); ++i)
+    if (columns_[i].folded == folded) return static_cast<int32_t>(i);
+  return -1;
+}
+
+Variant ResultTable::Value(int64_t row, int32_t column) const {
+  const Cell& cell = cells_[static_cast<size_t>(row) * columns_.size() + column];
+  switch (cell.kind) {
+    case Kind::Null: return Variant::MakeNull();
+    case Kind::Int32: return Variant(cell.i);
+    case Kind::Double: return Variant(cell.d);
+    case Kind::Date: return Variant(Date(cell.d));
+    case Kind::Text: return Variant(text_.substr(cell.offset, cell.length));
+  }
+  return Variant::MakeNull();
+}
+
+}  // namespace kq::ado

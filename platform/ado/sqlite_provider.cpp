@@ -1,0 +1,175 @@
+#include "platform/ado/sqlite_provider.h"
+
+#include <sqlite3.h>
+
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/ado/ado_error.h"
+#include "platform/ado/ascii.h"
+#include "platform/ado/host_text_collation.h"
+#include "platform/basic/runtime_error.h"
+
+namespace kq::ado {
+namespace {
+
+struct StatementDeleter {
+  void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+[[noreturn]] void CommandFailed(std::string message) {
+  throw RuntimeError(AdoError::kCommandFailed, std::move(message));
+}
+
+bool IsSqlBlank(char c) { return std::strchr(" \t\n\v\f\r", c) != nullptr && c != '\0'; }
+
+// True for the type names under which the host declares its dates (DATE, DATETIME, also
+// with a size such as DATE(10)).
+bool IsDateType(const char* declared) {
+  if (!declared) return false;
+  std::string_view type(declared);
+  size_t end = 0;
+  while (end < type.size() && type[end] != '(' && !IsSqlBlank(type[end])) ++end;
+  type = type.substr(0, end);
+  return EqualsIgnoringAsciiCase(type, "DATE") || EqualsIgnoringAsciiCase(type, "DATETIME");
+}
+
+// The first byte of `text` that is neither a blank nor inside a comment.
+const char* SkipBlanksAndComments(const char* p, const char* end) {
+  while (p < end) {
+    if (IsSqlBlank(*p)) {
+      ++p;
+    } else if (end - p >= 2 && p[0] == '-' && p[1] == '-') {
+      while (p < end && *p != '\n') ++p;
+    } else if (end - p >= 2 && p[0] == '/' && p[1] == '*') {
+      p += 2;
+      while (p < end && !(end - p >= 2 && p[0] == '*' && p[1] == '/')) ++p;
+      p = end - p >= 2 ? p + 2 : end;
+    } else {
+      break;
+    }
+  }
+  return p;
+}
+
+// Prepares the one statement of `text`. What follows it may be blanks only (its closing ";"
+// belongs to the statement); anything else is refused before a single statement runs.
+Statement PrepareSingle(sqlite3* db, const std::string& text) {
+  if (text.size() >= static_cast<size_t>(INT_MAX)) CommandFailed("The command text is too long.");
+  // SQLite passes over empty statements before the first; here they count as statements.
+  const char* const end = text.data() + text.size();
+  if (const char* first = SkipBlanksAndComments(text.data(), end); first < end && *first == ';')
+    CommandFailed("A command text may hold only one statement; it begins with an empty one.");
+  sqlite3_stmt* raw = nullptr;
+  const char* tail = nullptr;
+  const int rc = sqlite3_prepare_v2(db, text.data(), static_cast<int>(text.size()), &raw, &tail);
+  Statement statement(raw);
+  if (rc != SQLITE_OK) CommandFailed(sqlite3_errmsg(db));
+  const char* rest = tail ? tail : end;
+  while (rest < end && IsSqlBlank(*rest)) ++rest;
+  if (rest < end)
+    CommandFailed("A command text may hold only one statement; text follows the first: \"" +
+                  std::string(rest, end) + "\"");
+  if (!statement) CommandFailed("The command text holds no statement.");
+  return statement;
+}
+
+void Bind(sqlite3* db, sqlite3_stmt* statement, const std::vector<std::string>& parameters) {
+  const int markers = sqlite3_bind_parameter_count(statement);
+  if (static_cast<size_t>(markers) != parameters.size())
+    throw RuntimeError(AdoError::kParameterMismatch,
+                       "The command has " + std::to_string(markers) +
+                           " parameter marker(s) but " + std::to_string(parameters.size()) +
+                           " value(s) were given.");
+  for (int i = 0; i < markers; ++i) {
+    const std::string& value = parameters[static_cast<size_t>(i)];
+    if (value.size() >= static_cast<size_t>(INT_MAX)) CommandFailed("A parameter is too long.");
+    if (sqlite3_bind_text(statement, i + 1, value.data(), static_cast<int>(value.size()),
+                          SQLITE_TRANSIENT) != SQLITE_OK)
+      CommandFailed(sqlite3_errmsg(db));
+  }
+}
+
+}  // namespace
+
+SqliteProvider::SqliteProvider(const std::string& path, bool readOnly) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (!std::filesystem::exists(status))
+    throw RuntimeError(AdoError::kOpenFailed, "The database file '" + path + "' does not exist.");
+  if (!std::filesystem::is_regular_file(status))
+    throw RuntimeError(AdoError::kOpenFailed, "The data source '" + path + "' is not a file.");
+
+  // Without SQLITE_OPEN_CREATE a file that vanished meanwhile fails instead of being created;
+  // without SQLITE_OPEN_URI a "file:" name is a plain file name.
+  const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+  const int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+  try {
+    if (rc != SQLITE_OK)
+      throw RuntimeError(AdoError::kOpenFailed, "The database file '" + path +
+                                                    "' cannot be opened: " +
+                                                    (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)));
+    RegisterHostTextCollation(db_);
+    // SQLite reads the file only when first asked; asking now makes a file that is not a
+    // database fail here, naming it, rather than at the first query.
+    if (sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
+        SQLITE_OK)
+      throw RuntimeError(AdoError::kOpenFailed, "The database file '" + path +
+                                                    "' cannot be read: " + sqlite3_errmsg(db_));
+  } catch (...) {
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw;
+  }
+}
+
+SqliteProvider::~SqliteProvider() { sqlite3_close(db_); }
+
+std::unique_ptr<ResultTable> SqliteProvider::Execute(const std::string& commandText,
+                                                     const std::vector<std::string>& parameters) {
+  Statement statement = PrepareSingle(db_, commandText);
+  sqlite3_stmt* s = statement.get();
+  Bind(db_, s, parameters);
+
+  const int columnCount = sqlite3_column_count(s);
+  std::vector<ResultTable::Column> columns(static_cast<size_t>(columnCount));
+  for (int c = 0; c < columnCount; ++c) {
+    const char* name = sqlite3_column_name(s, c);
+    columns[c].name = name ? name : "";
+    columns[c].isDate = IsDateType(sqlite3_column_decltype(s, c));
+  }
+  auto table = std::make_unique<ResultTable>(std::move(columns));
+
+  for (;;) {
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_DONE) break;
+    if (rc != SQLITE_ROW) CommandFailed(sqlite3_errmsg(db_));
+    for (int c = 0; c < columnCount; ++c) {
+      switch (sqlite3_column_type(s, c)) {
+        case SQLITE_NULL: table->AppendNull(); break;
+        case SQLITE_INTEGER: table->AppendInteger(sqlite3_column_int64(s, c)); break;
+        case SQLITE_FLOAT: table->AppendReal(sqlite3_column_double(s, c)); break;
+        case SQLITE_BLOB: {
+          const void* bytes = sqlite3_column_blob(s, c);
+          const int size = sqlite3_column_bytes(s, c);
+          table->AppendText(std::string_view(static_cast<const char*>(bytes),
+                                             bytes ? static_cast<size_t>(size) : 0));
+          break;
+        }
+        default: {
+          const unsigned char* text = sqlite3_column_text(s, c);
+          const int size = sqlite3_column_bytes(s, c);
+          table->AppendText(std::string_view(reinterpret_cast<const char*>(text),
+                                             text ? static_cast<size_t>(size) : 0));
+        }
+      }
+    }
+  }
+  table->Seal();
+  return table;
+}
+
+}  // namespace kq::ado
