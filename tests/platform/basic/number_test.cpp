@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 namespace kq {
 namespace {
@@ -35,16 +39,49 @@ TEST(NumberTest, ParseNumberValues) {
   EXPECT_FALSE(ParseNumber("x").has_value());
 }
 
+// Switches LC_NUMERIC to a locale with a decimal comma, building one with localedef in a
+// temporary folder when none is installed; restores the previous locale at the end.
+class CommaLocale {
+ public:
+  CommaLocale() {
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    saved_ = previous ? previous : "C";
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) return;
+    char folder[] = "/tmp/kq-locale-XXXXXX";
+    if (!mkdtemp(folder)) return;
+    folder_ = folder;
+    const std::string command = "localedef -i de_DE -f UTF-8 " + folder_ +
+                                "/de_DE.UTF-8 >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return;
+    setenv("LOCPATH", folder_.c_str(), 1);
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+  }
+  ~CommaLocale() {
+    std::setlocale(LC_NUMERIC, saved_.c_str());
+    if (!folder_.empty()) {
+      unsetenv("LOCPATH");
+      std::system(("rm -rf " + folder_).c_str());
+    }
+  }
+  bool active() const { return std::localeconv()->decimal_point[0] == ','; }
+
+ private:
+  std::string saved_;
+  std::string folder_;
+};
+
 TEST(NumberTest, IgnoresTheCLocale) {
-  // A host that switches to a locale with a decimal comma must not change how texts read.
-  const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-  const std::string saved = previous ? previous : "C";
-  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
-    GTEST_SKIP() << "no locale with a decimal comma installed";
+  // A host that switches to a locale with a decimal comma must not change how numbers read
+  // and print.
+  CommaLocale comma;
+  if (!comma.active()) GTEST_SKIP() << "no locale with a decimal comma available";
+  char printed[16];
+  std::snprintf(printed, sizeof printed, "%.1f", 1.5);
+  ASSERT_STREQ(printed, "1,5") << "the locale is in force";
   EXPECT_EQ(ParseNumber("1.5"), 1.5);
   EXPECT_FALSE(IsNumericText("1,5"));
   EXPECT_EQ(FormatNumber(8.5), "8.5");
-  std::setlocale(LC_NUMERIC, saved.c_str());
+  EXPECT_EQ(FormatNumber(1.5e-7), "1.5E-07");
 }
 
 TEST(NumberTest, FormatNumberAsCStr) {
