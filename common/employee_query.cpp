@@ -1,6 +1,6 @@
 #include "common/employee_query.h"
 
-#include "common/sql_text.h"
+#include "platform/ado/sql_literal.h"
 #include "common/text.h"
 
 namespace kq::common {
@@ -11,12 +11,12 @@ std::string NodeCondition(int level, const std::string& node, const std::string&
     case 0:
       return " Factory=Factory";
     case 1:
-      return " Factory=" + SqlString(node) + " ";
+      return " Factory=" + ado::QuoteLiteral(node) + " ";
     case 2:
-      return " Factory=" + SqlString(parent) + " AND Dept=" + SqlString(node) + " ";
+      return " Factory=" + ado::QuoteLiteral(parent) + " AND Dept=" + ado::QuoteLiteral(node) + " ";
     case 3:
-      return " Factory=" + SqlString(grandparent) + " AND Dept=" + SqlString(parent) +
-             " AND Team=" + SqlString(node) + " ";
+      return " Factory=" + ado::QuoteLiteral(grandparent) + " AND Dept=" + ado::QuoteLiteral(parent) +
+             " AND Team=" + ado::QuoteLiteral(node) + " ";
     default:
       return "";
   }
@@ -27,7 +27,7 @@ std::string NodeQuery(Flavour flavour, const std::string& person_table,
   std::string q = "SELECT EmpID, Employee FROM " + person_table + "  WHERE " + condition;
   if (flavour == Flavour::Tallysheet) {
     const std::string w = Trim(wage_type);
-    if (!w.empty()) q += " and WageType=" + SqlString(w) + " ";
+    if (!w.empty()) q += " and WageType=" + ado::QuoteLiteral(w) + " ";
     q += " order by Dept,Team,EmpID";
   }
   return q;
@@ -39,15 +39,15 @@ std::string SearchQuery(Flavour flavour, const std::string& person_table,
   std::string q = "SELECT EmpID, Employee FROM " + (tally ? person_table : std::string("PersInfo")) +
                   " WHERE 1=1";
   if (!number.empty())
-    q += tally ? " AND EmpID LIKE " + SqlString("%" + number + "%") : " AND EmpID=" + SqlString(number);
-  if (!name.empty()) q += " AND Employee LIKE " + SqlString("%" + name + "%");
+    q += tally ? " AND EmpID LIKE " + ado::QuoteLiteral("%" + number + "%") : " AND EmpID=" + ado::QuoteLiteral(number);
+  if (!name.empty()) q += " AND Employee LIKE " + ado::QuoteLiteral("%" + name + "%");
   return q;
 }
 
 std::string WageTypeQuery(const std::string& person_table) {
   return "SELECT C.SubItem FROM (TableInfo AS B INNER JOIN Dict_Pub AS A ON B.Info = A.SubItem) "
          "INNER JOIN Dict_Pub AS C ON A.ChiID = C.ParID Where B.TableName = " +
-         SqlString(person_table) + " And B.FieldName = 'WageType' ORDER BY C.SubItem";
+         ado::QuoteLiteral(person_table) + " And B.FieldName = 'WageType' ORDER BY C.SubItem";
 }
 
 }  // namespace kq::common

@@ -1,0 +1,13 @@
+#pragma once
+#include "platform/basic/unknown.h"
+#include "platform/com/dispatch.h"
+
+namespace kq::common {
+
+// A read-only view of this module's state for tests that reach the deliverable only
+// through COM: properties User, Title, PeriodDate, PersonTable, IsDimission, ReportTable,
+// LanguageType, DateQuote, HasConnection, HasLanguage, GroupCondition, DialogOpen and the
+// four range settings. Reached by asking a KQ object for IID_ContextProbe.
+Ref<com::IDispatch> CreateContextProbe();
+
+}  // namespace kq::common

@@ -1,0 +1,124 @@
+#include "common/host_components.h"
+
+#include "common/report_context.h"
+#include "platform/com/create_object.h"
+#include "platform/ui/form.h"
+#include "platform/ui/list_box.h"
+#include "platform/ui/tree_view.h"
+
+namespace kq::common {
+
+using com::Arg;
+using com::CallByName;
+using com::InvokeKind;
+
+namespace {
+
+// The context's fields the host takes by reference, passed as variables whose final
+// values go back into the context, as module variables passed ByRef do.
+struct ContextRefs {
+  Variant connection;
+  Variant user;
+  Variant title;
+  ContextRefs() {
+    ReportContext& ctx = Context();
+    connection = Variant(ctx.Connection);
+    user = Variant(ctx.User);
+    title = Variant(ctx.Title);
+  }
+  void WriteBack() {
+    ReportContext& ctx = Context();
+    ctx.Connection = QueryAs<ado::Connection>(connection.ToObject());
+    ctx.User = user.ToString();
+    ctx.Title = title.ToString();
+  }
+};
+
+Ref<com::IDispatch> Create(const std::string& progId) { return com::CreateObject(progId); }
+
+}  // namespace
+
+SharedUtility SharedUtility::Create() { return SharedUtility(common::Create("hub_Shared.ClassModule")); }
+
+std::string SharedUtility::GetIniString(const std::string& section, const std::string& key,
+                                        const std::string& file) {
+  Variant path(file);
+  Arg args[] = {Arg::ByVal(section), Arg::ByVal(key), Arg::ByRef(path)};
+  return CallByName(obj_, "GetIniString", InvokeKind::Method, args).ToString();
+}
+
+void SharedUtility::WriteIniFile(const std::string& section, const std::string& key,
+                                 const std::string& value, const std::string& file) {
+  Variant path(file);
+  Arg args[] = {Arg::ByVal(section), Arg::ByVal(key), Arg::ByVal(value), Arg::ByRef(path)};
+  CallByName(obj_, "writeinifile", InvokeKind::Method, args);
+}
+
+int32_t SharedUtility::GetTimerInStr(const std::string& text, const std::string& part) {
+  Arg args[] = {Arg::ByVal(text), Arg::ByVal(part)};
+  return CallByName(obj_, "GetTimerInStr", InvokeKind::Method, args).ToInt32();
+}
+
+AccessAuth AccessAuth::Create(const std::string& progId) {
+  return AccessAuth(common::Create(progId));
+}
+
+void AccessAuth::InitMainTree(ui::TreeView& tree) {
+  ContextRefs refs;
+  Arg args[] = {Arg::ByRef(refs.connection), Arg::ByVal(Ref<ui::TreeView>::Share(&tree)),
+                Arg::ByRef(refs.user), Arg::ByRef(refs.title), Arg::ByVal(false)};
+  struct WriteBackOnExit {
+    ContextRefs& r;
+    ~WriteBackOnExit() { r.WriteBack(); }
+  } write_back{refs};
+  CallByName(obj_, "InitMainTree", InvokeKind::Method, args);
+}
+
+EmployeeNodeResult AccessAuth::EmployeeNode(const std::string& sql, ui::ListBox& list) {
+  ContextRefs refs;
+  Variant query(sql);
+  Variant text{std::string()};
+  Variant count{int32_t{0}};
+  Variant dimission(Context().IsDimission);
+  Arg args[] = {Arg::ByRef(query),      Arg::ByRef(refs.user),
+                Arg::ByRef(refs.title), Arg::ByRef(refs.connection),
+                Arg::ByRef(text),       Arg::ByRef(count),
+                Arg::ByVal(Ref<ui::ListBox>::Share(&list)),
+                Arg::ByVal(int16_t{5}), Arg::Missing(),
+                Arg::Missing(),         Arg::Missing(),
+                Arg::ByRef(dimission)};
+  struct WriteBackOnExit {
+    ContextRefs& r;
+    ~WriteBackOnExit() { r.WriteBack(); }
+  } write_back{refs};
+  CallByName(obj_, "EmployeeNode", InvokeKind::Method, args);
+  return {text.ToString(), count.ToInt32()};
+}
+
+LanguageComponent LanguageComponent::Create() {
+  return LanguageComponent(common::Create("hub_Locale.cls_Language"));
+}
+
+void LanguageComponent::LoadControlInfo(const std::string& name, ui::Form& form) {
+  ContextRefs refs;
+  Variant dialog(Ref<ui::Form>::Share(&form));
+  Variant language(Context().LanguageType.value());
+  Arg args[] = {Arg::ByRef(refs.connection), Arg::ByVal(name), Arg::ByRef(dialog),
+                Arg::ByRef(language)};
+  struct WriteBackOnExit {
+    ContextRefs& r;
+    ~WriteBackOnExit() { r.WriteBack(); }
+  } write_back{refs};
+  CallByName(obj_, "LoadControlInfo", InvokeKind::Method, args);
+}
+
+std::string LanguageComponent::ReplaceRes(const std::string& text,
+                                          const std::vector<std::string>& values) {
+  std::vector<Arg> args;
+  args.push_back(Arg::ByVal(text));
+  args.push_back(Arg::ByVal(Int16::From(static_cast<int64_t>(values.size())).value()));
+  for (const std::string& v : values) args.push_back(Arg::ByVal(v));
+  return CallByName(obj_, "ReplaceRes", InvokeKind::Method, args).ToString();
+}
+
+}  // namespace kq::common

@@ -1,0 +1,18 @@
+#pragma once
+#include <string>
+
+#include "platform/basic/runtime_error.h"
+
+namespace kq::common {
+
+// String `number` of this deliverable's table in the edition in use.
+std::string ResString(int number);
+
+// The title of the dialog's message boxes (string 101).
+std::string BoxTitle();
+
+// How an unexpected failure is shown: number, `separator` and description
+// ("13:Type mismatch"; the tree uses ",").
+std::string FailureText(const RuntimeError& e, const char* separator = ":");
+
+}  // namespace kq::common

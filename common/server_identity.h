@@ -1,0 +1,28 @@
+#pragma once
+#include <string>
+
+#include "common/flavour.h"
+#include "platform/basic/unknown.h"
+
+namespace kq::common {
+
+// The COM identity of one deliverable, fixed once and kept for every build.
+struct ServerIdentity {
+  Flavour flavour;
+  std::string typeLibName;  // "monthsheet"
+  std::string progId;       // "monthsheet.KQ"
+  Guid libId;
+  Guid clsid;
+  Guid iid;  // _KQ
+};
+
+const ServerIdentity& MonthsheetIdentity();
+const ServerIdentity& TallysheetIdentity();
+// The identity of the flavour this copy runs as.
+const ServerIdentity& CurrentIdentity();
+
+// Interface a KQ class factory answers with a probe of the module state instead of a KQ.
+// Only tests ask for it; it is no member of _KQ and nothing is exported for it.
+const Guid& IID_ContextProbe();
+
+}  // namespace kq::common

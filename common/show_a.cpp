@@ -1,0 +1,37 @@
+#include "common/show_a.h"
+
+#include "common/entry_rules.h"
+#include "common/flavour.h"
+#include "common/frm_month_sheet.h"
+#include "common/report_context.h"
+#include "platform/basic/clock.h"
+#include "platform/com/create_object.h"
+
+namespace kq::common {
+
+void ShowA(const ShowAArgs& args) {
+  ReportContext& ctx = Context();
+  ctx.LanguageType = args.vLanType;
+
+  Ref<ado::Connection> connection;
+  {
+    Ref<com::IDispatch> database = com::CreateObject("Corekit.Cls_DataBase");
+    const Variant cn = com::CallByName(database, "ActiveCn", com::InvokeKind::PropertyGet);
+    connection = QueryAs<ado::Connection>(cn.ToObject());
+    // Set on a typed variable: anything but a connection is a type mismatch.
+    if (!connection) throw RuntimeError(ErrorNumber::kTypeMismatch);
+  }
+  ctx.Connection = connection;
+
+  ctx.User = args.VarUser;
+  ctx.Title = args.VarTitle;
+  ctx.PeriodDate = ChoosePeriodDate(args.varSysDate, Now());
+  const PersonTableChoice choice = ChoosePersonTable(CurrentFlavour(), args.varTable);
+  ctx.PersonTable = choice.PersonTable;
+  ctx.IsDimission = choice.IsDimission;
+  ctx.ReportTable = args.varTable;
+
+  FrmMonthSheet::ShowModeless();
+}
+
+}  // namespace kq::common
