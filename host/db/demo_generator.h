@@ -1,0 +1,21 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace kq::host {
+
+struct DemoOptions {
+  uint64_t seed = 1;
+  int employeeCount = 40;  // current employees; about one in eight more have left
+  int year = 2024;         // the month of daily results, summaries and wages
+  int month = 1;
+};
+
+// Writes a complete host database to `path`: schema, field dictionary, tree dictionary,
+// employees, a month of daily results, make-up days, summaries, wages, users, rights and
+// captions. The same options always give the same content. The file is written beside
+// `path` and renamed over it, so a failure leaves no half-written database. Throws
+// std::runtime_error naming what failed.
+void GenerateDemoDatabase(const std::string& path, const DemoOptions& options);
+
+}  // namespace kq::host

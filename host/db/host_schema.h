@@ -1,0 +1,38 @@
+#pragma once
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace kq::host {
+
+// One column of a host table, with what the field dictionary TableInfo says about it.
+struct ColumnDef {
+  std::string name;
+  std::string sqlType;    // SQLite declaration: TEXT, INTEGER, REAL or DATE
+  bool hostText = false;  // declared COLLATE HOSTTEXT
+  std::string caption;    // TableInfo.Info
+  std::string fieldType;  // TableInfo.FieldType: varchar, int, float, datetime
+  int fieldLength = 0;    // TableInfo.FieldLength
+  bool notNull = false;
+};
+
+struct TableDef {
+  std::string name;
+  std::vector<ColumnDef> columns;
+  std::vector<std::string> primaryKey;
+  bool inDictionary = true;  // its columns are listed in TableInfo
+};
+
+// Every table of the host database, in creation order.
+const std::vector<TableDef>& HostTables();
+const TableDef& HostTable(const std::string& name);
+
+// CREATE TABLE statements for HostTables(), one per line group, ending in ";".
+std::string HostSchemaSql();
+
+// Creates every table on `db`, which must have HOSTTEXT registered. Throws
+// std::runtime_error with SQLite's message.
+void CreateHostSchema(sqlite3* db);
+
+}  // namespace kq::host

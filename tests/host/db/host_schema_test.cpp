@@ -1,0 +1,90 @@
+#include "host/db/host_schema.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "host/db/demo_generator.h"
+#include "tests/host/db/host_db_fixture.h"
+
+namespace kq::host {
+namespace {
+
+using testing::OpenDatabase;
+using testing::Query;
+using testing::Rows;
+
+class HostSchemaTest : public testing::TempFolderTest {
+ protected:
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    path_ = PathOf("host.db");
+    GenerateDemoDatabase(path_, DemoOptions{7, 20, 2024, 1});
+  }
+  std::string path_;
+};
+
+TEST_F(HostSchemaTest, NamesAndKeysCompareIgnoringCaseAndTrailingBlanks) {
+  auto c = OpenDatabase(path_);
+  // The tree build asks with a blank after the table name.
+  EXPECT_EQ(Query(*c, "SELECT Info FROM TableInfo WHERE TableName='Persinfo ' AND FieldName='Factory'"),
+            (Rows{{"厂别"}}));
+  EXPECT_EQ(Query(*c, "SELECT count(*) FROM TableInfo WHERE TableName='ATTENRESULT' AND "
+                      "FieldName='wkdate'"),
+            (Rows{{"1"}}));
+  EXPECT_EQ(Query(*c, "SELECT ChiID FROM Dict_Pub WHERE SubItem='厂别  '"), (Rows{{"1"}}));
+  EXPECT_EQ(Query(*c, "SELECT EmpID FROM PersInfo WHERE EmpID='0001   '"), (Rows{{"0001"}}));
+  EXPECT_EQ(Query(*c, "SELECT count(*) FROM Persinfo WHERE Employee='anna o''neil'"),
+            (Rows{{"1"}}));
+  // Numbers and dates keep exact comparison.
+  EXPECT_EQ(Query(*c, "SELECT count(*) FROM AttenResult WHERE WkDate='2024-01-01 '"),
+            (Rows{{"0"}}));
+}
+
+TEST_F(HostSchemaTest, EveryNameAndKeyColumnOfDictionaryAndPersonTablesDeclaresTheCollation) {
+  for (const char* table : {"TableInfo", "Dict_Pub", "Persinfo", "DimissionInfo"}) {
+    for (const auto& column : HostTable(table).columns) {
+      bool textKeyOrName = column.sqlType == "TEXT" &&
+                           (column.notNull || column.name == "Employee" || column.name == "Info" ||
+                            column.name == "Factory" || column.name == "Dept" ||
+                            column.name == "Team" || column.name == "WageType");
+      if (textKeyOrName) {
+        EXPECT_TRUE(column.hostText) << table << "." << column.name;
+      }
+    }
+  }
+  EXPECT_NE(HostSchemaSql().find("EmpID TEXT COLLATE HOSTTEXT NOT NULL"), std::string::npos);
+}
+
+// Another SQLite program reads the file; comparing a HOSTTEXT column needs the collation.
+TEST_F(HostSchemaTest, ReadableBySqliteToolsThatLackTheCollation) {
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path_.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close);
+  sqlite3_stmt* stmt = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(raw, "SELECT count(*) FROM Persinfo", -1, &stmt, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(stmt, 0), 20);
+  sqlite3_finalize(stmt);
+  EXPECT_NE(sqlite3_prepare_v2(raw, "SELECT 1 FROM Persinfo WHERE EmpID='0001'", -1, &stmt, nullptr),
+            SQLITE_OK);
+  EXPECT_STREQ(sqlite3_errmsg(raw), "no such collation sequence: HOSTTEXT");
+}
+
+TEST_F(HostSchemaTest, TheSqliteShellReadsTheDatabase) {
+  std::string command = "/usr/bin/sqlite3 -readonly '" + path_ +
+                        "' \"SELECT count(*) FROM AttenResult; SELECT Info FROM TableInfo "
+                        "WHERE rowid = (SELECT min(rowid) FROM TableInfo);\" 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buffer[256];
+  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+  ASSERT_EQ(::pclose(pipe), 0) << out;
+  EXPECT_EQ(out, "620\n工号\n");  // 20 people x 31 days
+}
+
+}  // namespace
+}  // namespace kq::host
