@@ -1,5 +1,4 @@
 #pragma once
-#include <string>
 #include <string_view>
 
 // ASCII letter-case helpers of this layer. Letters outside ASCII (Chinese captions, full-width
@@ -13,12 +12,6 @@ inline bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   for (size_t i = 0; i < a.size(); ++i)
     if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
   return true;
-}
-
-inline std::string AsciiLowerCopy(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = AsciiLower(c);
-  return out;
 }
 
 }  // namespace kq::ado

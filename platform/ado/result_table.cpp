@@ -8,9 +8,7 @@
 
 namespace kq::ado {
 
-ResultTable::ResultTable(std::vector<Column> columns) : columns_(std::move(columns)) {
-  for (Column& c : columns_) c.folded = AsciiLowerCopy(c.name);
-}
+ResultTable::ResultTable(std::vector<Column> columns) : columns_(std::move(columns)) {}
 
 void ResultTable::AppendNull() {
   Cell cell{};
@@ -61,9 +59,8 @@ void ResultTable::Seal() {
 }
 
 int32_t ResultTable::FindColumn(std::string_view name) const {
-  const std::string folded = AsciiLowerCopy(name);
   for (size_t i = 0; i < columns_.size(); ++i)
-    if (columns_[i].folded == folded) return static_cast<int32_t>(i);
+    if (EqualsIgnoringAsciiCase(columns_[i].name, name)) return static_cast<int32_t>(i);
   return -1;
 }
 

@@ -15,7 +15,6 @@ class ResultTable {
  public:
   struct Column {
     std::string name;     // as the database names it (alias or column name)
-    std::string folded;   // name with ASCII letters lower-cased, for lookups
     bool isDate = false;  // declared DATE or DATETIME: stored dates read as Date values
   };
 
