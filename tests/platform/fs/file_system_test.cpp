@@ -1,0 +1,286 @@
+#include "platform/fs/file_system.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/basic/runtime_error.h"
+
+namespace kq::fs {
+namespace {
+
+using Names = std::vector<std::string>;
+
+// Runs `statement`, expects RuntimeError `want_number` whose description names `want_path`.
+#define EXPECT_FS_ERROR(statement, want_number, want_path)                              \
+  do {                                                                                  \
+    try {                                                                               \
+      statement;                                                                        \
+      ADD_FAILURE() << #statement " raised nothing, expected " << (want_number);        \
+    } catch (const RuntimeError& e) {                                                   \
+      EXPECT_EQ(e.number(), (want_number)) << e.what();                                 \
+      EXPECT_NE(e.description().find(want_path), std::string::npos) << e.description(); \
+      EXPECT_EQ(e.description().find(StandardDescription(want_number)), 0u) << e.what();\
+    }                                                                                   \
+  } while (0)
+
+// A fresh temporary folder per test, removed afterwards (immutable marks cleared first).
+class FileSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kq-fs-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    for (const std::string& p : locked_) SetImmutable(p, false);
+    for (const std::string& p : read_only_) ::chmod(p.c_str(), 0755);
+    std::system(("rm -rf '" + dir_ + "'").c_str());
+  }
+
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+  void Write(const std::string& name, const std::string& content) {
+    std::ofstream(Path(name), std::ios::binary) << content;
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  void MakeFolder(const std::string& name) { ASSERT_EQ(::mkdir(Path(name).c_str(), 0755), 0); }
+
+  // Makes `name` (a file or a folder) unchangeable even for root; false when the file
+  // system or our rights do not allow it.
+  bool Lock(const std::string& name) {
+    if (SetImmutable(Path(name), true)) {
+      locked_.push_back(Path(name));
+      return true;
+    }
+    if (geteuid() != 0 && ::chmod(Path(name).c_str(), 0555) == 0) {
+      read_only_.push_back(Path(name));
+      return true;
+    }
+    return false;
+  }
+
+  std::string dir_;
+
+ private:
+  static bool SetImmutable(const std::string& path, bool on) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+      flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+      ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+  }
+
+  std::vector<std::string> locked_;
+  std::vector<std::string> read_only_;
+};
+
+TEST(MatchesPatternTest, WildcardTable) {
+  const struct {
+    const char* name;
+    const char* pattern;
+    bool match;
+  } cases[] = {
+      {"abc", "a*c", true},          {"abc", "a?c", true},         {"ac", "a?c", false},
+      {"abc", "*", true},            {"", "*", true},              {"a", "", false},
+      {"abc", "ABC", true},          {"X.XLS", "*.xls", true},     {"x.xlsx", "*.xls", false},
+      {"x.xls.bak", "*.xls", false}, {"中文.xls", "??.xls", true}, {"中文.xls", "?.xls", false},
+      {"aXbXc", "*X*c", true},       {"abcabd", "*abd", true},     {"abcab", "*abd", false},
+      {"考勤月报表_日报.xls", "考勤月报表*.xls", true},
+      {"考勤月报表.xls", "考勤月报表*.xls", true},
+      {"统计表.xls", "考勤月报表*.xls", false},
+      {"Att_日报.XLS", "att_*.xls", true},
+      {"a*b", "a*b", true},          {"ab", "a**b", true},         {"ａ.xls", "A.xls", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(MatchesPattern(c.name, c.pattern), c.match) << c.name << " ~ " << c.pattern;
+}
+
+TEST_F(FileSystemTest, ListFilesMatchesOrdinaryFilesIgnoringCaseSortedByName) {
+  for (const char* name : {"b.xls", "A.XLS", "c.txt", "考勤月报表_日报.xls", "x.xlsx", "考勤月报表.xls"})
+    Write(name, "x");
+  MakeFolder("d.xls");
+  ASSERT_EQ(::symlink("b.xls", Path("link.xls").c_str()), 0);     // to a file: listed
+  ASSERT_EQ(::symlink("d.xls", Path("dirlink.xls").c_str()), 0);  // to a folder: not listed
+
+  EXPECT_EQ(ListFiles(Path("*.xls")),
+            (Names{"A.XLS", "b.xls", "link.xls", "考勤月报表.xls", "考勤月报表_日报.xls"}));
+  EXPECT_EQ(ListFiles(Path("考勤月报表*.xls")), (Names{"考勤月报表.xls", "考勤月报表_日报.xls"}));
+  EXPECT_EQ(ListFiles(Path("?.xls")), (Names{"A.XLS", "b.xls"}));
+  EXPECT_EQ(ListFiles(Path("B.XLS")), (Names{"b.xls"})) << "a plain name matches like a pattern";
+  EXPECT_EQ(ListFiles(Path("*.doc")), Names{});
+  EXPECT_EQ(ListFiles(Path("missing/*.xls")), Names{});
+  EXPECT_EQ(ListFiles(Path("")), Names{}) << "a folder alone names no file";
+  EXPECT_EQ(ListFiles(Path("*")).size(), 7u);
+}
+
+TEST_F(FileSystemTest, ListFilesKeepsThePathAsFormed) {
+  MakeFolder("Model");
+  MakeFolder("bin");
+  Write("Model/t.xls", "x");
+  EXPECT_EQ(ListFiles(Path("bin/../Model/*.xls")), (Names{"t.xls"}));
+  EXPECT_EQ(ListFiles(dir_ + "//Model/*.XLS"), (Names{"t.xls"}));
+}
+
+TEST_F(FileSystemTest, ListFilesWithoutFolderListsTheWorkingFolder) {
+  Write("here.xls", "x");
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(chdir(dir_.c_str()), 0);
+  const Names names = ListFiles("*.XLS");
+  ASSERT_EQ(chdir(previous), 0);
+  EXPECT_EQ(names, (Names{"here.xls"}));
+}
+
+TEST_F(FileSystemTest, RenameMovesTheFile) {
+  Write("Att_日报.xls", "template");
+  Rename(Path("Att_日报.xls"), Path("考勤月报表_日报.xls"));
+  EXPECT_FALSE(Exists(Path("Att_日报.xls")));
+  EXPECT_EQ(Read("考勤月报表_日报.xls"), "template");
+  Write("a.xls", "a");
+  Rename(Path("a.xls"), Path("A.XLS"));  // letter case only
+  EXPECT_EQ(ListFiles(Path("a.xls")), (Names{"A.XLS"}));
+}
+
+TEST_F(FileSystemTest, RenameFailures) {
+  Write("from.xls", "from");
+  Write("to.xls", "to");
+  EXPECT_FS_ERROR(Rename(Path("from.xls"), Path("to.xls")), 58, Path("to.xls"));
+  EXPECT_EQ(Read("from.xls"), "from");
+  EXPECT_EQ(Read("to.xls"), "to") << "an existing target is never replaced";
+  EXPECT_FS_ERROR(Rename(Path("none.xls"), Path("new.xls")), 53, Path("none.xls"));
+  EXPECT_FS_ERROR(Rename(Path("from.xls"), Path("nofolder/x.xls")), 76, Path("nofolder/x.xls"));
+  EXPECT_EQ(Read("from.xls"), "from");
+  MakeFolder("locked");
+  Write("locked/in.xls", "in");
+  if (!Lock("locked")) GTEST_SKIP() << "cannot make a folder unchangeable here";
+  EXPECT_FS_ERROR(Rename(Path("locked/in.xls"), Path("locked/out.xls")), 75, Path("locked/in.xls"));
+}
+
+TEST_F(FileSystemTest, DeleteRemovesOneFile) {
+  Write("a.xls", "a");
+  Write("b.xls", "b");
+  Delete(Path("a.xls"));
+  EXPECT_FALSE(Exists(Path("a.xls")));
+  EXPECT_TRUE(Exists(Path("b.xls")));
+}
+
+TEST_F(FileSystemTest, DeleteFailures) {
+  EXPECT_FS_ERROR(Delete(Path("none.xls")), 53, Path("none.xls"));
+  MakeFolder("folder");
+  EXPECT_FS_ERROR(Delete(Path("folder")), 53, Path("folder"));
+  EXPECT_TRUE(IsFolder(Path("folder")));
+  Write("folder/kept.xls", "kept");
+  if (!Lock("folder")) GTEST_SKIP() << "cannot make a folder unchangeable here";
+  EXPECT_FS_ERROR(Delete(Path("folder/kept.xls")), 70, Path("folder/kept.xls"));
+  EXPECT_EQ(Read("folder/kept.xls"), "kept");
+}
+
+TEST_F(FileSystemTest, DeleteDeniedOnAnUnchangeableFile) {
+  Write("kept.xls", "kept");
+  if (!Lock("kept.xls")) GTEST_SKIP() << "cannot make a file unchangeable here";
+  if (geteuid() != 0) GTEST_SKIP() << "a read-only file in a writable folder may be deleted";
+  EXPECT_FS_ERROR(Delete(Path("kept.xls")), 70, Path("kept.xls"));
+  EXPECT_EQ(Read("kept.xls"), "kept");
+}
+
+TEST_F(FileSystemTest, CreateFolderAndItsFailures) {
+  CreateFolder(Path("Excel"));
+  EXPECT_TRUE(IsFolder(Path("Excel")));
+  CreateFolder(Path("Excel/sub/"));  // a closing "/" is allowed
+  EXPECT_TRUE(IsFolder(Path("Excel/sub")));
+  EXPECT_FS_ERROR(CreateFolder(Path("Excel")), 75, Path("Excel"));
+  Write("file", "x");
+  EXPECT_FS_ERROR(CreateFolder(Path("file")), 75, Path("file"));
+  EXPECT_FS_ERROR(CreateFolder(Path("none/child")), 76, Path("none/child"));
+  EXPECT_FS_ERROR(CreateFolder(Path("file/child")), 76, Path("file/child"));
+  MakeFolder("locked");
+  if (!Lock("locked")) GTEST_SKIP() << "cannot make a folder unchangeable here";
+  EXPECT_FS_ERROR(CreateFolder(Path("locked/child")), 75, Path("locked/child"));
+}
+
+TEST_F(FileSystemTest, CopyFileCopiesAndReplaces) {
+  std::string content(300000, '\0');
+  for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7 % 251);
+  Write("model.xls", content);
+  CopyFile(Path("model.xls"), Path("out.xls"));
+  EXPECT_EQ(Read("out.xls"), content);
+  Write("old.xls", "an older, longer output that must be replaced completely");
+  CopyFile(Path("model.xls"), Path("old.xls"));
+  EXPECT_EQ(Read("old.xls"), content);
+  EXPECT_EQ(Read("model.xls"), content);
+  EXPECT_EQ(ListFiles(Path(".*")), Names{}) << "no temporary file is left behind";
+}
+
+TEST_F(FileSystemTest, CopyFileKeepsThePermissionsOfTheSource) {
+  Write("script", "#!/bin/sh\n");
+  ASSERT_EQ(::chmod(Path("script").c_str(), 0750), 0);
+  CopyFile(Path("script"), Path("copy"));
+  struct stat st;
+  ASSERT_EQ(::stat(Path("copy").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0750u);
+}
+
+TEST_F(FileSystemTest, CopyFileFailures) {
+  Write("model.xls", "model");
+  EXPECT_FS_ERROR(CopyFile(Path("none.xls"), Path("out.xls")), 53, Path("none.xls"));
+  MakeFolder("folder");
+  EXPECT_FS_ERROR(CopyFile(Path("folder"), Path("out.xls")), 53, Path("folder"));
+  EXPECT_FS_ERROR(CopyFile(Path("model.xls"), Path("nofolder/out.xls")), 76,
+                  Path("nofolder/out.xls"));
+  EXPECT_FS_ERROR(CopyFile(Path("model.xls"), Path("folder")), 70, Path("folder"));
+  // Onto itself, also by another spelling of the path: the file must survive whole.
+  EXPECT_FS_ERROR(CopyFile(Path("model.xls"), Path("folder/../model.xls")), 70,
+                  Path("folder/../model.xls"));
+  EXPECT_EQ(Read("model.xls"), "model");
+  EXPECT_FALSE(Exists(Path("out.xls")));
+}
+
+TEST_F(FileSystemTest, CopyFileDeniedLeavesTheTargetAsItWas) {
+  Write("model.xls", "model");
+  Write("out.xls", "earlier");
+  if (!Lock("out.xls")) GTEST_SKIP() << "cannot make a file unchangeable here";
+  EXPECT_FS_ERROR(CopyFile(Path("model.xls"), Path("out.xls")), 70, Path("out.xls"));
+  EXPECT_EQ(Read("out.xls"), "earlier");
+
+  MakeFolder("locked");
+  if (!Lock("locked")) GTEST_SKIP() << "cannot make a folder unchangeable here";
+  EXPECT_FS_ERROR(CopyFile(Path("model.xls"), Path("locked/out.xls")), 70, Path("locked/out.xls"));
+  EXPECT_FALSE(Exists(Path("locked/out.xls")));
+}
+
+TEST_F(FileSystemTest, ExistsForFilesAndFolders) {
+  Write("f.xls", "x");
+  MakeFolder("Model");
+  EXPECT_TRUE(Exists(Path("f.xls")));
+  EXPECT_TRUE(Exists(Path("Model")));
+  EXPECT_TRUE(Exists(Path("Model/")));
+  EXPECT_TRUE(Exists(Path("Model/../f.xls")));
+  EXPECT_FALSE(Exists(Path("none")));
+  EXPECT_FALSE(Exists(Path("f.xls/x")));
+  EXPECT_TRUE(IsFile(Path("f.xls")));
+  EXPECT_FALSE(IsFile(Path("Model")));
+  EXPECT_TRUE(IsFolder(Path("Model")));
+  EXPECT_FALSE(IsFolder(Path("f.xls")));
+}
+
+}  // namespace
+}  // namespace kq::fs
