@@ -33,8 +33,8 @@ std::string SqliteMessage(const fs::path& path, const std::string& sql) {
   RegisterHostTextCollation(db);
   sqlite3_stmt* s = nullptr;
   int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr);
-  if (rc == SQLITE_OK) rc = sqlite3_step(s);
-  std::string message = rc == SQLITE_ROW || rc == SQLITE_DONE ? "(accepted)" : sqlite3_errmsg(db);
+  if (rc == SQLITE_OK) do rc = sqlite3_step(s); while (rc == SQLITE_ROW);
+  std::string message = rc == SQLITE_DONE ? "(accepted)" : sqlite3_errmsg(db);
   sqlite3_finalize(s);
   sqlite3_close(db);
   return message;
@@ -129,6 +129,9 @@ TEST_F(CommandTest, RejectedCommandsCarryTheDatabasesMessage) {
       "SELECT * FROM dimAttenResult WHERE WkDate >= #2024-01-01#",
       "SELECT * FROM dimAttenResult WHERE (WkDate between 2024-05-01 and 2024-05-31) AND",
       "SELECT * FROM AttenResult WHERE and WageType = '1'",
+      // Fails on the third row, after two rows were read: no set at all comes back.
+      "SELECT CASE WHEN rowid < 3 THEN X ELSE abs(-9223372036854775807 - 1) END FROM "
+      "dimAttenResult",
   };
   for (const char* sql : commands) {
     SCOPED_TRACE(sql);
