@@ -91,9 +91,11 @@ TEST_F(HostTextColumnTest, OperatorsFollowTheCollation) {
       {"Name > 'c'", 3},          // DimissionInfo and both Persinfo sort after C
       {"Name LIKE 'PERSINFO%'", 2},
       {"Name LIKE 'dimission%'", 1},
-      // LIKE ignores ASCII case but not the collation: blanks in its pattern are exact.
+      // LIKE ignores ASCII case but not trailing blanks, on either side; the patterns the
+      // reports send end in "%", which takes the blanks.
       {"Name LIKE 'PERSINFO'", 1},
       {"Name LIKE 'PERSINFO '", 1},
+      {"Name LIKE '%ERSINF%'", 2},
       // Columns without the collation keep SQLite's exact comparison.
       {"Plain = 'PERSINFO'", 0},
       {"Plain = 'Persinfo'", 0},
