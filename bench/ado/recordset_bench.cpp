@@ -55,8 +55,10 @@ void MakeTable(const std::string& path, int rows) {
     std::snprintf(day, sizeof day, "2024-05-%02d", r % 31 + 1);
     sqlite3_bind_text(s, 1, emp, -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(s, 2, day, -1, SQLITE_TRANSIENT);
-    if (r % 31 == 0) sqlite3_bind_text(s, 3, "劳动节", -1, SQLITE_STATIC);
-    else sqlite3_bind_null(s, 3);
+    if (r % 31 == 0)
+      sqlite3_bind_text(s, 3, "劳动节", -1, SQLITE_STATIC);
+    else
+      sqlite3_bind_null(s, 3);
     sqlite3_bind_text(s, 4, "08:01", -1, SQLITE_STATIC);
     sqlite3_bind_text(s, 5, "17:32", -1, SQLITE_STATIC);
     sqlite3_bind_text(s, 6, "正常", -1, SQLITE_STATIC);

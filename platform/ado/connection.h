@@ -42,7 +42,8 @@ class KQ_API Connection : public IUnknown {
   Ref<Recordset> Execute(const std::string& commandText);
   // The same, with the `?` markers of the text bound in order to `parameters` as text values.
   // The number of values must match the markers (kParameterMismatch otherwise).
-  Ref<Recordset> Execute(const std::string& commandText, const std::vector<std::string>& parameters);
+  Ref<Recordset> Execute(const std::string& commandText,
+                         const std::vector<std::string>& parameters);
   // Closes the data source; record sets already returned stay readable. Closing a closed
   // connection does nothing.
   void Close();

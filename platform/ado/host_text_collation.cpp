@@ -42,9 +42,8 @@ void RegisterHostTextCollation(sqlite3* db) {
   const int rc = sqlite3_create_collation_v2(db, kHostTextCollation, SQLITE_UTF8, nullptr,
                                              &CollateHostText, nullptr);
   if (rc != SQLITE_OK)
-    throw RuntimeError(AdoError::kOpenFailed, std::string("The collation ") +
-                                                  kHostTextCollation + " cannot be registered: " +
-                                                  sqlite3_errstr(rc));
+    throw RuntimeError(AdoError::kOpenFailed, std::string("The collation ") + kHostTextCollation +
+                                                  " cannot be registered: " + sqlite3_errstr(rc));
 }
 
 }  // namespace kq::ado

@@ -67,11 +67,16 @@ int32_t ResultTable::FindColumn(std::string_view name) const {
 Variant ResultTable::Value(int64_t row, int32_t column) const {
   const Cell& cell = cells_[static_cast<size_t>(row) * columns_.size() + column];
   switch (cell.kind) {
-    case Kind::Null: return Variant::MakeNull();
-    case Kind::Int32: return Variant(cell.i);
-    case Kind::Double: return Variant(cell.d);
-    case Kind::Date: return Variant(Date(cell.d));
-    case Kind::Text: return Variant(text_.substr(cell.offset, cell.length));
+    case Kind::Null:
+      return Variant::MakeNull();
+    case Kind::Int32:
+      return Variant(cell.i);
+    case Kind::Double:
+      return Variant(cell.d);
+    case Kind::Date:
+      return Variant(Date(cell.d));
+    case Kind::Text:
+      return Variant(text_.substr(cell.offset, cell.length));
   }
   return Variant::MakeNull();
 }

@@ -41,10 +41,10 @@ class ResultTable {
   struct Cell {
     union {
       int32_t i;
-      double d;          // Double, or the serial of a Date
-      uint64_t offset;   // Text: start in text_
+      double d;         // Double, or the serial of a Date
+      uint64_t offset;  // Text: start in text_
     };
-    uint32_t length;     // Text: bytes in text_
+    uint32_t length;  // Text: bytes in text_
     Kind kind;
   };
   static_assert(sizeof(Cell) == 16);

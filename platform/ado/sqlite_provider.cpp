@@ -81,9 +81,8 @@ void Bind(sqlite3* db, sqlite3_stmt* statement, const std::vector<std::string>& 
   const int markers = sqlite3_bind_parameter_count(statement);
   if (static_cast<size_t>(markers) != parameters.size())
     throw RuntimeError(AdoError::kParameterMismatch,
-                       "The command has " + std::to_string(markers) +
-                           " parameter marker(s) but " + std::to_string(parameters.size()) +
-                           " value(s) were given.");
+                       "The command has " + std::to_string(markers) + " parameter marker(s) but " +
+                           std::to_string(parameters.size()) + " value(s) were given.");
   for (int i = 0; i < markers; ++i) {
     const std::string& value = parameters[static_cast<size_t>(i)];
     if (value.size() >= static_cast<size_t>(INT_MAX)) CommandFailed("A parameter is too long.");
@@ -109,16 +108,16 @@ SqliteProvider::SqliteProvider(const std::string& path, bool readOnly) {
   const int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
   try {
     if (rc != SQLITE_OK)
-      throw RuntimeError(AdoError::kOpenFailed, "The database file '" + path +
-                                                    "' cannot be opened: " +
-                                                    (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)));
+      throw RuntimeError(AdoError::kOpenFailed,
+                         "The database file '" + path + "' cannot be opened: " +
+                             (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)));
     RegisterHostTextCollation(db_);
     // SQLite reads the file only when first asked; asking now makes a file that is not a
     // database fail here, naming it, rather than at the first query.
     if (sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
         SQLITE_OK)
-      throw RuntimeError(AdoError::kOpenFailed, "The database file '" + path +
-                                                    "' cannot be read: " + sqlite3_errmsg(db_));
+      throw RuntimeError(AdoError::kOpenFailed,
+                         "The database file '" + path + "' cannot be read: " + sqlite3_errmsg(db_));
   } catch (...) {
     sqlite3_close(db_);
     db_ = nullptr;
@@ -149,9 +148,15 @@ std::unique_ptr<ResultTable> SqliteProvider::Execute(const std::string& commandT
     if (rc != SQLITE_ROW) CommandFailed(sqlite3_errmsg(db_));
     for (int c = 0; c < columnCount; ++c) {
       switch (sqlite3_column_type(s, c)) {
-        case SQLITE_NULL: table->AppendNull(); break;
-        case SQLITE_INTEGER: table->AppendInteger(sqlite3_column_int64(s, c)); break;
-        case SQLITE_FLOAT: table->AppendReal(sqlite3_column_double(s, c)); break;
+        case SQLITE_NULL:
+          table->AppendNull();
+          break;
+        case SQLITE_INTEGER:
+          table->AppendInteger(sqlite3_column_int64(s, c));
+          break;
+        case SQLITE_FLOAT:
+          table->AppendReal(sqlite3_column_double(s, c));
+          break;
         case SQLITE_BLOB: {
           const void* bytes = sqlite3_column_blob(s, c);
           const int size = sqlite3_column_bytes(s, c);

@@ -33,7 +33,9 @@ std::string SqliteMessage(const fs::path& path, const std::string& sql) {
   RegisterHostTextCollation(db);
   sqlite3_stmt* s = nullptr;
   int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr);
-  if (rc == SQLITE_OK) do rc = sqlite3_step(s); while (rc == SQLITE_ROW);
+  if (rc == SQLITE_OK) do
+      rc = sqlite3_step(s);
+    while (rc == SQLITE_ROW);
   std::string message = rc == SQLITE_DONE ? "(accepted)" : sqlite3_errmsg(db);
   sqlite3_finalize(s);
   sqlite3_close(db);
@@ -80,16 +82,14 @@ TEST_F(CommandTest, RunsTheMonthlyQueryOfTheReports) {
 TEST_F(CommandTest, ComparesStoredDatesWithQuotedLiterals) {
   OpenSample(true);
   const std::pair<const char*, int32_t> cases[] = {
-      {"WkDate >= '2024-05-01'", 6},
-      {"WkDate < '2024-05-01'", 1},
-      {"WkDate = '2024-05-31'", 1},
-      {"WkDate between '2024-05-01' and '2024-05-31'", 5},
+      {"WkDate >= '2024-05-01'", 6},  {"WkDate < '2024-05-01'", 1},
+      {"WkDate = '2024-05-31'", 1},   {"WkDate between '2024-05-01' and '2024-05-31'", 5},
       {"[WkDate] > '2024-05-31'", 1},
   };
   for (const auto& [where, count] : cases)
-    EXPECT_EQ(cn_->Execute(std::string("SELECT * FROM dimAttenResult WHERE ") + where)
-                  ->RecordCount(),
-              count)
+    EXPECT_EQ(
+        cn_->Execute(std::string("SELECT * FROM dimAttenResult WHERE ") + where)->RecordCount(),
+        count)
         << where;
 
   Ref<Recordset> rs = cn_->Execute(
@@ -143,8 +143,7 @@ TEST_F(CommandTest, RejectedCommandsCarryTheDatabasesMessage) {
   // The "#" date delimiter of another database is not SQLite's.
   const RuntimeError hash = CaughtError(
       [&] { cn_->Execute("SELECT * FROM dimAttenResult WHERE WkDate >= #2024-01-01#"); });
-  EXPECT_EQ(hash.description(), "near \"#2024\": syntax error")
-      << hash.description();
+  EXPECT_EQ(hash.description(), "near \"#2024\": syntax error") << hash.description();
   EXPECT_EQ(cn_->Execute("SELECT 1")->RecordCount(), 1);  // the connection is still usable
 }
 
@@ -209,8 +208,7 @@ TEST_F(CommandTest, BindsParametersAsTextInOrder) {
   // A value is a value, never command text.
   EXPECT_EQ(cn_->Execute(lookup, {"AttenResult", "x' OR '1'='1"})->RecordCount(), 0);
   EXPECT_EQ(cn_->Execute(lookup, {"x' OR '1'='1", "x' OR '1'='1"})->RecordCount(), 0);
-  EXPECT_EQ(cn_->Execute("SELECT EmpID FROM Persinfo WHERE Name = ?", {"O'Brien"})
-                ->RecordCount(),
+  EXPECT_EQ(cn_->Execute("SELECT EmpID FROM Persinfo WHERE Name = ?", {"O'Brien"})->RecordCount(),
             1);
   EXPECT_EQ(cn_->Execute("SELECT ? AS v", {"a ? b; DROP TABLE Persinfo"})->Fields("v").ToString(),
             "a ? b; DROP TABLE Persinfo");
@@ -260,8 +258,8 @@ TEST_F(CommandTest, AReadOnlyConnectionRefusesEveryWrite) {
 
 TEST_F(CommandTest, AWritableConnectionWritesAndOthersSeeIt) {
   OpenSample(false);
-  Ref<Recordset> rs = cn_->Execute("INSERT INTO Persinfo (EmpID, Name) VALUES (?, ?)",
-                                   {"0099", "new"});
+  Ref<Recordset> rs =
+      cn_->Execute("INSERT INTO Persinfo (EmpID, Name) VALUES (?, ?)", {"0099", "new"});
   EXPECT_EQ(rs->FieldCount(), 0);  // a command without rows gives an empty set
   EXPECT_EQ(rs->RecordCount(), 0);
   EXPECT_TRUE(rs->Eof());
@@ -273,8 +271,8 @@ TEST_F(CommandTest, AWritableConnectionWritesAndOthersSeeIt) {
   EXPECT_EQ(rs->Fields("Name").ToString(), "new");
 
   // A key that differs only in case and trailing blanks is the same key.
-  const RuntimeError e = CaughtError(
-      [&] { cn_->Execute("INSERT INTO Persinfo (EmpID) VALUES ('0099 ')"); });
+  const RuntimeError e =
+      CaughtError([&] { cn_->Execute("INSERT INTO Persinfo (EmpID) VALUES ('0099 ')"); });
   EXPECT_EQ(e.number(), AdoError::kCommandFailed);
   EXPECT_EQ(e.description(), "UNIQUE constraint failed: Persinfo.EmpID");
 }

@@ -23,7 +23,8 @@ TEST(ConnectionStringTest, FindsValuesAsTheHostWritesThem) {
       {"  provider = SQLite ; DATA SOURCE =  /srv/kq.db  ", "PROVIDER", "SQLite"},
       {"Provider=SQLite;Data Source=/srv/kq.db", "  data source  ", "/srv/kq.db"},
       // Quotes keep blanks and ";" and stand for themselves when doubled.
-      {"Provider=SQLite;Data Source=\"/srv/host db;2024.db\"", "Data Source", "/srv/host db;2024.db"},
+      {"Provider=SQLite;Data Source=\"/srv/host db;2024.db\"", "Data Source",
+       "/srv/host db;2024.db"},
       {"Data Source = '/srv/it''s.db' ;Provider=SQLite", "Data Source", "/srv/it's.db"},
       {"Data Source=\"a\"\"b\"", "Data Source", "a\"b"},
       {"Data Source=\"\"", "Data Source", ""},
@@ -56,7 +57,8 @@ TEST(ConnectionStringTest, RefusesEntriesItCannotReadAndSaysWhich) {
       {"Provider=SQLite;=kq.db", "no key"},
       {"Data Source=\"/srv/kq.db", "no closing quote"},
       {"Data Source='/srv/kq.db\"", "no closing quote"},
-      {"Data Source=\"/srv/kq.db\" x;Provider=SQLite", "text follows the quoted value of 'Data Source'"},
+      {"Data Source=\"/srv/kq.db\" x;Provider=SQLite",
+       "text follows the quoted value of 'Data Source'"},
   };
   for (const auto& [text, what] : cases) {
     SCOPED_TRACE(text);

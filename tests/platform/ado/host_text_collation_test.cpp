@@ -49,8 +49,8 @@ TEST(HostTextCollationTest, ComparesIgnoringAsciiCaseAndTrailingBlanks) {
 // SQLite needs a consistent order: sorting with the collation and comparing neighbours must
 // never contradict.
 TEST(HostTextCollationTest, IsAConsistentOrder) {
-  std::vector<std::string> texts = {"b", "A", "a ", "B  ", "", " ", "ab", "Ab ", "a_", "A[", "z",
-                                    "Z", "工", "a\t", "aB"};
+  std::vector<std::string> texts = {"b",  "A",  "a ", "B  ", "",   " ",   "ab", "Ab ",
+                                    "a_", "A[", "z",  "Z",   "工", "a\t", "aB"};
   for (const auto& x : texts)
     for (const auto& y : texts)
       for (const auto& z : texts)
@@ -88,7 +88,7 @@ TEST_F(HostTextColumnTest, OperatorsFollowTheCollation) {
       {"Name <> 'PERSINFO'", 4},
       {"Name IN ('DIMISSIONINFO', 'persInfo ')", 3},
       {"Name NOT IN ('a', 'B', 'c')", 3},
-      {"Name > 'c'", 3},          // DimissionInfo and both Persinfo sort after C
+      {"Name > 'c'", 3},  // DimissionInfo and both Persinfo sort after C
       {"Name LIKE 'PERSINFO%'", 2},
       {"Name LIKE 'dimission%'", 1},
       // LIKE ignores ASCII case but not trailing blanks, on either side; the patterns the

@@ -82,9 +82,11 @@ TEST_F(RecordsetTest, ValuesComeAsTheRuntimesTypes) {
       {"SELECT dt FROM Kinds WHERE id = 1", VarType::Date,
        Variant(Date::FromYmdHms(2024, 1, 31, 8, 30, 5))},
       {"SELECT dt FROM Kinds WHERE id = 3", VarType::Date, Variant(Date::FromYmd(2024, 1, 31))},
-      {"SELECT lower_d FROM Kinds WHERE id = 1", VarType::Date, Variant(Date::FromYmd(2024, 2, 29))},
+      {"SELECT lower_d FROM Kinds WHERE id = 1", VarType::Date,
+       Variant(Date::FromYmd(2024, 2, 29))},
       {"SELECT sized FROM Kinds WHERE id = 1", VarType::Date, Variant(Date::FromYmd(2024, 3, 1))},
-      {"SELECT d AS Day FROM Kinds WHERE id = 1", VarType::Date, Variant(Date::FromYmd(2024, 1, 31))},
+      {"SELECT d AS Day FROM Kinds WHERE id = 1", VarType::Date,
+       Variant(Date::FromYmd(2024, 1, 31))},
       {"SELECT [d] AS [Day] FROM Kinds WHERE id = 1", VarType::Date,
        Variant(Date::FromYmd(2024, 1, 31))},
       // ...while a text there that is no stored date stays text, and NULL stays Null.

@@ -27,15 +27,15 @@ TEST(StoredDateTest, ReadsTheTwoStoredForms) {
 TEST(StoredDateTest, LeavesEveryOtherTextAlone) {
   const char* cases[] = {
       "",
-      "2024-1-31",            // digits not padded
+      "2024-1-31",  // digits not padded
       "2024/01/31",
-      "2024-02-30",           // no such day
-      "2023-02-29",           // not a leap year
+      "2024-02-30",  // no such day
+      "2023-02-29",  // not a leap year
       "2024-13-01",
       "2024-00-10",
       "2024-01-00",
-      "0099-12-31",           // before the calendar of the runtime
-      "2024-01-31 ",          // trailing blank
+      "0099-12-31",   // before the calendar of the runtime
+      "2024-01-31 ",  // trailing blank
       " 2024-01-31",
       "2024-01-31T08:30:05",
       "2024-01-31 08:30",

@@ -1,8 +1,8 @@
 #pragma once
 // A database file of its own for each test, made with sqlite3 directly so that the code under
 // test only ever reads what another program wrote.
-#include <sqlite3.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <filesystem>
