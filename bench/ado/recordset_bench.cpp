@@ -1,6 +1,6 @@
 // Time and heap of materialising one large result: a table of 20 columns shaped like the
 // daily attendance results (texts, dates, reals, integers, NULLs), read back by name.
-//   kq_ado_bench [rows]   (default 100000)
+//   bench_ado_recordset [rows]   (default 100000)
 #include <malloc.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -76,7 +76,7 @@ void MakeTable(const std::string& path, int rows) {
 
 int main(int argc, char** argv) {
   const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
-  std::string folder = (std::filesystem::temp_directory_path() / "kq_ado_bench_XXXXXX").string();
+  std::string folder = (std::filesystem::temp_directory_path() / "bench_ado_recordset_XXXXXX").string();
   if (!mkdtemp(folder.data())) return 1;
   const std::string path = folder + "/bench.db";
   MakeTable(path, rows);
