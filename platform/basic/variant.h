@@ -39,16 +39,22 @@ class KQ_API Variant {
   bool IsEmpty() const { return type() == VarType::Empty; }
   bool IsNull() const { return type() == VarType::Null; }
   bool IsObject() const { return type() == VarType::Object; }
-  bool IsNumeric() const;  // the runtime's IsNumeric: numbers, and texts that read as numbers
+  // The runtime's IsNumeric: Empty, Booleans, numbers, and texts that read as numbers;
+  // not Null, dates, objects or arrays.
+  bool IsNumeric() const;
 
-  // Conversions (CBool, CInt, CLng, CDbl, CDate, CStr).
+  // Conversions (CBool, CInt, CLng, CDbl, CDate, CStr). Empty converts as 0 or "";
+  // True is -1; a text converts when it is numeric (IsNumericText), CBool also takes "True"
+  // and "False", CDate also takes what Date::Parse reads; objects and arrays raise 13.
   bool ToBool() const;
   int16_t ToInt16() const;
   int32_t ToInt32() const;
   double ToDouble() const;
   Date ToDate() const;
-  // CStr: Empty gives "", Boolean "True"/"False", numbers in the shortest form that reads
-  // back ("8.5", "1E+16"), dates as "YYYY-MM-DD" (with " HH:MM:SS" when there is a time).
+  // CStr: Empty gives "", Boolean "True"/"False", numbers with at most 15 significant digits
+  // ("8.5", "0.3" for 0.1 + 0.2, "1E+16"), dates as "YYYY-MM-DD" with " HH:MM:SS" when there
+  // is a time of day, a time on the zero date alone as "HH:MM:SS" (the zero date: "00:00:00").
+  // Objects and arrays raise 13.
   std::string ToString() const;
   // The object held, or nullptr when this is not an object (Nothing is an empty object).
   Ref<IUnknown> ToObject() const;
@@ -61,8 +67,10 @@ class KQ_API Variant {
     return v_;
   }
 
-  // The runtime's "=" for two values: numbers, dates and numeric texts compare as numbers,
-  // texts as texts; a Null on either side is never equal.
+  // The runtime's "=" for two values: numbers, dates, Booleans and numeric texts compare as
+  // numbers (Empty as 0, or as "" against a text), two texts as texts (exact), a date and a
+  // date text as dates, objects by identity; a Null on either side is never equal. Any other
+  // text against a number is unequal. Arrays raise 13.
   bool Equals(const Variant& other) const;
 
  private:

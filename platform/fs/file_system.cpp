@@ -108,9 +108,9 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
 std::vector<std::string> ListFiles(const std::string& pattern) {
   const size_t slash = pattern.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : pattern.substr(0, slash + 1);
-  const std::string last = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+  const std::string given = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+  const std::string last = given.empty() ? std::string(1, '*') : given;
   std::vector<std::string> names;
-  if (last.empty()) return names;
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return names;
   while (const dirent* entry = ::readdir(dir)) {

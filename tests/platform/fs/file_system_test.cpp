@@ -128,8 +128,9 @@ TEST_F(FileSystemTest, ListFilesMatchesOrdinaryFilesIgnoringCaseSortedByName) {
   EXPECT_EQ(ListFiles(Path("B.XLS")), (Names{"b.xls"})) << "a plain name matches like a pattern";
   EXPECT_EQ(ListFiles(Path("*.doc")), Names{});
   EXPECT_EQ(ListFiles(Path("missing/*.xls")), Names{});
-  EXPECT_EQ(ListFiles(Path("")), Names{}) << "a folder alone names no file";
   EXPECT_EQ(ListFiles(Path("*")).size(), 7u);
+  EXPECT_EQ(ListFiles(Path("")), ListFiles(Path("*"))) << "a folder alone lists all its files";
+  EXPECT_EQ(ListFiles(Path("d.xls")), Names{}) << "a folder is not a file";
 }
 
 TEST_F(FileSystemTest, ListFilesKeepsThePathAsFormed) {
