@@ -76,7 +76,8 @@ void MakeTable(const std::string& path, int rows) {
 
 int main(int argc, char** argv) {
   const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
-  std::string folder = (std::filesystem::temp_directory_path() / "bench_ado_recordset_XXXXXX").string();
+  std::string folder =
+      (std::filesystem::temp_directory_path() / "bench_ado_recordset_XXXXXX").string();
   if (!mkdtemp(folder.data())) return 1;
   const std::string path = folder + "/bench.db";
   MakeTable(path, rows);
