@@ -1,7 +1,7 @@
 // The host's component library: one in-process server for four classes. The registry and
 // the loader know servers by class, so each class is a server description of its own and
 // the entry points answer for all four.
-#include <array>
+#include <memory>
 
 #include "host/components/host_classes.h"
 #include "platform/com/in_process_server.h"
@@ -67,11 +67,14 @@ com::ServerDescription Describe(const HostClass& c) {
 }
 
 std::vector<com::InProcessServer*>& Servers() {
+  static std::vector<std::unique_ptr<com::InProcessServer>> owned;
   static std::vector<com::InProcessServer*> servers = [] {
     std::vector<com::InProcessServer*> s;
-    // Kept for the life of the process, as the library stays loaded once loaded.
-    for (const auto& c : HostClassTable())
-      s.push_back(new com::InProcessServer(Describe(c), reinterpret_cast<const void*>(&Servers)));
+    for (const auto& c : HostClassTable()) {
+      owned.push_back(std::make_unique<com::InProcessServer>(
+          Describe(c), reinterpret_cast<const void*>(&Servers)));
+      s.push_back(owned.back().get());
+    }
     return s;
   }();
   return servers;
