@@ -19,6 +19,30 @@ constexpr int32_t kWrongArgumentCount = 450;
 
 [[noreturn]] void RaiseNoSuchMember() { throw RuntimeError(ErrorNumber::kNoSuchMember); }
 
+// What QueryInterface hands out for IProvideTypeInfo: it keeps its owner alive and
+// answers every other interface as the owner.
+class TypeInfoCompanion final : public IProvideTypeInfo {
+ public:
+  explicit TypeInfoCompanion(DispatchObject& owner) : owner_(Ref<DispatchObject>::Share(&owner)) {}
+  uint32_t AddRef() override { return ++refs_; }
+  uint32_t Release() override {
+    uint32_t left = --refs_;
+    if (left == 0) delete this;
+    return left;
+  }
+  IUnknown* QueryInterface(const Guid& iid) override {
+    if (iid != IProvideTypeInfo::Iid()) return owner_->QueryInterface(iid);
+    AddRef();
+    return this;
+  }
+  InterfaceInfo GetTypeInfo() override { return owner_->GetTypeInfo(); }
+
+ private:
+  ~TypeInfoCompanion() override = default;
+  std::atomic<uint32_t> refs_{1};
+  Ref<DispatchObject> owner_;
+};
+
 }  // namespace
 
 struct DispatchObject::Entry {
@@ -47,12 +71,11 @@ uint32_t DispatchObject::Release() {
 }
 
 IUnknown* DispatchObject::QueryInterface(const Guid& iid) {
+  if (iid == IProvideTypeInfo::Iid()) return new TypeInfoCompanion(*this);
   IUnknown* found = nullptr;
   if (iid == IID_IUnknown || iid == IDispatch::Iid() ||
       (!interfaceName_.empty() && iid == interfaceId_)) {
-    found = static_cast<IDispatch*>(this);
-  } else if (iid == IProvideTypeInfo::Iid()) {
-    found = static_cast<IProvideTypeInfo*>(this);
+    found = this;
   } else {
     for (const auto& [id, self] : extraInterfaces_)
       if (id == iid) found = self;
@@ -106,7 +129,7 @@ Variant DispatchObject::Invoke(DispId id, InvokeKind kind, std::span<Arg> args) 
   return handler(args);
 }
 
-InterfaceInfo DispatchObject::GetTypeInfo() {
+InterfaceInfo DispatchObject::GetTypeInfo() const {
   InterfaceInfo info;
   info.name = interfaceName_;
   info.iid = interfaceId_;

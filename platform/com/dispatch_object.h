@@ -45,7 +45,9 @@ class KQ_API LiveObjectCount {
 // runtime's callers do; assigning a member that has no put raises 450.
 //
 // Objects start with a count of one (Ref::Adopt it) and delete themselves at zero.
-class KQ_API DispatchObject : public IDispatch, public IProvideTypeInfo {
+// IProvideTypeInfo is answered by a small companion object, so that a DispatchObject has
+// one IUnknown and converts to Ref<IUnknown> and Variant as it is.
+class KQ_API DispatchObject : public IDispatch {
  public:
   using Handler = std::function<Variant(std::span<Arg> args)>;
 
@@ -55,7 +57,7 @@ class KQ_API DispatchObject : public IDispatch, public IProvideTypeInfo {
   DispId GetIDsOfNames(const std::string& name) override;
   Variant Invoke(DispId id, InvokeKind kind, std::span<Arg> args) override;
   // The interface as declared by DeclareInterface, with the members of the table.
-  InterfaceInfo GetTypeInfo() override;
+  InterfaceInfo GetTypeInfo() const;
 
   // Names and flags of the default interface; the members come from the table.
   void DeclareInterface(std::string name, const Guid& iid, bool hidden, bool dual);

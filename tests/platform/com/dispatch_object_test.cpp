@@ -201,7 +201,11 @@ TEST(DispatchObjectTest, ReferenceCountDeletesAtZeroAndQueryInterfaceCounts) {
   IUnknown* typeInfo = raw->QueryInterface(IProvideTypeInfo::Iid());
   ASSERT_NE(typeInfo, nullptr);
   EXPECT_EQ(static_cast<IProvideTypeInfo*>(typeInfo)->GetTypeInfo().name, "_Sample");
-  EXPECT_EQ(typeInfo->Release(), 1u);
+  // The type information answers any other interface as the object itself.
+  IUnknown* back = typeInfo->QueryInterface(IDispatch::Iid());
+  EXPECT_EQ(static_cast<IDispatch*>(back), static_cast<IDispatch*>(raw));
+  back->Release();
+  typeInfo->Release();
 
   EXPECT_EQ(raw->QueryInterface(Guid::Parse("{99999999-2222-3333-4444-555555555555}")), nullptr);
   EXPECT_EQ(raw->AddRef(), 2u);  // a refused query took no reference
@@ -209,6 +213,16 @@ TEST(DispatchObjectTest, ReferenceCountDeletesAtZeroAndQueryInterfaceCounts) {
   EXPECT_FALSE(destroyed);
   EXPECT_EQ(raw->Release(), 0u);
   EXPECT_TRUE(destroyed);
+}
+
+TEST(DispatchObjectTest, ObjectsGoIntoVariantsAsThemselves) {
+  Ref<Sample> s = MakeSample();
+  s->AddPropertyGet("Name", [](std::span<Arg>) { return Variant("sample"); });
+  Variant held(s);
+  EXPECT_TRUE(held.IsObject());
+  Ref<IDispatch> back = AsDispatch(held);
+  EXPECT_EQ(back.get(), static_cast<IDispatch*>(s.get()));
+  EXPECT_EQ(CallByName(back, "name", InvokeKind::PropertyGet).ToString(), "sample");
 }
 
 TEST(DispatchObjectTest, UndeclaredInterfaceIdIsNotAnswered) {
