@@ -1,0 +1,323 @@
+#include "platform/xls/formula_encoder.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "platform/basic/runtime_error.h"
+#include "platform/excel/model/formula_lexer.h"
+#include "platform/xls/byte_order.h"
+#include "platform/xls/error_codes.h"
+#include "platform/xls/function_table.h"
+#include "platform/xls/ptg.h"
+#include "platform/xls/unicode_text.h"
+
+namespace kq::xls {
+namespace {
+
+using excel::FormulaToken;
+using excel::FormulaTokenKind;
+using excel::Reference;
+using excel::RefPoint;
+
+uint8_t ClassBits(char c) {
+  switch (c) {
+    case 'R': return ptg::kRefClass;
+    case 'A': return ptg::kArrayClass;
+    default: return ptg::kValueClass;
+  }
+}
+
+std::string Upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = char(c - 32);
+  return out;
+}
+
+struct BinaryOp {
+  const char* text;
+  int precedence;
+  uint8_t token;
+};
+
+// Excel's order: comparison < & < + - < * / < ^ < unary minus < % < range.
+constexpr BinaryOp kBinary[] = {
+    {"=", 1, ptg::kEq},  {"<>", 1, ptg::kNe},   {"<", 1, ptg::kLt},   {"<=", 1, ptg::kLe},
+    {">", 1, ptg::kGt},  {">=", 1, ptg::kGe},   {"&", 2, ptg::kConcat}, {"+", 3, ptg::kAdd},
+    {"-", 3, ptg::kSub}, {"*", 4, ptg::kMul},   {"/", 4, ptg::kDiv},  {"^", 5, ptg::kPower},
+    {":", 8, ptg::kRange},
+};
+constexpr int kUnaryPrecedence = 6;
+
+class Encoder {
+ public:
+  Encoder(std::string_view formula, const FormulaLinks& links, FormulaUse use)
+      : formula_(formula), links_(links), use_(use) {
+    for (FormulaToken& t : excel::TokenizeFormula(formula))
+      if (t.kind != FormulaTokenKind::Space) tokens_.push_back(std::move(t));
+  }
+
+  std::vector<uint8_t> Run() {
+    if (tokens_.empty()) Fail("it is empty");
+    char context = use_ == FormulaUse::Name ? 'R' : 'V';
+    Expression(0, context);
+    if (use_ == FormulaUse::Name && Peek(FormulaTokenKind::Separator)) {
+      // A list of areas, as print titles hold them: tMemFunc, the areas, tUnion.
+      std::vector<uint8_t> body = std::move(out_);
+      out_.clear();
+      while (Peek(FormulaTokenKind::Separator)) {
+        ++pos_;
+        Expression(0, context);
+        body.insert(body.end(), out_.begin(), out_.end());
+        out_.clear();
+        body.push_back(ptg::kUnion);
+      }
+      ByteWriter w(out_);
+      w.U8(ptg::kMemFunc | ptg::kRefClass);
+      w.U16(uint16_t(body.size()));
+      w.Bytes(body);
+    }
+    if (pos_ != tokens_.size()) Fail("\"" + tokens_[pos_].text + "\" is not expected there");
+    return std::move(out_);
+  }
+
+ private:
+  [[noreturn]] void Fail(const std::string& why) const {
+    throw RuntimeError(ErrorNumber::kApplication,
+                       "Cannot write the formula \"" + std::string(formula_) + "\": " + why);
+  }
+
+  bool Peek(FormulaTokenKind kind) const { return pos_ < tokens_.size() && tokens_[pos_].kind == kind; }
+  const BinaryOp* PeekBinary() const {
+    if (!Peek(FormulaTokenKind::Operator)) return nullptr;
+    for (const BinaryOp& op : kBinary)
+      if (tokens_[pos_].text == op.text) return &op;
+    return nullptr;
+  }
+
+  void Expression(int minPrecedence, char context) {
+    Unary(context, minPrecedence);
+    for (;;) {
+      if (Peek(FormulaTokenKind::Operator) && tokens_[pos_].text == "%") {
+        ++pos_;
+        out_.push_back(ptg::kPercent);
+        continue;
+      }
+      const BinaryOp* op = PeekBinary();
+      if (!op || op->precedence < minPrecedence) break;
+      ++pos_;
+      char operandClass = op->token == ptg::kRange ? 'R' : 'V';
+      Expression(op->precedence + 1, operandClass);
+      out_.push_back(op->token);
+    }
+  }
+
+  void Unary(char context, int minPrecedence) {
+    if (Peek(FormulaTokenKind::Operator) && (tokens_[pos_].text == "-" || tokens_[pos_].text == "+")) {
+      bool minus = tokens_[pos_].text == "-";
+      ++pos_;
+      // Unary minus binds tighter than ^: -2^2 is 4.
+      Expression(std::max(minPrecedence, kUnaryPrecedence), 'V');
+      out_.push_back(minus ? ptg::kUminus : ptg::kUplus);
+      return;
+    }
+    Primary(context);
+  }
+
+  void Primary(char context) {
+    if (pos_ >= tokens_.size()) Fail("it ends where a value is expected");
+    const FormulaToken& t = tokens_[pos_++];
+    ByteWriter w(out_);
+    switch (t.kind) {
+      case FormulaTokenKind::Number: {
+        char* end = nullptr;
+        double v = std::strtod(t.text.c_str(), &end);
+        if (end == t.text.c_str()) Fail("\"" + t.text + "\" is not a number");
+        if (v >= 0 && v <= 65535 && v == std::floor(v)) {
+          w.U8(ptg::kInt);
+          w.U16(uint16_t(v));
+        } else {
+          w.U8(ptg::kNum);
+          w.F64(v);
+        }
+        return;
+      }
+      case FormulaTokenKind::String: {
+        std::u16string s = Utf8ToUtf16(t.text);
+        if (s.size() > 255) Fail("a text constant is longer than 255 characters");
+        w.U8(ptg::kStr);
+        w.U8(uint8_t(s.size()));
+        if (FitsLatin1(s)) {
+          w.U8(0);
+          for (char16_t c : s) w.U8(uint8_t(c));
+        } else {
+          w.U8(1);
+          for (char16_t c : s) w.U16(uint16_t(c));
+        }
+        return;
+      }
+      case FormulaTokenKind::Boolean:
+        w.U8(ptg::kBool);
+        w.U8(Upper(t.text) == "TRUE" ? 1 : 0);
+        return;
+      case FormulaTokenKind::Error: {
+        auto code = ErrorCode(t.text);
+        if (!code) Fail("\"" + t.text + "\" is not an error value");
+        w.U8(ptg::kErr);
+        w.U8(*code);
+        return;
+      }
+      case FormulaTokenKind::Reference: return EncodeReference(t.ref, context);
+      case FormulaTokenKind::Name: return EncodeName(t.text, context);
+      case FormulaTokenKind::Function: return EncodeFunction(t.text, context);
+      case FormulaTokenKind::OpenParen:
+        Expression(0, context);
+        if (!Peek(FormulaTokenKind::CloseParen)) Fail("a \"(\" is not closed");
+        ++pos_;
+        out_.push_back(ptg::kParen);
+        return;
+      default: Fail("\"" + t.text + "\" is not expected there");
+    }
+  }
+
+  void EncodeName(const std::string& name, char context) {
+    std::string key = Upper(name);
+    if (key == "TRUE" || key == "FALSE") {
+      out_.push_back(ptg::kBool);
+      out_.push_back(key == "TRUE");
+      return;
+    }
+    for (size_t i = 0; i < links_.names.size(); ++i) {
+      if (Upper(links_.names[i]) != key) continue;
+      ByteWriter w(out_);
+      w.U8(ptg::kName | ClassBits(context == 'V' ? 'V' : 'R'));
+      w.U32(uint32_t(i + 1));
+      return;
+    }
+    Fail("\"" + name + "\" is neither a function nor a defined name");
+  }
+
+  void EncodeFunction(const std::string& name, char context) {
+    std::string key = Upper(name);
+    const FunctionInfo* info = FindFunction(key);
+    if (!info) Fail(key + " is not a function that Excel 97-2003 files can hold");
+    if (Peek(FormulaTokenKind::OpenParen)) ++pos_;
+    size_t argc = 0;
+    if (Peek(FormulaTokenKind::CloseParen)) {
+      ++pos_;
+    } else {
+      for (;;) {
+        if (Peek(FormulaTokenKind::Separator) || Peek(FormulaTokenKind::CloseParen)) {
+          out_.push_back(ptg::kMissArg);
+        } else {
+          Expression(0, ArgumentClass(*info, argc));
+        }
+        ++argc;
+        if (Peek(FormulaTokenKind::Separator)) {
+          ++pos_;
+          continue;
+        }
+        if (Peek(FormulaTokenKind::CloseParen)) {
+          ++pos_;
+          break;
+        }
+        Fail("the arguments of " + key + " are not closed by \")\"");
+      }
+    }
+    if (argc < info->minArgs || argc > info->maxArgs)
+      Fail(key + " takes " +
+           (info->minArgs == info->maxArgs
+                ? std::to_string(info->minArgs)
+                : std::to_string(info->minArgs) + " to " + std::to_string(info->maxArgs)) +
+           " arguments, not " + std::to_string(argc));
+    char cls = (info->returnClass == 'R' && context == 'R') ? 'R' : (context == 'A' ? 'A' : 'V');
+    ByteWriter w(out_);
+    if (info->minArgs == info->maxArgs) {
+      w.U8(ptg::kFunc | ClassBits(cls));
+      w.U16(info->index);
+    } else {
+      w.U8(ptg::kFuncVar | ClassBits(cls));
+      w.U8(uint8_t(argc));
+      w.U16(info->index);
+    }
+  }
+
+  uint16_t Column(const RefPoint& p) {
+    if (p.column < 1 || p.column > 256) Fail("column " + std::to_string(p.column) + " is beyond IV");
+    return uint16_t((p.column - 1) | (p.absColumn ? 0 : ptg::kColumnRelative) |
+                    (p.absRow ? 0 : ptg::kRowRelative));
+  }
+  uint16_t Row(const RefPoint& p) {
+    if (p.row < 1 || p.row > 65536) Fail("row " + std::to_string(p.row) + " is beyond 65536");
+    return uint16_t(p.row - 1);
+  }
+
+  void EncodeReference(const Reference& ref, char context) {
+    ByteWriter w(out_);
+    int sheet = -1;
+    if (ref.sheet) {
+      std::string key = Upper(*ref.sheet);
+      for (size_t i = 0; i < links_.sheetNames.size(); ++i)
+        if (Upper(links_.sheetNames[i]) == key) sheet = int(i);
+      if (sheet < 0) Fail("there is no sheet named \"" + *ref.sheet + "\"");
+    }
+    uint8_t cls = ClassBits(context);
+    bool area = ref.last.has_value();
+    if (ref.deleted) {
+      if (sheet >= 0) {
+        w.U8((area ? ptg::kAreaErr3d : ptg::kRefErr3d) | cls);
+        w.U16(uint16_t(sheet));
+      } else {
+        w.U8((area ? ptg::kAreaErr : ptg::kRefErr) | cls);
+      }
+      w.Zeros(area ? 8 : 4);
+      return;
+    }
+    RefPoint a = ref.first;
+    RefPoint b = area ? *ref.last : ref.first;
+    if (a.column == 0 || b.column == 0) {  // whole rows
+      a.column = 1;
+      b.column = 256;
+      a.absColumn = b.absColumn = true;
+      area = true;
+    }
+    if (a.row == 0 || b.row == 0) {  // whole columns
+      a.row = 1;
+      b.row = 65536;
+      a.absRow = b.absRow = true;
+      area = true;
+    }
+    if (sheet >= 0) {
+      w.U8((area ? ptg::kArea3d : ptg::kRef3d) | cls);
+      w.U16(uint16_t(sheet));
+    } else {
+      w.U8((area ? ptg::kArea : ptg::kRef) | cls);
+    }
+    if (area) {
+      w.U16(Row(a));
+      w.U16(Row(b));
+      w.U16(Column(a));
+      w.U16(Column(b));
+    } else {
+      w.U16(Row(a));
+      w.U16(Column(a));
+    }
+  }
+
+  std::string_view formula_;
+  const FormulaLinks& links_;
+  FormulaUse use_;
+  std::vector<FormulaToken> tokens_;
+  size_t pos_ = 0;
+  std::vector<uint8_t> out_;
+};
+
+}  // namespace
+
+std::vector<uint8_t> EncodeFormula(std::string_view formula, const FormulaLinks& links,
+                                   FormulaUse use) {
+  return Encoder(formula, links, use).Run();
+}
+
+}  // namespace kq::xls

@@ -1,0 +1,21 @@
+#pragma once
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/xls/formula_links.h"
+
+namespace kq::xls {
+
+enum class FormulaUse {
+  Cell,  // a cell formula: operands as values
+  Name,  // a defined name: operands as references, "," at the top level is a union
+};
+
+// Encodes formula text (with or without "=") into BIFF8 tokens. Sheet references use
+// EXTERNSHEET index = sheet index; names use their position in links.names + 1.
+// Throws RuntimeError 1004 naming the formula and what cannot be encoded.
+std::vector<uint8_t> EncodeFormula(std::string_view formula, const FormulaLinks& links,
+                                   FormulaUse use = FormulaUse::Cell);
+
+}  // namespace kq::xls

@@ -1,0 +1,37 @@
+#pragma once
+// The shared string table (SST): total and unique counts, then the strings. A string's
+// header and first character never straddle a record; when its characters go on in a
+// CONTINUE record, that record starts with a fresh flags byte (0x01 for UTF-16), and the
+// two parts may differ in width. Rich-text runs and phonetic data continue without one.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/xls/record_reader.h"
+
+namespace kq::xls {
+
+// Reads an SST record with its CONTINUE boundaries. Throws FormatError when truncated.
+// `richStrings` counts strings that carried formatting runs, which the model drops.
+std::vector<std::string> ReadSharedStrings(const Record& sst, size_t* richStrings = nullptr);
+
+// Builds SST and EXTSST records for `strings`, placed at `streamOffset` of the stream.
+class SharedStringsWriter {
+ public:
+  explicit SharedStringsWriter(const std::vector<std::string>& strings, uint32_t totalUses);
+  // The SST record's pieces: the first as SST, the rest as CONTINUE.
+  const std::vector<std::vector<uint8_t>>& pieces() const { return pieces_; }
+  // EXTSST data for the SST written at `streamOffset`.
+  std::vector<uint8_t> ExtSst(size_t streamOffset) const;
+
+ private:
+  struct Bucket {
+    size_t piece;
+    size_t offsetInPiece;
+  };
+  std::vector<std::vector<uint8_t>> pieces_;
+  std::vector<Bucket> buckets_;
+  uint16_t bucketSize_ = 8;
+};
+
+}  // namespace kq::xls

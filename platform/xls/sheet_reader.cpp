@@ -1,0 +1,419 @@
+#include <cmath>
+#include <map>
+
+#include "platform/excel/model/formula_lexer.h"
+#include "platform/xls/biff_string.h"
+#include "platform/xls/byte_order.h"
+#include "platform/xls/error_codes.h"
+#include "platform/xls/format_error.h"
+#include "platform/xls/formula_decoder.h"
+#include "platform/xls/read_context.h"
+#include "platform/xls/record_ids.h"
+#include "platform/xls/record_reader.h"
+#include "platform/xls/rk_number.h"
+
+namespace kq::xls {
+namespace {
+
+using excel::Cell;
+using excel::CellError;
+using excel::CellValue;
+using excel::Formula;
+
+std::string CellName(int row, int column) {
+  return excel::ColumnName(column + 1) + std::to_string(row + 1);
+}
+
+CellError ToCellError(uint8_t code) {
+  return IsKnownErrorCode(code) ? CellError(code) : CellError::NA;
+}
+
+// A formula that refers to a shared or array formula's tokens (tExp).
+struct PendingFormula {
+  int row, column;
+  int masterRow, masterColumn;
+  excel::StyleId style;
+  decltype(Formula::cached) cached;
+};
+
+struct SharedFormula {
+  int firstRow, lastRow, firstColumn, lastColumn;
+  std::vector<uint8_t> tokens, extra;
+  bool array;
+};
+
+class SheetReader {
+ public:
+  SheetReader(ReadContext& ctx, excel::Worksheet& sheet) : ctx_(ctx), sheet_(sheet) {}
+
+  void Run(std::span<const uint8_t> stream, size_t offset) {
+    RecordReader reader(stream);
+    reader.Seek(offset);
+    Record r;
+    if (!reader.Next(r) || r.type != rec::kBof)
+      throw FormatError("sheet \"" + sheet_.name() + "\" does not start with a BOF record at offset " +
+                        std::to_string(offset));
+    bool ended = false;
+    while (reader.Next(r)) {
+      if (r.type == rec::kEof) {
+        ended = true;
+        break;
+      }
+      if (r.type == rec::kBof) {  // an embedded chart: skip its substream
+        Drop("charts");
+        int depth = 1;
+        while (depth > 0 && reader.Next(r)) {
+          if (r.type == rec::kBof) ++depth;
+          if (r.type == rec::kEof) --depth;
+        }
+        continue;
+      }
+      ByteReader in(r.data, "record " + HexWord(r.type) + " at offset " + std::to_string(r.offset),
+                    r.offset + 4);
+      try {
+        Handle(r, in);
+      } catch (const FormatError& e) {
+        throw FormatError("sheet \"" + sheet_.name() + "\": " + e.what());
+      }
+    }
+    (void)ended;  // a missing EOF is tolerated, as other readers do
+    ResolvePending();
+    if (fitToPage_) sheet_.pageSetup.fitToPage = true;
+  }
+
+ private:
+  void Drop(const std::string& what) { ctx_.Drop("sheet \"" + sheet_.name() + "\": " + what); }
+
+  void Put(int row, int column, CellValue value, uint16_t xf) {
+    if (row < 0 || row >= excel::kMaxRows || column < 0 || column >= excel::kMaxColumns) return;
+    excel::StyleId style = ctx_.StyleOfXf(xf);
+    if (std::holds_alternative<std::monostate>(value) && style == 0) return;
+    sheet_.SetCell(row + 1, column + 1, Cell{std::move(value), style});
+  }
+
+  decltype(Formula::cached) CachedResult(std::span<const uint8_t> v, bool& stringFollows) {
+    stringFollows = false;
+    if (v[6] == 0xFF && v[7] == 0xFF) {
+      switch (v[0]) {
+        case 0: stringFollows = true; return std::string();
+        case 1: return bool(v[2]);
+        case 2: return ToCellError(v[2]);
+        case 3: return std::string();
+        default: return std::monostate{};
+      }
+    }
+    return LoadF64(v.data());
+  }
+
+  void Handle(const Record& r, ByteReader& in) {
+    switch (r.type) {
+      case rec::kLabelSst: {
+        uint16_t row = in.U16(), col = in.U16(), xf = in.U16();
+        uint32_t index = in.U32();
+        if (index >= ctx_.sst.size())
+          throw FormatError("cell " + CellName(row, col) + " refers to shared string " +
+                            std::to_string(index) + " of " + std::to_string(ctx_.sst.size()));
+        Put(row, col, ctx_.sst[index], xf);
+        break;
+      }
+      case rec::kLabel:
+      case rec::kRString: {
+        uint16_t row = in.U16(), col = in.U16(), xf = in.U16();
+        Put(row, col, ReadBiffString(in), xf);
+        if (r.type == rec::kRString) Drop("rich text formatting");
+        break;
+      }
+      case rec::kNumber: {
+        uint16_t row = in.U16(), col = in.U16(), xf = in.U16();
+        Put(row, col, in.F64(), xf);
+        break;
+      }
+      case rec::kRk: {
+        uint16_t row = in.U16(), col = in.U16(), xf = in.U16();
+        Put(row, col, DecodeRk(in.U32()), xf);
+        break;
+      }
+      case rec::kMulRk: {
+        uint16_t row = in.U16(), col = in.U16();
+        size_t count = (in.remaining() - 2) / 6;
+        for (size_t i = 0; i < count; ++i) {
+          uint16_t xf = in.U16();
+          Put(row, int(col + i), DecodeRk(in.U32()), xf);
+        }
+        break;
+      }
+      case rec::kBlank: {
+        uint16_t row = in.U16(), col = in.U16(), xf = in.U16();
+        Put(row, col, std::monostate{}, xf);
+        break;
+      }
+      case rec::kMulBlank: {
+        uint16_t row = in.U16(), col = in.U16();
+        size_t count = (in.remaining() - 2) / 2;
+        for (size_t i = 0; i < count; ++i) Put(row, int(col + i), std::monostate{}, in.U16());
+        break;
+      }
+      case rec::kBoolErr: {
+        uint16_t row = in.U16(), col = in.U16(), xf = in.U16();
+        uint8_t value = in.U8();
+        bool isError = in.U8();
+        if (isError) Put(row, col, ToCellError(value), xf);
+        else Put(row, col, bool(value), xf);
+        break;
+      }
+      case rec::kFormula: return ReadFormula(in);
+      case rec::kString: {
+        std::string text = ReadBiffString(in);
+        if (stringFor_) {
+          auto [row, col] = *stringFor_;
+          stringFor_.reset();
+          if (pendingString_ >= 0) {
+            pending_[pendingString_].cached = text;
+            pendingString_ = -1;
+          } else if (const Cell* c = sheet_.FindCell(row + 1, col + 1)) {
+            Cell copy = *c;
+            if (auto* f = std::get_if<Formula>(&copy.value)) f->cached = text;
+            else copy.value = text;
+            sheet_.SetCell(row + 1, col + 1, std::move(copy));
+          }
+        }
+        break;
+      }
+      case rec::kShrFmla:
+      case rec::kArray: {
+        SharedFormula s;
+        s.firstRow = in.U16();
+        s.lastRow = in.U16();
+        s.firstColumn = in.U8();
+        s.lastColumn = in.U8();
+        s.array = r.type == rec::kArray;
+        if (s.array) in.Skip(6);
+        else in.Skip(2);
+        uint16_t cce = in.U16();
+        auto tokens = in.Bytes(cce);
+        s.tokens.assign(tokens.begin(), tokens.end());
+        auto extra = in.Bytes(in.remaining());
+        s.extra.assign(extra.begin(), extra.end());
+        shared_.push_back(std::move(s));
+        break;
+      }
+      case rec::kTable: Drop("data tables (kept as their values)"); break;
+      case rec::kRow: {
+        uint16_t row = in.U16();
+        in.Skip(4);
+        uint16_t height = in.U16();
+        in.Skip(4);
+        uint16_t flags = in.U16();
+        uint16_t xf = in.U16() & 0x0FFF;
+        bool custom = flags & 0x40, hidden = flags & 0x20, formatted = flags & 0x80;
+        if (!custom && !hidden && !formatted) break;
+        excel::RowInfo& info = sheet_.MutableRow(row + 1);
+        info.heightTwips = height & 0x7FFF;
+        info.customHeight = custom;
+        info.hidden = hidden;
+        if (formatted) info.style = ctx_.StyleOfXf(xf);
+        break;
+      }
+      case rec::kColInfo: {
+        uint16_t first = in.U16(), last = in.U16(), width = in.U16(), xf = in.U16();
+        uint16_t flags = in.U16();
+        excel::StyleId style = ctx_.StyleOfXf(xf);
+        for (int c = first; c <= last && c < excel::kMaxColumns; ++c) {
+          excel::ColumnInfo& info = sheet_.MutableColumn(c + 1);
+          info.width256 = width;
+          info.customWidth = flags & 0x02;
+          info.hidden = flags & 0x01;
+          if (style != 0) info.style = style;
+        }
+        break;
+      }
+      case rec::kDefColWidth: sheet_.defaultColumnWidth = in.U16(); break;
+      case rec::kDefaultRowHeight: {
+        in.Skip(2);
+        sheet_.defaultRowHeightTwips = in.U16();
+        break;
+      }
+      case rec::kMergedCells: {
+        uint16_t count = in.U16();
+        for (uint16_t i = 0; i < count; ++i) {
+          excel::CellRange m;
+          m.firstRow = in.U16() + 1;
+          m.lastRow = in.U16() + 1;
+          m.firstColumn = in.U16() + 1;
+          m.lastColumn = in.U16() + 1;
+          if (m.lastRow < m.firstRow || m.lastColumn < m.firstColumn || m.lastColumn > excel::kMaxColumns)
+            continue;
+          sheet_.mergedAreas.push_back(m);
+        }
+        break;
+      }
+      case rec::kHorizontalPageBreaks:
+      case rec::kVerticalPageBreaks: {
+        uint16_t count = in.U16();
+        auto& breaks = r.type == rec::kHorizontalPageBreaks ? sheet_.rowBreaks : sheet_.columnBreaks;
+        for (uint16_t i = 0; i < count; ++i) {
+          breaks.push_back(in.U16() + 1);
+          in.Skip(4);
+        }
+        break;
+      }
+      case rec::kSetup: return ReadSetup(in);
+      case rec::kLeftMargin: sheet_.pageSetup.leftMargin = in.F64(); break;
+      case rec::kRightMargin: sheet_.pageSetup.rightMargin = in.F64(); break;
+      case rec::kTopMargin: sheet_.pageSetup.topMargin = in.F64(); break;
+      case rec::kBottomMargin: sheet_.pageSetup.bottomMargin = in.F64(); break;
+      case rec::kHeader:
+        if (!r.data.empty()) sheet_.pageSetup.header = ReadBiffString(in);
+        break;
+      case rec::kFooter:
+        if (!r.data.empty()) sheet_.pageSetup.footer = ReadBiffString(in);
+        break;
+      case rec::kHCenter: sheet_.pageSetup.centreHorizontally = in.U16() != 0; break;
+      case rec::kVCenter: sheet_.pageSetup.centreVertically = in.U16() != 0; break;
+      case rec::kPrintGridlines: sheet_.pageSetup.printGridlines = in.U16() != 0; break;
+      case rec::kPrintHeaders: sheet_.pageSetup.printHeadings = in.U16() != 0; break;
+      case rec::kWsBool: fitToPage_ = in.U16() & 0x0100; break;
+      case rec::kWindow2: {
+        uint16_t flags = in.U16();
+        excel::SheetWindow& w = sheet_.window;
+        w.showGridlines = flags & 0x0002;
+        w.showHeadings = flags & 0x0004;
+        w.showZeros = flags & 0x0010;
+        w.selected = flags & 0x0200;
+        frozen_ = flags & 0x0008;
+        w.topRow = in.U16() + 1;
+        w.leftColumn = in.U16() + 1;
+        break;
+      }
+      case rec::kScl: {
+        uint16_t num = in.U16(), den = in.U16();
+        if (den) sheet_.window.zoomPercent = uint16_t(std::lround(100.0 * num / den));
+        break;
+      }
+      case rec::kPane: {
+        uint16_t x = in.U16(), y = in.U16();
+        if (frozen_) {
+          sheet_.window.frozenColumns = x;
+          sheet_.window.frozenRows = y;
+        }
+        break;
+      }
+      case rec::kMsoDrawing: Drop("drawings and pictures"); break;
+      case rec::kObj: Drop("drawing objects"); break;
+      case rec::kNote: Drop("comments"); break;
+      case rec::kDv:
+      case rec::kDVal: Drop("data validation"); break;
+      case rec::kCf:
+      case rec::kCondFmt: Drop("conditional formats"); break;
+      case rec::kHLink: Drop("hyperlinks"); break;
+      case rec::kProtect:
+        if (in.remaining() >= 2 && in.U16()) Drop("sheet protection");
+        break;
+      case rec::kPassword:
+        if (in.remaining() >= 2 && in.U16()) Drop("protection password");
+        break;
+      default: break;
+    }
+  }
+
+  void ReadSetup(ByteReader& in) {
+    excel::PageSetup& p = sheet_.pageSetup;
+    uint16_t paper = in.U16(), scale = in.U16(), start = in.U16(), fitW = in.U16(), fitH = in.U16();
+    uint16_t flags = in.U16();
+    uint16_t hres = in.U16(), vres = in.U16();
+    double header = in.F64(), footer = in.F64();
+    uint16_t copies = in.U16();
+    bool notInitialised = flags & 0x0004;
+    if (!notInitialised) {
+      p.paperSize = paper;
+      p.scale = scale;
+      p.horizontalDpi = hres;
+      p.verticalDpi = vres;
+      p.copies = copies;
+      if (!(flags & 0x0040)) p.landscape = !(flags & 0x0002);
+    }
+    p.firstPageNumber = start;
+    p.fitWidth = fitW;
+    p.fitHeight = fitH;
+    p.leftToRight = flags & 0x0001;
+    p.blackAndWhite = flags & 0x0008;
+    p.draft = flags & 0x0010;
+    p.useFirstPageNumber = flags & 0x0080;
+    p.headerMargin = header;
+    p.footerMargin = footer;
+  }
+
+  void ReadFormula(ByteReader& in) {
+    uint16_t row = in.U16(), col = in.U16(), xf = in.U16();
+    auto value = in.Bytes(8);
+    in.Skip(2 + 4);
+    uint16_t cce = in.U16();
+    auto tokens = in.Bytes(cce);
+    auto extra = in.Bytes(in.remaining());
+    bool stringFollows = false;
+    auto cached = CachedResult(value, stringFollows);
+    if (stringFollows) stringFor_ = std::pair<int, int>(row, col);
+    if (cce == 5 && tokens[0] == 0x01) {
+      PendingFormula p{row, col, LoadU16(&tokens[1]), LoadU16(&tokens[3]), ctx_.StyleOfXf(xf), cached};
+      if (stringFollows) pendingString_ = int(pending_.size());
+      pending_.push_back(std::move(p));
+      return;
+    }
+    try {
+      Put(row, col, Formula{"=" + DecodeFormula(tokens, extra, ctx_.links, row, col), cached}, xf);
+    } catch (const FormatError& e) {
+      Drop("formula in " + CellName(row, col) + " kept as its value (" + e.what() + ")");
+      Put(row, col, CachedAsValue(cached), xf);
+    }
+  }
+
+  static CellValue CachedAsValue(const decltype(Formula::cached)& cached) {
+    return std::visit([](const auto& v) -> CellValue { return v; }, cached);
+  }
+
+  void ResolvePending() {
+    for (PendingFormula& p : pending_) {
+      const SharedFormula* found = nullptr;
+      for (const SharedFormula& s : shared_)
+        if (s.firstRow == p.masterRow && s.firstColumn == p.masterColumn) found = &s;
+      if (!found)
+        for (const SharedFormula& s : shared_)
+          if (p.row >= s.firstRow && p.row <= s.lastRow && p.column >= s.firstColumn &&
+              p.column <= s.lastColumn)
+            found = &s;
+      CellValue value = CachedAsValue(p.cached);
+      if (!found) {
+        Drop("formula in " + CellName(p.row, p.column) + " kept as its value (its shared formula is missing)");
+      } else if (found->array) {
+        Drop("array formulas (kept as their values)");
+      } else {
+        try {
+          value = Formula{"=" + DecodeFormula(found->tokens, found->extra, ctx_.links, p.row, p.column),
+                          p.cached};
+        } catch (const FormatError& e) {
+          Drop("formula in " + CellName(p.row, p.column) + " kept as its value (" + e.what() + ")");
+        }
+      }
+      if (p.row < excel::kMaxRows && p.column < excel::kMaxColumns)
+        sheet_.SetCell(p.row + 1, p.column + 1, Cell{std::move(value), p.style});
+    }
+  }
+
+  ReadContext& ctx_;
+  excel::Worksheet& sheet_;
+  std::vector<PendingFormula> pending_;
+  std::vector<SharedFormula> shared_;
+  std::optional<std::pair<int, int>> stringFor_;  // the formula a STRING record belongs to
+  int pendingString_ = -1;
+  bool fitToPage_ = false;
+  bool frozen_ = false;
+};
+
+}  // namespace
+
+void ReadSheet(ReadContext& ctx, std::span<const uint8_t> stream, size_t offset,
+               excel::Worksheet& sheet) {
+  SheetReader(ctx, sheet).Run(stream, offset);
+}
+
+}  // namespace kq::xls

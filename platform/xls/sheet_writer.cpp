@@ -1,0 +1,386 @@
+#include <algorithm>
+#include <cmath>
+
+#include "platform/basic/runtime_error.h"
+#include "platform/excel/model/formula_lexer.h"
+#include "platform/xls/biff_string.h"
+#include "platform/xls/byte_order.h"
+#include "platform/xls/formula_encoder.h"
+#include "platform/xls/record_ids.h"
+#include "platform/xls/record_writer.h"
+#include "platform/xls/rk_number.h"
+#include "platform/xls/write_context.h"
+
+namespace kq::xls {
+namespace {
+
+using excel::Cell;
+using excel::CellError;
+using excel::Formula;
+
+constexpr int kRowsPerBlock = 32;
+
+class SheetWriter {
+ public:
+  SheetWriter(WriteContext& ctx, size_t index)
+      : ctx_(ctx), sheet_(ctx.book->Sheet(index)), index_(index), w_(out_) {}
+
+  std::vector<uint8_t> Run() {
+    Bof();
+    Settings();
+    PageSetup();
+    Columns();
+    Dimensions();
+    Cells();
+    Window();
+    Merged();
+    w_.Write(rec::kEof, {});
+    return std::move(out_);
+  }
+
+ private:
+  template <typename F>
+  void Rec(uint16_t type, F fill) {
+    buf_.clear();
+    ByteWriter b(buf_);
+    fill(b);
+    w_.Write(type, buf_);
+  }
+  void U16Rec(uint16_t type, uint16_t v) {
+    Rec(type, [&](ByteWriter& b) { b.U16(v); });
+  }
+  void F64Rec(uint16_t type, double v) {
+    Rec(type, [&](ByteWriter& b) { b.F64(v); });
+  }
+
+  void Bof() {
+    Rec(rec::kBof, [](ByteWriter& b) {
+      b.U16(rec::kBiff8);
+      b.U16(rec::kBofWorksheet);
+      b.U16(0x0DBB);
+      b.U16(0x07CC);
+      b.U32(0x000100C1);
+      b.U32(0x00000406);
+    });
+  }
+
+  void Settings() {
+    U16Rec(rec::kCalcCount, 100);
+    U16Rec(rec::kCalcMode, 1);  // automatic
+    U16Rec(rec::kRefMode, 1);   // A1
+    U16Rec(rec::kIteration, 0);
+    F64Rec(rec::kDelta, 0.001);
+    U16Rec(rec::kSaveRecalc, 1);
+    const excel::PageSetup& p = sheet_.pageSetup;
+    U16Rec(rec::kPrintHeaders, p.printHeadings);
+    U16Rec(rec::kPrintGridlines, p.printGridlines);
+    U16Rec(rec::kGridSet, 1);
+    Rec(rec::kGuts, [](ByteWriter& b) { b.Zeros(8); });
+    Rec(rec::kDefaultRowHeight, [&](ByteWriter& b) {
+      b.U16(0);
+      b.U16(sheet_.defaultRowHeightTwips);
+    });
+    U16Rec(rec::kWsBool, uint16_t(0x04C1 | (p.fitToPage ? 0x0100 : 0)));
+  }
+
+  void Breaks(uint16_t type, std::vector<int> breaks, int limit, uint16_t spanEnd) {
+    std::sort(breaks.begin(), breaks.end());
+    breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
+    std::erase_if(breaks, [&](int b) { return b < 2 || b > limit; });
+    if (breaks.empty()) return;
+    if (breaks.size() > 1026) breaks.resize(1026);
+    Rec(type, [&](ByteWriter& b) {
+      b.U16(uint16_t(breaks.size()));
+      for (int at : breaks) {
+        b.U16(uint16_t(at - 1));
+        b.U16(0);
+        b.U16(spanEnd);
+      }
+    });
+  }
+
+  void PageSetup() {
+    const excel::PageSetup& p = sheet_.pageSetup;
+    Breaks(rec::kHorizontalPageBreaks, sheet_.rowBreaks, excel::kMaxRows, 255);
+    Breaks(rec::kVerticalPageBreaks, sheet_.columnBreaks, excel::kMaxColumns, 65535);
+    Rec(rec::kHeader, [&](ByteWriter& b) {
+      if (!p.header.empty()) WriteBiffString(b, p.header, false, 255);
+    });
+    Rec(rec::kFooter, [&](ByteWriter& b) {
+      if (!p.footer.empty()) WriteBiffString(b, p.footer, false, 255);
+    });
+    U16Rec(rec::kHCenter, p.centreHorizontally);
+    U16Rec(rec::kVCenter, p.centreVertically);
+    F64Rec(rec::kLeftMargin, p.leftMargin);
+    F64Rec(rec::kRightMargin, p.rightMargin);
+    F64Rec(rec::kTopMargin, p.topMargin);
+    F64Rec(rec::kBottomMargin, p.bottomMargin);
+    Rec(rec::kSetup, [&](ByteWriter& b) {
+      b.U16(p.paperSize);
+      b.U16(p.scale);
+      b.U16(p.firstPageNumber);
+      b.U16(p.fitWidth);
+      b.U16(p.fitHeight);
+      b.U16(uint16_t((p.leftToRight ? 0x01 : 0) | (p.landscape ? 0 : 0x02) |
+                     (p.blackAndWhite ? 0x08 : 0) | (p.draft ? 0x10 : 0) |
+                     (p.useFirstPageNumber ? 0x80 : 0)));
+      b.U16(p.horizontalDpi);
+      b.U16(p.verticalDpi);
+      b.F64(p.headerMargin);
+      b.F64(p.footerMargin);
+      b.U16(p.copies);
+    });
+  }
+
+  void Columns() {
+    U16Rec(rec::kDefColWidth, sheet_.defaultColumnWidth);
+    // Runs of equal neighbouring columns share one COLINFO.
+    int runFirst = 0, runLast = 0;
+    excel::ColumnInfo run;
+    auto flush = [&] {
+      if (!runFirst) return;
+      Rec(rec::kColInfo, [&](ByteWriter& b) {
+        b.U16(uint16_t(runFirst - 1));
+        b.U16(uint16_t(runLast - 1));
+        b.U16(run.width256);
+        b.U16(run.style ? ctx_.XfOf(*run.style) : ctx_.XfOf(0));
+        b.U16(uint16_t((run.hidden ? 0x01 : 0) | (run.customWidth ? 0x02 : 0)));
+        b.U16(0);
+      });
+      runFirst = 0;
+    };
+    sheet_.ForEachColumn([&](int column, const excel::ColumnInfo& info) {
+      if (column < 1 || column > excel::kMaxColumns) return;
+      if (runFirst && column == runLast + 1 && info == run) {
+        runLast = column;
+        return;
+      }
+      flush();
+      runFirst = runLast = column;
+      run = info;
+    });
+    flush();
+  }
+
+  void Dimensions() {
+    auto used = sheet_.UsedRange();
+    Rec(rec::kDimensions, [&](ByteWriter& b) {
+      if (used) {
+        b.U32(uint32_t(used->firstRow - 1));
+        b.U32(uint32_t(used->lastRow));
+        b.U16(uint16_t(used->firstColumn - 1));
+        b.U16(uint16_t(used->lastColumn));
+      } else {
+        b.Zeros(12);
+        return;
+      }
+      b.U16(0);
+    });
+  }
+
+  // Rows go in blocks of 32: the block's ROW records, then its cells.
+  void Cells() {
+    std::vector<std::pair<int, int>> span(excel::kMaxRows + 1, {0, 0});  // first, last column
+    sheet_.ForEachCell([&](int row, int column, const Cell&) {
+      auto& s = span[row];
+      if (!s.first) s.first = column;
+      s.second = column;
+    });
+    std::vector<int> rows;
+    std::vector<const excel::RowInfo*> infos(excel::kMaxRows + 1, nullptr);
+    sheet_.ForEachRow([&](int row, const excel::RowInfo& info) {
+      if (row >= 1 && row <= excel::kMaxRows) infos[row] = &info;
+    });
+    int block = -1;
+    std::vector<uint8_t> cells;
+    auto flushBlock = [&](int upTo) {
+      // Rows of the finished block, then its cells.
+      if (block >= 0) {
+        int first = block * kRowsPerBlock + 1;
+        for (int r = first; r < first + kRowsPerBlock && r <= excel::kMaxRows; ++r)
+          if (span[r].first || infos[r]) RowRecord(r, span[r], infos[r]);
+        out_.insert(out_.end(), cells.begin(), cells.end());
+        cells.clear();
+      }
+      // Blocks between that hold only row properties.
+      for (int b = block + 1; b < upTo; ++b) {
+        int first = b * kRowsPerBlock + 1;
+        for (int r = first; r < first + kRowsPerBlock && r <= excel::kMaxRows; ++r)
+          if (infos[r]) RowRecord(r, span[r], infos[r]);
+      }
+      block = upTo;
+    };
+    RecordWriter cw(cells);
+    sheet_.ForEachCell([&](int row, int column, const Cell& cell) {
+      int b = (row - 1) / kRowsPerBlock;
+      if (b != block) flushBlock(b);
+      CellRecord(cw, row - 1, column - 1, cell);
+    });
+    flushBlock(excel::kMaxRows / kRowsPerBlock);
+  }
+
+  void RowRecord(int row, std::pair<int, int> span, const excel::RowInfo* info) {
+    Rec(rec::kRow, [&](ByteWriter& b) {
+      b.U16(uint16_t(row - 1));
+      b.U16(uint16_t(span.first ? span.first - 1 : 0));
+      b.U16(uint16_t(span.first ? span.second : 0));
+      bool custom = info && info->customHeight;
+      b.U16(custom ? uint16_t(info->heightTwips & 0x7FFF) : sheet_.defaultRowHeightTwips);
+      b.U16(0);
+      b.U16(0);
+      uint16_t flags = 0x0100;
+      if (custom) flags |= 0x40;
+      if (info && info->hidden) flags |= 0x20;
+      if (info && info->style) flags |= 0x80;
+      b.U16(flags);
+      b.U16(info && info->style ? ctx_.XfOf(*info->style) : 0x0F);
+    });
+  }
+
+  void CellRecord(RecordWriter& cw, int row, int column, const Cell& cell) {
+    uint16_t xf = ctx_.XfOf(cell.style);
+    uint8_t head[30];
+    StoreU16(head, uint16_t(row));
+    StoreU16(head + 2, uint16_t(column));
+    StoreU16(head + 4, xf);
+    auto put = [&](uint16_t type, size_t size) { cw.Write(type, {head, size}); };
+    const excel::CellValue& v = cell.value;
+    if (std::holds_alternative<std::monostate>(v)) {
+      put(rec::kBlank, 6);
+    } else if (const double* d = std::get_if<double>(&v)) {
+      if (!std::isfinite(*d)) {
+        head[6] = 0x24;  // #NUM!: the format holds no infinities
+        head[7] = 1;
+        put(rec::kBoolErr, 8);
+      } else if (auto rk = EncodeRk(*d)) {
+        StoreU32(head + 6, *rk);
+        put(rec::kRk, 10);
+      } else {
+        StoreF64(head + 6, *d);
+        put(rec::kNumber, 14);
+      }
+    } else if (const std::string* s = std::get_if<std::string>(&v)) {
+      StoreU32(head + 6, ctx_.SharedString(*s));
+      put(rec::kLabelSst, 10);
+    } else if (const bool* b = std::get_if<bool>(&v)) {
+      head[6] = *b;
+      head[7] = 0;
+      put(rec::kBoolErr, 8);
+    } else if (const CellError* e = std::get_if<CellError>(&v)) {
+      head[6] = uint8_t(*e);
+      head[7] = 1;
+      put(rec::kBoolErr, 8);
+    } else if (const Formula* f = std::get_if<Formula>(&v)) {
+      FormulaRecord(cw, head, row, column, *f);
+    }
+  }
+
+  void FormulaRecord(RecordWriter& cw, const uint8_t* head, int row, int column, const Formula& f) {
+    std::vector<uint8_t> tokens;
+    try {
+      tokens = EncodeFormula(f.text, ctx_.links, FormulaUse::Cell);
+    } catch (const RuntimeError& e) {
+      throw RuntimeError(e.number(), "Sheet \"" + sheet_.name() + "\" cell " +
+                                         excel::ColumnName(column + 1) + std::to_string(row + 1) +
+                                         ": " + e.description());
+    }
+    std::vector<uint8_t>& b = formulaBuf_;
+    b.assign(head, head + 6);
+    ByteWriter w(b);
+    const std::string* text = nullptr;
+    uint8_t value[8] = {0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+    if (const double* d = std::get_if<double>(&f.cached); d && std::isfinite(*d)) {
+      StoreF64(value, *d);
+    } else if (const std::string* s = std::get_if<std::string>(&f.cached)) {
+      value[0] = s->empty() ? 3 : 0;
+      if (!s->empty()) text = s;
+    } else if (const bool* t = std::get_if<bool>(&f.cached)) {
+      value[0] = 1;
+      value[2] = *t;
+    } else if (const CellError* e = std::get_if<CellError>(&f.cached)) {
+      value[0] = 2;
+      value[2] = uint8_t(*e);
+    } else {
+      value[0] = 3;  // no result known: an empty text until the reader calculates
+    }
+    w.Bytes(value);
+    w.U16(0x0003);  // always calculate, calculate on load
+    w.U32(0);
+    w.U16(uint16_t(tokens.size()));
+    w.Bytes(tokens);
+    cw.Write(rec::kFormula, b);
+    if (text) {
+      b.clear();
+      WriteBiffString(w, *text);
+      cw.Write(rec::kString, b);
+    }
+  }
+
+  void Window() {
+    const excel::SheetWindow& win = sheet_.window;
+    bool active = int(index_) == ctx_.book->activeSheet;
+    bool frozen = win.frozenRows || win.frozenColumns;
+    uint16_t flags = 0x0020 | 0x0080;  // default header colour, outline symbols
+    if (win.showGridlines) flags |= 0x0002;
+    if (win.showHeadings) flags |= 0x0004;
+    if (frozen) flags |= 0x0008 | 0x0100;
+    if (win.showZeros) flags |= 0x0010;
+    if (win.selected || active) flags |= 0x0200;
+    if (active) flags |= 0x0400;
+    Rec(rec::kWindow2, [&](ByteWriter& b) {
+      b.U16(flags);
+      b.U16(uint16_t(std::clamp(win.topRow, 1, excel::kMaxRows) - 1));
+      b.U16(uint16_t(std::clamp(win.leftColumn, 1, excel::kMaxColumns) - 1));
+      b.U32(0x40);
+      b.U16(0);
+      b.U16(0);
+      b.U32(0);
+    });
+    if (win.zoomPercent != 100 && win.zoomPercent >= 10 && win.zoomPercent <= 400)
+      Rec(rec::kScl, [&](ByteWriter& b) {
+        b.U16(win.zoomPercent);
+        b.U16(100);
+      });
+    if (frozen)
+      Rec(rec::kPane, [&](ByteWriter& b) {
+        b.U16(win.frozenColumns);
+        b.U16(win.frozenRows);
+        b.U16(win.frozenRows);
+        b.U16(win.frozenColumns);
+        b.U8(win.frozenRows && win.frozenColumns ? 0 : (win.frozenRows ? 2 : 1));
+        b.U8(0);
+      });
+  }
+
+  void Merged() {
+    const auto& areas = sheet_.mergedAreas;
+    for (size_t at = 0; at < areas.size(); at += rec::kMaxMergedPerRecord) {
+      size_t n = std::min(rec::kMaxMergedPerRecord, areas.size() - at);
+      Rec(rec::kMergedCells, [&](ByteWriter& b) {
+        b.U16(uint16_t(n));
+        for (size_t i = at; i < at + n; ++i) {
+          b.U16(uint16_t(areas[i].firstRow - 1));
+          b.U16(uint16_t(areas[i].lastRow - 1));
+          b.U16(uint16_t(areas[i].firstColumn - 1));
+          b.U16(uint16_t(areas[i].lastColumn - 1));
+        }
+      });
+    }
+  }
+
+  WriteContext& ctx_;
+  const excel::Worksheet& sheet_;
+  size_t index_;
+  std::vector<uint8_t> out_;
+  RecordWriter w_;
+  std::vector<uint8_t> buf_;
+  std::vector<uint8_t> formulaBuf_;
+};
+
+}  // namespace
+
+std::vector<uint8_t> WriteSheet(WriteContext& ctx, size_t index) {
+  return SheetWriter(ctx, index).Run();
+}
+
+}  // namespace kq::xls

@@ -1,0 +1,299 @@
+#include "platform/xls/workbook_reader.h"
+
+#include <algorithm>
+
+#include "platform/excel/model/formula_lexer.h"
+#include "platform/xls/biff_string.h"
+#include "platform/xls/byte_order.h"
+#include "platform/xls/compound_file_reader.h"
+#include "platform/xls/format_error.h"
+#include "platform/xls/formula_decoder.h"
+#include "platform/xls/number_formats.h"
+#include "platform/xls/read_context.h"
+#include "platform/xls/record_ids.h"
+#include "platform/xls/record_reader.h"
+#include "platform/xls/shared_strings.h"
+
+namespace kq::xls {
+namespace {
+
+constexpr const char* kBuiltinNames[] = {
+    "Consolidate_Area", "Auto_Open",     "Auto_Close",    "Extract",         "Database",
+    "Criteria",         "Print_Area",    "Print_Titles",  "Recorder",        "Data_Form",
+    "Auto_Activate",    "Auto_Deactivate", "Sheet_Title", "_FilterDatabase"};
+
+struct BoundSheet {
+  uint32_t offset;
+  uint8_t state;
+  uint8_t type;
+  std::string name;
+};
+
+struct RawName {
+  uint16_t flags;
+  uint16_t sheetTab;  // 1-based, 0 for the workbook
+  std::string name;
+  bool builtin;
+  std::vector<uint8_t> tokens;
+  std::vector<uint8_t> extra;
+};
+
+// BIFF2 to BIFF4 files are bare record streams without a compound file.
+void RefuseBareStream(std::span<const uint8_t> file) {
+  if (file.size() >= 4) {
+    uint16_t type = LoadU16(file.data());
+    if (type == 0x0009 || type == 0x0209 || type == 0x0409)
+      throw FormatError("it is an Excel 2.x-4.0 file (BIFF2-4), older than Excel 97-2003 (BIFF8)");
+    if (type == 0x0809)
+      throw FormatError("it is a bare BIFF record stream without the compound file around it");
+  }
+  throw FormatError("it is not an Excel 97-2003 workbook (no OLE2 compound file signature)");
+}
+
+}  // namespace
+
+excel::StyleId ReadContext::StyleOfXf(uint16_t xf) {
+  if (xf >= xfs.size()) xf = xfs.size() > 15 ? 15 : 0;
+  if (xfs.empty()) return 0;
+  if (xfStyles.size() != xfs.size()) xfStyles.assign(xfs.size(), std::nullopt);
+  if (xfStyles[xf]) return *xfStyles[xf];
+  const XfRecord& x = xfs[xf];
+  excel::CellStyle s;
+  size_t fontIndex = x.font >= 4 ? size_t(x.font) - 1 : x.font;  // font 4 does not exist
+  if (x.font != 4 && fontIndex < fonts.size()) s.font = fonts[fontIndex];
+  else if (!fonts.empty()) s.font = fonts[0];
+  bool found = false;
+  for (const auto& [index, text] : formats)
+    if (index == x.format) {
+      s.numberFormat = text;
+      found = true;
+    }
+  if (!found) s.numberFormat = BuiltinNumberFormat(x.format).value_or("General");
+  s.alignment = x.alignment;
+  s.borders = x.borders;
+  s.fill = x.fill;
+  s.protection = x.protection;
+  excel::StyleId id = book->styles.Intern(s);
+  xfStyles[xf] = id;
+  return id;
+}
+
+std::unique_ptr<excel::Workbook> ReadWorkbook(std::span<const uint8_t> file) {
+  if (!CompoundFileReader::HasSignature(file)) RefuseBareStream(file);
+  CompoundFileReader cfb(file);
+  auto stream = cfb.ReadStream("Workbook");
+  if (!stream) {
+    if (cfb.ReadStream("Book"))
+      throw FormatError("it is an Excel 5.0/95 workbook (BIFF5), older than Excel 97-2003 (BIFF8)");
+    throw FormatError("the compound file holds no Workbook stream");
+  }
+  auto book = std::make_unique<excel::Workbook>();
+  ReadContext ctx;
+  ctx.book = book.get();
+
+  for (const auto& entry : cfb.RootEntries()) {
+    std::string upper = entry.name;
+    std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+    if (upper == "WORKBOOK") continue;
+    if (upper == "\005SUMMARYINFORMATION" || upper == "\005DOCUMENTSUMMARYINFORMATION") {
+      if (auto bytes = cfb.ReadStream(entry.name)) book->keptStreams.push_back({entry.name, *bytes});
+    } else if (upper.rfind("_VBA_PROJECT", 0) == 0) {
+      ctx.Drop("macros (VBA project)");
+    } else if (entry.type == 1) {
+      ctx.Drop("embedded objects (storage \"" + entry.name + "\")");
+    }
+  }
+
+  std::span<const uint8_t> bytes(*stream);
+  RecordReader reader(bytes);
+  Record r;
+  if (!reader.Next(r) || r.type != rec::kBof || r.data.size() < 4)
+    throw FormatError("the Workbook stream does not start with a BOF record");
+  uint16_t version = LoadU16(r.data.data());
+  if (version != rec::kBiff8) {
+    if (version == 0x0500)
+      throw FormatError("it is an Excel 5.0/95 workbook (BIFF5), older than Excel 97-2003 (BIFF8)");
+    throw FormatError("its BOF record has version " + HexWord(version) + ", not BIFF8 (0x0600)");
+  }
+
+  std::vector<BoundSheet> sheets;
+  std::vector<RawName> names;
+  std::vector<std::vector<std::string>> supBookNames;
+  int selfBook = -1;
+  struct RawExtern {
+    uint16_t book, first, last;
+  };
+  std::vector<RawExtern> externs;
+  bool palette = false;
+  while (reader.Next(r)) {
+    ByteReader in(r.data, "record " + HexWord(r.type) + " at offset " + std::to_string(r.offset),
+                  r.offset + 4);
+    switch (r.type) {
+      case rec::kFilePass:
+        throw FormatError("it is encrypted (password to open); save it without a password first");
+      case rec::kCodePage: book->codePage = in.U16(); break;
+      case rec::kDateMode: book->date1904 = in.U16() != 0; break;
+      case rec::kWindow1:
+        in.Skip(10);
+        book->activeSheet = in.U16();
+        book->firstVisibleTab = in.U16();
+        break;
+      case rec::kFont: ctx.fonts.push_back(ReadFont(r.data)); break;
+      case rec::kFormat: {
+        uint16_t index = in.U16();
+        ctx.formats.emplace_back(index, ReadBiffString(in));
+        break;
+      }
+      case rec::kXf: ctx.xfs.push_back(ReadXf(r.data)); break;
+      case rec::kPalette: {
+        uint16_t count = std::min<uint16_t>(in.U16(), 56);
+        for (uint16_t i = 0; i < count; ++i) {
+          auto c = in.Bytes(4);
+          book->palette[i] = (uint32_t(c[0]) << 16) | (uint32_t(c[1]) << 8) | c[2];
+        }
+        palette = true;
+        break;
+      }
+      case rec::kBoundSheet: {
+        BoundSheet s;
+        s.offset = in.U32();
+        s.state = in.U8() & 0x03;
+        s.type = in.U8();
+        s.name = ReadBiffString(in, true);
+        sheets.push_back(std::move(s));
+        break;
+      }
+      case rec::kSupBook: {
+        uint16_t count = in.U16();
+        uint16_t kind = in.U16();
+        if (r.data.size() == 4 && kind == 0x0401 && selfBook < 0) selfBook = int(supBookNames.size());
+        (void)count;
+        supBookNames.emplace_back();
+        break;
+      }
+      case rec::kExternName: {
+        if (supBookNames.empty()) break;
+        in.Skip(6);
+        supBookNames.back().push_back(ReadBiffString(in, true));
+        break;
+      }
+      case rec::kExternSheet: {
+        uint16_t count = in.U16();
+        for (uint16_t i = 0; i < count; ++i) {
+          RawExtern e;
+          e.book = in.U16();
+          e.first = in.U16();
+          e.last = in.U16();
+          externs.push_back(e);
+        }
+        break;
+      }
+      case rec::kName: {
+        RawName n;
+        n.flags = in.U16();
+        in.Skip(1);
+        uint8_t chars = in.U8();
+        uint16_t cce = in.U16();
+        in.Skip(2);
+        n.sheetTab = in.U16();
+        in.Skip(4);
+        n.builtin = n.flags & 0x0020;
+        n.name = ReadBiffStringNoCount(in, chars);
+        auto tokens = in.Bytes(std::min<size_t>(cce, in.remaining()));
+        n.tokens.assign(tokens.begin(), tokens.end());
+        auto extra = in.Bytes(in.remaining());
+        n.extra.assign(extra.begin(), extra.end());
+        if (n.builtin && !n.name.empty()) {
+          uint8_t code = uint8_t(n.name[0]);
+          n.name = code < std::size(kBuiltinNames) ? kBuiltinNames[code] : "Builtin_" + std::to_string(code);
+        }
+        names.push_back(std::move(n));
+        break;
+      }
+      case rec::kSst: {
+        size_t rich = 0;
+        ctx.sst = ReadSharedStrings(r, &rich);
+        if (rich) ctx.Drop("rich text formatting inside " + std::to_string(rich) + " texts");
+        break;
+      }
+      case rec::kObProj: ctx.Drop("macros (VBA project)"); break;
+      case rec::kProtect:
+        if (in.remaining() >= 2 && in.U16()) ctx.Drop("workbook structure protection");
+        break;
+      case rec::kPassword:
+        if (in.remaining() >= 2 && in.U16()) ctx.Drop("workbook protection password");
+        break;
+      default: break;
+    }
+    if (r.type == rec::kEof) break;
+  }
+  (void)palette;
+
+  // Sheets in tab order; chart, macro and module sheets are not kept.
+  std::vector<int> modelIndex(sheets.size(), -1);
+  for (size_t i = 0; i < sheets.size(); ++i) {
+    if (sheets[i].type != 0) {
+      static const char* kKinds[] = {"worksheet", "macro sheet", "chart sheet", "", "", "",
+                                     "VB module"};
+      const char* kind = sheets[i].type < 7 ? kKinds[sheets[i].type] : "sheet";
+      ctx.Drop(std::string(kind) + " \"" + sheets[i].name + "\"");
+      continue;
+    }
+    modelIndex[i] = int(book->SheetCount());
+    book->AddSheet(sheets[i].name).hidden = sheets[i].state != 0;
+    ctx.links.sheetNames.push_back(sheets[i].name);
+  }
+  if (book->SheetCount() == 0) throw FormatError("the workbook holds no worksheet");
+  if (book->activeSheet < 0 || size_t(book->activeSheet) >= sheets.size() ||
+      modelIndex[book->activeSheet] < 0)
+    book->activeSheet = 0;
+  else
+    book->activeSheet = modelIndex[book->activeSheet];
+  if (book->firstVisibleTab < 0 || size_t(book->firstVisibleTab) >= sheets.size() ||
+      modelIndex[book->firstVisibleTab] < 0)
+    book->firstVisibleTab = 0;
+  else
+    book->firstVisibleTab = modelIndex[book->firstVisibleTab];
+
+  ctx.links.selfSupBook = selfBook;
+  ctx.links.externNames = supBookNames;
+  auto mapSheet = [&](uint16_t s) {
+    return s < modelIndex.size() ? modelIndex[s] : -1;
+  };
+  for (const RawExtern& e : externs)
+    ctx.links.externSheets.push_back({int(e.book), mapSheet(e.first), mapSheet(e.last)});
+  for (const RawName& n : names) ctx.links.names.push_back(n.name);
+
+  for (const RawName& n : names) {
+    if (n.flags & 0x000E) {  // function, command or macro names
+      ctx.Drop("macro name \"" + n.name + "\"");
+      continue;
+    }
+    excel::DefinedName d;
+    d.name = n.name;
+    d.builtin = n.builtin;
+    d.hidden = n.flags & 0x0001;
+    d.sheetScope = n.sheetTab == 0 ? -1 : mapSheet(uint16_t(n.sheetTab - 1));
+    if (n.sheetTab != 0 && d.sheetScope < 0) continue;  // of a sheet the model does not keep
+    try {
+      d.formula = DecodeFormula(n.tokens, n.extra, ctx.links);
+    } catch (const FormatError& e) {
+      ctx.Drop("defined name \"" + n.name + "\" (" + e.what() + ")");
+      continue;
+    }
+    book->names.push_back(std::move(d));
+  }
+
+  for (size_t i = 0; i < sheets.size(); ++i) {
+    if (modelIndex[i] < 0) continue;
+    if (sheets[i].offset >= bytes.size())
+      throw FormatError("sheet \"" + sheets[i].name + "\" starts at offset " +
+                        std::to_string(sheets[i].offset) + ", beyond the stream's " +
+                        std::to_string(bytes.size()) + " bytes");
+    ReadSheet(ctx, bytes, sheets[i].offset, book->Sheet(modelIndex[i]));
+  }
+  book->droppedOnOpen = std::move(ctx.dropped);
+  return book;
+}
+
+}  // namespace kq::xls

@@ -1,0 +1,295 @@
+#include "platform/xls/workbook_writer.h"
+
+#include <map>
+
+#include "platform/basic/runtime_error.h"
+#include "platform/xls/biff_string.h"
+#include "platform/xls/byte_order.h"
+#include "platform/xls/compound_file_writer.h"
+#include "platform/xls/format_error.h"
+#include "platform/xls/formula_encoder.h"
+#include "platform/xls/number_formats.h"
+#include "platform/xls/record_ids.h"
+#include "platform/xls/record_writer.h"
+#include "platform/xls/shared_strings.h"
+#include "platform/xls/style_records.h"
+#include "platform/xls/unicode_text.h"
+#include "platform/xls/write_context.h"
+
+namespace kq::xls {
+namespace {
+
+constexpr size_t kMaxXfs = 4050;
+constexpr const char* kBuiltinNames[] = {
+    "Consolidate_Area", "Auto_Open",     "Auto_Close",    "Extract",         "Database",
+    "Criteria",         "Print_Area",    "Print_Titles",  "Recorder",        "Data_Form",
+    "Auto_Activate",    "Auto_Deactivate", "Sheet_Title", "_FilterDatabase"};
+
+[[noreturn]] void Refuse(const std::string& why) {
+  throw RuntimeError(ErrorNumber::kApplication, "Cannot write the workbook: " + why);
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = char(c - 32);
+  return s;
+}
+
+class GlobalsWriter {
+ public:
+  GlobalsWriter(WriteContext& ctx, const std::vector<uint32_t>& sheetSizes)
+      : ctx_(ctx), book_(*ctx.book), sheetSizes_(sheetSizes), w_(out_) {}
+
+  // Writes the globals; BOUNDSHEET offsets are filled in once the globals' size is known.
+  std::vector<uint8_t> Run(const std::vector<uint16_t>& fontOfStyle,
+                           const std::vector<excel::Font>& fonts,
+                           const std::vector<uint16_t>& formatOfStyle,
+                           const std::vector<std::pair<uint16_t, std::string>>& customFormats) {
+    Rec(rec::kBof, [](ByteWriter& b) {
+      b.U16(rec::kBiff8);
+      b.U16(rec::kBofGlobals);
+      b.U16(0x0DBB);
+      b.U16(0x07CC);
+      b.U32(0x000100C1);
+      b.U32(0x00000406);
+    });
+    U16Rec(rec::kInterfaceHdr, 0x04B0);
+    U16Rec(rec::kMms, 0);
+    w_.Write(rec::kInterfaceEnd, {});
+    Rec(rec::kWriteAccess, [](ByteWriter& b) {
+      size_t start = b.size();
+      WriteBiffString(b, "kq");
+      b.Zeros(112 - (b.size() - start));
+    });
+    U16Rec(rec::kCodePage, 1200);
+    U16Rec(rec::kDsf, 0);
+    U16Rec(rec::kWindowProtect, 0);
+    U16Rec(rec::kProtect, 0);
+    U16Rec(rec::kPassword, 0);
+    Rec(rec::kWindow1, [&](ByteWriter& b) {
+      b.U16(0x0168);
+      b.U16(0x001E);
+      b.U16(0x3A5C);
+      b.U16(0x2328);
+      b.U16(0x0038);
+      b.U16(uint16_t(book_.activeSheet));
+      b.U16(uint16_t(book_.firstVisibleTab));
+      b.U16(1);
+      b.U16(0x0258);
+    });
+    U16Rec(rec::kBackup, 0);
+    U16Rec(rec::kHideObj, 0);
+    U16Rec(rec::kDateMode, book_.date1904);
+    U16Rec(rec::kPrecision, 1);
+    U16Rec(rec::kRefreshAll, 0);
+    U16Rec(rec::kBookBool, 0);
+    for (size_t i = 0; i < fonts.size(); ++i) w_.Write(rec::kFont, EncodeFont(fonts[i]));
+    for (const auto& [index, text] : customFormats)
+      Rec(rec::kFormat, [&](ByteWriter& b) {
+        b.U16(index);
+        WriteBiffString(b, text);
+      });
+    // XF 0 the Normal style, 1-14 further style XFs, 15 onwards one per model style.
+    for (int i = 0; i < 15; ++i) {
+      XfRecord x;
+      x.isStyle = true;
+      w_.Write(rec::kXf, EncodeXf(x));
+    }
+    for (size_t id = 0; id < book_.styles.size(); ++id) {
+      const excel::CellStyle& s = book_.styles.Get(excel::StyleId(id));
+      XfRecord x;
+      x.font = fontOfStyle[id];
+      x.format = formatOfStyle[id];
+      x.alignment = s.alignment;
+      x.borders = s.borders;
+      x.fill = s.fill;
+      x.protection = s.protection;
+      w_.Write(rec::kXf, EncodeXf(x));
+    }
+    Rec(rec::kStyle, [](ByteWriter& b) {
+      b.U16(0x8000);
+      b.U8(0x00);
+      b.U8(0xFF);
+    });
+    Rec(rec::kPalette, [&](ByteWriter& b) {
+      b.U16(56);
+      for (uint32_t rgb : book_.palette) {
+        b.U8(uint8_t(rgb >> 16));
+        b.U8(uint8_t(rgb >> 8));
+        b.U8(uint8_t(rgb));
+        b.U8(0);
+      }
+    });
+    U16Rec(rec::kUseSelfs, 1);
+    std::vector<size_t> boundSheetAt;
+    for (size_t i = 0; i < book_.SheetCount(); ++i) {
+      const excel::Worksheet& sheet = book_.Sheet(i);
+      boundSheetAt.push_back(out_.size() + 4);
+      Rec(rec::kBoundSheet, [&](ByteWriter& b) {
+        b.U32(0);
+        b.U8(sheet.hidden ? 1 : 0);
+        b.U8(0);
+        WriteBiffString(b, sheet.name(), true, 31);
+      });
+    }
+    Rec(rec::kCountry, [](ByteWriter& b) {
+      b.U16(1);
+      b.U16(1);
+    });
+    Rec(rec::kSupBook, [&](ByteWriter& b) {
+      b.U16(uint16_t(book_.SheetCount()));
+      b.U16(0x0401);
+    });
+    Rec(rec::kExternSheet, [&](ByteWriter& b) {
+      b.U16(uint16_t(book_.SheetCount()));
+      for (size_t i = 0; i < book_.SheetCount(); ++i) {
+        b.U16(0);
+        b.U16(uint16_t(i));
+        b.U16(uint16_t(i));
+      }
+    });
+    Names();
+    SharedStringsWriter sst(ctx_.strings, ctx_.stringUses);
+    size_t sstAt = out_.size();
+    w_.Pieces(rec::kSst, sst.pieces());
+    w_.Write(rec::kExtSst, sst.ExtSst(sstAt));
+    w_.Write(rec::kEof, {});
+
+    uint32_t offset = uint32_t(out_.size());
+    for (size_t i = 0; i < boundSheetAt.size(); ++i) {
+      StoreU32(&out_[boundSheetAt[i]], offset);
+      offset += sheetSizes_[i];
+    }
+    return std::move(out_);
+  }
+
+ private:
+  template <typename F>
+  void Rec(uint16_t type, F fill) {
+    buf_.clear();
+    ByteWriter b(buf_);
+    fill(b);
+    w_.Write(type, buf_);
+  }
+  void U16Rec(uint16_t type, uint16_t v) {
+    Rec(type, [&](ByteWriter& b) { b.U16(v); });
+  }
+
+  void Names() {
+    for (const excel::DefinedName& n : book_.names) {
+      int code = -1;
+      if (n.builtin)
+        for (size_t i = 0; i < std::size(kBuiltinNames); ++i)
+          if (Upper(n.name) == Upper(kBuiltinNames[i])) code = int(i);
+      std::vector<uint8_t> tokens;
+      try {
+        tokens = EncodeFormula(n.formula, ctx_.links, FormulaUse::Name);
+      } catch (const RuntimeError& e) {
+        throw RuntimeError(e.number(), "Defined name \"" + n.name + "\": " + e.description());
+      }
+      std::u16string name = code >= 0 ? std::u16string(1, char16_t(code)) : Utf8ToUtf16(n.name);
+      if (name.empty() || name.size() > 255) Refuse("the defined name \"" + n.name + "\" is empty or too long");
+      if (n.sheetScope >= int(book_.SheetCount())) Refuse("the defined name \"" + n.name + "\" belongs to no sheet");
+      Rec(rec::kName, [&](ByteWriter& b) {
+        b.U16(uint16_t((n.hidden ? 0x0001 : 0) | (code >= 0 ? 0x0020 : 0)));
+        b.U8(0);
+        b.U8(uint8_t(name.size()));
+        b.U16(uint16_t(tokens.size()));
+        b.U16(0);
+        b.U16(uint16_t(n.sheetScope < 0 ? 0 : n.sheetScope + 1));
+        b.U32(0);
+        WriteBiffStringNoCount(b, name);
+        b.Bytes(tokens);
+      });
+    }
+  }
+
+  WriteContext& ctx_;
+  const excel::Workbook& book_;
+  const std::vector<uint32_t>& sheetSizes_;
+  std::vector<uint8_t> out_;
+  RecordWriter w_;
+  std::vector<uint8_t> buf_;
+};
+
+std::vector<uint8_t> WriteWorkbookOrThrow(const excel::Workbook& book) {
+  if (book.SheetCount() == 0) Refuse("it has no sheet");
+  if (book.styles.size() + 15 > kMaxXfs)
+    Refuse("it uses " + std::to_string(book.styles.size()) + " different cell formats, more than the " +
+           std::to_string(kMaxXfs - 15) + " a file can hold");
+  WriteContext ctx;
+  ctx.book = &book;
+  for (size_t i = 0; i < book.SheetCount(); ++i) {
+    const std::string& name = book.Sheet(i).name();
+    size_t length = Utf8ToUtf16(name).size();
+    if (length == 0 || length > 31) Refuse("the sheet name \"" + name + "\" must have 1 to 31 characters");
+    ctx.links.sheetNames.push_back(name);
+  }
+  for (const excel::DefinedName& n : book.names) ctx.links.names.push_back(n.name);
+
+  // Fonts 0-3 are the default font (style 0's); the others follow from index 5.
+  std::vector<excel::Font> fonts(4, book.styles.Get(0).font);
+  std::vector<uint16_t> fontOfStyle(book.styles.size());
+  std::vector<uint16_t> formatOfStyle(book.styles.size());
+  std::vector<std::pair<uint16_t, std::string>> customFormats;
+  std::map<std::string, uint16_t> formatIndex;
+  for (size_t id = 0; id < book.styles.size(); ++id) {
+    const excel::CellStyle& s = book.styles.Get(excel::StyleId(id));
+    uint16_t font = 0;
+    if (!(s.font == fonts[0])) {
+      size_t k = 4;
+      while (k < fonts.size() && !(fonts[k] == s.font)) ++k;
+      if (k == fonts.size()) fonts.push_back(s.font);
+      font = uint16_t(k + 1);
+    }
+    fontOfStyle[id] = font;
+    if (auto builtin = BuiltinNumberFormatIndex(s.numberFormat)) {
+      formatOfStyle[id] = *builtin;
+    } else {
+      auto [it, added] = formatIndex.try_emplace(
+          s.numberFormat, uint16_t(kFirstCustomFormat + customFormats.size()));
+      if (added) customFormats.emplace_back(it->second, s.numberFormat);
+      formatOfStyle[id] = it->second;
+    }
+    ctx.styleXf.push_back(uint16_t(15 + id));
+  }
+
+  if (fonts.size() == 4) fonts.push_back(fonts[0]);  // readers expect a fifth record
+
+  std::vector<std::vector<uint8_t>> sheets;
+  std::vector<uint32_t> sizes;
+  for (size_t i = 0; i < book.SheetCount(); ++i) {
+    sheets.push_back(WriteSheet(ctx, i));
+    sizes.push_back(uint32_t(sheets.back().size()));
+  }
+  std::vector<uint8_t> stream =
+      GlobalsWriter(ctx, sizes).Run(fontOfStyle, fonts, formatOfStyle, customFormats);
+  size_t total = stream.size();
+  for (const auto& s : sheets) total += s.size();
+  stream.reserve(total);
+  for (const auto& s : sheets) stream.insert(stream.end(), s.begin(), s.end());
+  // Small streams would go to the mini stream; some readers only look for the workbook
+  // in regular sectors.
+  if (stream.size() < 4096) stream.resize(4096, 0);
+
+  std::vector<CompoundStream> streams;
+  streams.push_back({"Workbook", std::move(stream)});
+  for (const excel::KeptStream& k : book.keptStreams) {
+    std::string upper = Upper(k.name);
+    if (upper == "WORKBOOK") continue;
+    streams.push_back({k.name, k.bytes});
+  }
+  return WriteCompoundFile(streams);
+}
+
+}  // namespace
+
+std::vector<uint8_t> WriteWorkbook(const excel::Workbook& book) {
+  try {
+    return WriteWorkbookOrThrow(book);
+  } catch (const FormatError& e) {
+    Refuse(e.what());
+  }
+}
+
+}  // namespace kq::xls

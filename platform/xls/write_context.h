@@ -1,0 +1,35 @@
+#pragma once
+// What the sheets' writers share with the globals writer.
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/excel/model/workbook.h"
+#include "platform/xls/formula_links.h"
+
+namespace kq::xls {
+
+struct WriteContext {
+  const excel::Workbook* book = nullptr;
+  FormulaLinks links;
+  std::vector<uint16_t> styleXf;  // by StyleId, the XF index of its cell format
+  std::vector<std::string> strings;
+  std::unordered_map<std::string, uint32_t> stringIndex;
+  uint32_t stringUses = 0;
+
+  uint32_t SharedString(const std::string& text) {
+    ++stringUses;
+    auto [it, added] = stringIndex.try_emplace(text, uint32_t(strings.size()));
+    if (added) strings.push_back(text);
+    return it->second;
+  }
+  uint16_t XfOf(excel::StyleId style) const {
+    return style < styleXf.size() ? styleXf[style] : styleXf[0];
+  }
+};
+
+// The substream of sheet `index`, from its BOF to its EOF.
+std::vector<uint8_t> WriteSheet(WriteContext& ctx, size_t index);
+
+}  // namespace kq::xls
