@@ -63,11 +63,11 @@ Ref<IDispatch> CreateFromLibrary(const std::string& progId, const ClassRegistrat
   HResult hr = getClassObject(&reg.clsid, &IClassFactory::Iid(), &out);
   if (Failed(hr) || !out) {
     std::string why = "DllGetClassObject of " + reg.libraryPath + " failed (" + Hex(hr) + ")";
-    if (!LastServerError().description().empty())
-      why += ": " + LastServerError().description();
+    if (!LastServerError().description().empty()) why += ": " + LastServerError().description();
     RaiseCantCreate(why);
   }
-  auto factory = Ref<IClassFactory>::Adopt(static_cast<IClassFactory*>(static_cast<IUnknown*>(out)));
+  auto factory =
+      Ref<IClassFactory>::Adopt(static_cast<IClassFactory*>(static_cast<IUnknown*>(out)));
   IUnknown* object = factory->CreateInstance(IDispatch::Iid());
   if (!object) RaiseCantCreate("the class of \"" + progId + "\" offers no IDispatch");
   return Ref<IDispatch>::Adopt(static_cast<IDispatch*>(object));
@@ -91,7 +91,8 @@ Ref<IDispatch> CreateObject(const std::string& progId) {
   return CreateFromLibrary(progId, *reg);
 }
 
-void RegisterProcessClass(const std::string& progId, const Guid& clsid, ProcessClassFactory factory) {
+void RegisterProcessClass(const std::string& progId, const Guid& clsid,
+                          ProcessClassFactory factory) {
   std::lock_guard lock(ProcessClassMutex());
   for (ProcessClass& c : ProcessClasses()) {
     if (EqualsIgnoreCase(c.progId, progId)) {
@@ -104,7 +105,8 @@ void RegisterProcessClass(const std::string& progId, const Guid& clsid, ProcessC
 
 void UnregisterProcessClass(const std::string& progId) {
   std::lock_guard lock(ProcessClassMutex());
-  std::erase_if(ProcessClasses(), [&](const ProcessClass& c) { return EqualsIgnoreCase(c.progId, progId); });
+  std::erase_if(ProcessClasses(),
+                [&](const ProcessClass& c) { return EqualsIgnoreCase(c.progId, progId); });
 }
 
 Variant CallByName(const Ref<IDispatch>& obj, const std::string& name, InvokeKind kind,

@@ -42,8 +42,8 @@ void CallServerEntry(const std::string& libraryPath, const char* symbol) {
   HResult hr = entry();
   if (!Failed(hr)) return;
   if (!LastServerError().description().empty()) throw LastServerError();
-  throw RuntimeError(kAutomationError, std::string(symbol) + " of " + libraryPath + " failed (" +
-                                           Hex(hr) + ")");
+  throw RuntimeError(kAutomationError,
+                     std::string(symbol) + " of " + libraryPath + " failed (" + Hex(hr) + ")");
 }
 
 }  // namespace
@@ -124,7 +124,8 @@ ClassRegistration InProcessServer::Registration() const {
   reg.progId = d.progId;
   reg.libraryPath = libraryPath_;
   reg.threadingModel = d.threadingModel;
-  reg.typeLib = TypeLibInfo{d.typeLibName, d.typeLibId, d.typeLibMajor, d.typeLibMinor, libraryPath_};
+  reg.typeLib =
+      TypeLibInfo{d.typeLibName, d.typeLibId, d.typeLibMajor, d.typeLibMinor, libraryPath_};
   reg.defaultInterface = InterfaceInfo{d.interfaceName, d.interfaceId, true, true, true, d.members};
   return reg;
 }
@@ -133,8 +134,8 @@ HResult InProcessServer::Register() noexcept {
   ClearLastServerError();
   try {
     if (libraryPath_.empty())
-      throw RuntimeError(ErrorNumber::kPathFileAccess,
-                         "Cannot register " + description_.progId + ": the library's own path is unknown");
+      throw RuntimeError(ErrorNumber::kPathFileAccess, "Cannot register " + description_.progId +
+                                                           ": the library's own path is unknown");
     ClassRegistration reg = Registration();
     Registry::Update(Registry::DefaultPath(), [&](Registry& r) { WriteClass(r, reg); });
     return kOk;
@@ -170,7 +171,9 @@ HResult InProcessServer::GetClassObject(const Guid* clsid, const Guid* iid, void
 
 HResult InProcessServer::CanUnloadNow() noexcept { return live_.value() == 0 ? kOk : kFalse; }
 
-void RegisterServer(const std::string& libraryPath) { CallServerEntry(libraryPath, "DllRegisterServer"); }
+void RegisterServer(const std::string& libraryPath) {
+  CallServerEntry(libraryPath, "DllRegisterServer");
+}
 
 void UnregisterServer(const std::string& libraryPath) {
   CallServerEntry(libraryPath, "DllUnregisterServer");

@@ -96,26 +96,26 @@ HResult GuardEntryPoint(Body&& body) noexcept {
 // Defines the four exported entry points of an in-process server. `describe` names a
 // function of the deliverable returning its kq::com::ServerDescription; use once, at
 // namespace scope, in one source file of the deliverable.
-#define KQ_IN_PROCESS_SERVER(describe)                                                     \
-  namespace {                                                                              \
-  ::kq::com::InProcessServer& KqInProcessServer() {                                        \
-    /* never destroyed: objects may outlive the static objects of the process */          \
-    static auto* server = new ::kq::com::InProcessServer(                                  \
-        describe(), reinterpret_cast<const void*>(&KqInProcessServer));                    \
-    return *server;                                                                        \
-  }                                                                                        \
-  }                                                                                        \
-  extern "C" KQ_API ::kq::com::HResult DllRegisterServer() {                               \
-    return ::kq::com::GuardEntryPoint([] { return KqInProcessServer().Register(); });      \
-  }                                                                                        \
-  extern "C" KQ_API ::kq::com::HResult DllUnregisterServer() {                             \
-    return ::kq::com::GuardEntryPoint([] { return KqInProcessServer().Unregister(); });    \
-  }                                                                                        \
-  extern "C" KQ_API ::kq::com::HResult DllGetClassObject(                                  \
-      const ::kq::Guid* clsid, const ::kq::Guid* iid, void** out) {                        \
-    return ::kq::com::GuardEntryPoint(                                                     \
-        [&] { return KqInProcessServer().GetClassObject(clsid, iid, out); });              \
-  }                                                                                        \
-  extern "C" KQ_API ::kq::com::HResult DllCanUnloadNow() {                                 \
-    return ::kq::com::GuardEntryPoint([] { return KqInProcessServer().CanUnloadNow(); });  \
+#define KQ_IN_PROCESS_SERVER(describe)                                                        \
+  namespace {                                                                                 \
+  ::kq::com::InProcessServer& KqInProcessServer() {                                           \
+    /* never destroyed: objects may outlive the static objects of the process */              \
+    static auto* server = new ::kq::com::InProcessServer(                                     \
+        describe(), reinterpret_cast<const void*>(&KqInProcessServer));                       \
+    return *server;                                                                           \
+  }                                                                                           \
+  }                                                                                           \
+  extern "C" KQ_API ::kq::com::HResult DllRegisterServer() {                                  \
+    return ::kq::com::GuardEntryPoint([] { return KqInProcessServer().Register(); });         \
+  }                                                                                           \
+  extern "C" KQ_API ::kq::com::HResult DllUnregisterServer() {                                \
+    return ::kq::com::GuardEntryPoint([] { return KqInProcessServer().Unregister(); });       \
+  }                                                                                           \
+  extern "C" KQ_API ::kq::com::HResult DllGetClassObject(const ::kq::Guid* clsid,             \
+                                                         const ::kq::Guid* iid, void** out) { \
+    return ::kq::com::GuardEntryPoint(                                                        \
+        [&] { return KqInProcessServer().GetClassObject(clsid, iid, out); });                 \
+  }                                                                                           \
+  extern "C" KQ_API ::kq::com::HResult DllCanUnloadNow() {                                    \
+    return ::kq::com::GuardEntryPoint([] { return KqInProcessServer().CanUnloadNow(); });     \
   }

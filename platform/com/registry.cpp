@@ -38,8 +38,7 @@ std::string_view Trim(std::string_view s) {
 }
 
 bool IsAtOrBelow(std::string_view key, std::string_view root) {
-  if (key.size() < root.size() || !EqualsIgnoreCase(key.substr(0, root.size()), root))
-    return false;
+  if (key.size() < root.size() || !EqualsIgnoreCase(key.substr(0, root.size()), root)) return false;
   return key.size() == root.size() || key[root.size()] == '\\';
 }
 
@@ -136,7 +135,8 @@ Registry Registry::Load(const fs::path& file) {
       continue;
     }
     size_t eq = body.find('=');
-    std::string_view key = eq == std::string_view::npos ? std::string_view{} : Trim(body.substr(0, eq));
+    std::string_view key =
+        eq == std::string_view::npos ? std::string_view{} : Trim(body.substr(0, eq));
     if (key.empty())
       RaiseAccess("Registry " + file.string() + ", line " + std::to_string(number) +
                   ": expected KEY=VALUE, found \"" + text + "\"");
@@ -153,7 +153,8 @@ void Registry::Update(const fs::path& file, const std::function<void(Registry&)>
   if (ec) RaiseAccess("Cannot create the registry folder " + folder.string() + ": " + ec.message());
   // The folder, not the file, is locked: the file is replaced by every save.
   int lock = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (lock < 0) RaiseAccess("Cannot open the registry folder " + folder.string() + ": " + ErrnoText(errno));
+  if (lock < 0)
+    RaiseAccess("Cannot open the registry folder " + folder.string() + ": " + ErrnoText(errno));
   while (flock(lock, LOCK_EX) != 0) {
     if (errno != EINTR) {
       int err = errno;
@@ -202,7 +203,8 @@ void Registry::Set(std::string_view key, std::string_view value) {
 
 size_t Registry::RemoveTree(std::string_view key) {
   size_t before = lines_.size();
-  std::erase_if(lines_, [&](const Line& line) { return !line.key.empty() && IsAtOrBelow(line.key, key); });
+  std::erase_if(lines_,
+                [&](const Line& line) { return !line.key.empty() && IsAtOrBelow(line.key, key); });
   return before - lines_.size();
 }
 

@@ -11,10 +11,14 @@ namespace {
 
 const char* KindWord(InvokeKind kind) {
   switch (kind) {
-    case InvokeKind::Method: return "method";
-    case InvokeKind::PropertyGet: return "get";
-    case InvokeKind::PropertyPut: return "put";
-    case InvokeKind::PropertyPutRef: return "putref";
+    case InvokeKind::Method:
+      return "method";
+    case InvokeKind::PropertyGet:
+      return "get";
+    case InvokeKind::PropertyPut:
+      return "put";
+    case InvokeKind::PropertyPutRef:
+      return "putref";
   }
   return "method";
 }
@@ -52,9 +56,9 @@ std::optional<Guid> GuidAt(const Registry& registry, const std::string& key) {
   try {
     return Guid::Parse(*text);
   } catch (const RuntimeError&) {
-    throw RuntimeError(ErrorNumber::kInvalidCall, "Registry " + registry.path().string() +
-                                                      ": \"" + key + "\" is not an identifier: \"" +
-                                                      *text + "\"");
+    throw RuntimeError(ErrorNumber::kInvalidCall, "Registry " + registry.path().string() + ": \"" +
+                                                      key + "\" is not an identifier: \"" + *text +
+                                                      "\"");
   }
 }
 
@@ -91,7 +95,8 @@ void RemoveClass(Registry& registry, const ClassRegistration& reg) {
     if (owner && EqualsIgnoreCase(*owner, reg.clsid.ToString()))
       registry.RemoveTree(ProgIdKey(reg.progId));
   }
-  if (!reg.defaultInterface.name.empty()) registry.RemoveTree(InterfaceKey(reg.defaultInterface.iid));
+  if (!reg.defaultInterface.name.empty())
+    registry.RemoveTree(InterfaceKey(reg.defaultInterface.iid));
   if (!reg.typeLib.name.empty()) registry.RemoveTree(TypeLibKey(reg.typeLib.libId));
 }
 
@@ -167,9 +172,9 @@ std::optional<InterfaceInfo> FindInterface(const Registry& registry, const Guid&
     std::optional<InvokeKind> kind =
         colon == std::string::npos ? InvokeKind::Method : KindFromWord(w.substr(colon + 1));
     if (!kind)
-      throw RuntimeError(ErrorNumber::kInvalidCall, "Registry " + registry.path().string() + ": \"" +
-                                                        key + "\\Members\" has an unknown kind in \"" +
-                                                        w + "\"");
+      throw RuntimeError(ErrorNumber::kInvalidCall,
+                         "Registry " + registry.path().string() + ": \"" + key +
+                             "\\Members\" has an unknown kind in \"" + w + "\"");
     info.members.push_back(MemberInfo{w.substr(0, colon), *kind});
   }
   return info;

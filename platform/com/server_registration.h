@@ -46,7 +46,7 @@ KQ_API void RemoveClass(Registry& registry, const ClassRegistration& reg);
 // The class registered under `progId` (letter case ignored); nothing when the ProgID or
 // its CLSID is not registered. Parts that are missing stay empty.
 KQ_API std::optional<ClassRegistration> FindClassByProgId(const Registry& registry,
-                                                         const std::string& progId);
+                                                          const std::string& progId);
 KQ_API std::optional<ClassRegistration> FindClass(const Registry& registry, const Guid& clsid);
 KQ_API std::optional<InterfaceInfo> FindInterface(const Registry& registry, const Guid& iid);
 

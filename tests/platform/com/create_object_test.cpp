@@ -60,10 +60,14 @@ class CreateObjectTest : public ::testing::Test {
 
 TEST_F(CreateObjectTest, ProcessClassesAreFoundIgnoringLetterCaseAndCanBeReplaced) {
   const Guid clsid = Guid::Parse("{40000000-0000-0000-0000-000000000001}");
-  RegisterProcessClass("Test.Sheet", clsid, [] { return Ref<IDispatch>::Adopt(new Named("first")); });
-  EXPECT_EQ(CallByName(CreateObject("test.sheet"), "Name", InvokeKind::PropertyGet).ToString(), "first");
-  RegisterProcessClass("TEST.SHEET", clsid, [] { return Ref<IDispatch>::Adopt(new Named("second")); });
-  EXPECT_EQ(CallByName(CreateObject("Test.Sheet"), "name", InvokeKind::PropertyGet).ToString(), "second");
+  RegisterProcessClass("Test.Sheet", clsid,
+                       [] { return Ref<IDispatch>::Adopt(new Named("first")); });
+  EXPECT_EQ(CallByName(CreateObject("test.sheet"), "Name", InvokeKind::PropertyGet).ToString(),
+            "first");
+  RegisterProcessClass("TEST.SHEET", clsid,
+                       [] { return Ref<IDispatch>::Adopt(new Named("second")); });
+  EXPECT_EQ(CallByName(CreateObject("Test.Sheet"), "name", InvokeKind::PropertyGet).ToString(),
+            "second");
   // Each call makes a new object.
   EXPECT_NE(CreateObject("Test.Sheet").get(), CreateObject("Test.Sheet").get());
   UnregisterProcessClass("test.SHEET");
@@ -83,7 +87,8 @@ TEST_F(CreateObjectTest, UnreadableRegistryRaises429NamingTheFileAndLine) {
   WriteText(registryFile, "ProgID\\x.KQ\\CLSID={50000000-0000-0000-0000-000000000001}\ngarbage\n");
   RuntimeError e = ErrorOf([] { CreateObject("x.KQ"); });
   EXPECT_EQ(e.number(), 429);
-  EXPECT_NE(e.description().find(registryFile.string() + ", line 2"), std::string::npos) << e.description();
+  EXPECT_NE(e.description().find(registryFile.string() + ", line 2"), std::string::npos)
+      << e.description();
 }
 
 TEST_F(CreateObjectTest, LibraryThatCannotServeRaises429NamingItAndTheReason) {
@@ -105,17 +110,20 @@ TEST_F(CreateObjectTest, LibraryThatCannotServeRaises429NamingItAndTheReason) {
     WriteText(registryFile,
               "ProgID\\broken.KQ\\CLSID={50000000-0000-0000-0000-000000000001}\n"
               "CLSID\\{50000000-0000-0000-0000-000000000001}=KQ\n"
-              "CLSID\\{50000000-0000-0000-0000-000000000001}\\InprocServer32=" + c.library + "\n");
+              "CLSID\\{50000000-0000-0000-0000-000000000001}\\InprocServer32=" +
+                  c.library + "\n");
     RuntimeError e = ErrorOf([] { CreateObject("broken.KQ"); });
     EXPECT_EQ(e.number(), 429);
-    EXPECT_EQ(e.description().rfind("ActiveX component can't create object: ", 0), 0u) << e.description();
+    EXPECT_EQ(e.description().rfind("ActiveX component can't create object: ", 0), 0u)
+        << e.description();
     EXPECT_NE(e.description().find(c.library), std::string::npos) << e.description();
     EXPECT_NE(e.description().find(c.reason), std::string::npos) << e.description();
   }
 }
 
 TEST_F(CreateObjectTest, CallByNameNeedsAnObject) {
-  EXPECT_EQ(ErrorOf([] { CallByName(Ref<IDispatch>(), "Name", InvokeKind::PropertyGet); }).number(), 91);
+  EXPECT_EQ(ErrorOf([] { CallByName(Ref<IDispatch>(), "Name", InvokeKind::PropertyGet); }).number(),
+            91);
   auto obj = Ref<IDispatch>::Adopt(new Named("n"));
   EXPECT_EQ(ErrorOf([&] { CallByName(obj, "Nope", InvokeKind::Method); }).number(), 438);
 }

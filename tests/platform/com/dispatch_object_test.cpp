@@ -27,7 +27,9 @@ class Sample : public DispatchObject {
   bool* destroyed_;
 };
 
-Ref<Sample> MakeSample(bool* destroyed = nullptr) { return Ref<Sample>::Adopt(new Sample(destroyed)); }
+Ref<Sample> MakeSample(bool* destroyed = nullptr) {
+  return Ref<Sample>::Adopt(new Sample(destroyed));
+}
 
 int32_t ErrorOf(const std::function<void()>& call) {
   try {
@@ -78,7 +80,8 @@ TEST(DispatchObjectTest, ArgumentCountIsCheckedAgainstRequiredAndOptional) {
     seen.clear();
     std::vector<Arg> args = c.args;
     SCOPED_TRACE(args.size());
-    int32_t error = ErrorOf([&] { CallByName(s, "take", InvokeKind::Method, std::span<Arg>(args)); });
+    int32_t error =
+        ErrorOf([&] { CallByName(s, "take", InvokeKind::Method, std::span<Arg>(args)); });
     EXPECT_EQ(error, c.error);
     if (c.seen)
       EXPECT_EQ(seen, std::vector<std::string>{c.seen});
@@ -157,7 +160,8 @@ TEST(DispatchObjectTest, RegisteringANameAgainReplacesItsHandler) {
 
 TEST(DispatchObjectTest, HandlerErrorsReachTheCallerUnchanged) {
   Ref<Sample> s = MakeSample();
-  s->AddMethod("Boom", [](std::span<Arg>) -> Variant { throw RuntimeError(1004, "no such sheet"); });
+  s->AddMethod("Boom",
+               [](std::span<Arg>) -> Variant { throw RuntimeError(1004, "no such sheet"); });
   try {
     CallByName(s, "Boom", InvokeKind::Method);
     FAIL() << "no error";

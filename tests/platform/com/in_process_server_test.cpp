@@ -23,7 +23,8 @@ using testing::RegistryEnvironment;
 using testing::TempFolder;
 using testing::WriteText;
 
-const std::string kAlpha = fs::canonical(std::string(KQ_BIN_DIR) + "/libkq_probe_alpha.so").string();
+const std::string kAlpha =
+    fs::canonical(std::string(KQ_BIN_DIR) + "/libkq_probe_alpha.so").string();
 const std::string kBeta = fs::canonical(std::string(KQ_BIN_DIR) + "/libkq_probe_beta.so").string();
 const Guid kAlphaClsid = Guid::Parse("{6F1C2A10-3B4D-4E5F-8A9B-0C1D2E3F4A51}");
 const Guid kAlphaIid = Guid::Parse("{6F1C2A10-3B4D-4E5F-8A9B-0C1D2E3F4A53}");
@@ -64,8 +65,9 @@ TEST_F(InProcessServerTest, RegistrationRecordsClassProgIdInterfaceAndTypeLibrar
   EXPECT_EQ(found->className, "KQ");
   EXPECT_EQ(found->libraryPath, kAlpha);  // the library's own path, found by itself
   EXPECT_EQ(found->threadingModel, "Apartment");
-  EXPECT_EQ(found->typeLib, (TypeLibInfo{"kqprobe", Guid::Parse("{6F1C2A10-3B4D-4E5F-8A9B-0C1D2E3F4A52}"),
-                                         1, 0, kAlpha}));
+  EXPECT_EQ(found->typeLib,
+            (TypeLibInfo{"kqprobe", Guid::Parse("{6F1C2A10-3B4D-4E5F-8A9B-0C1D2E3F4A52}"), 1, 0,
+                         kAlpha}));
   const InterfaceInfo& itf = found->defaultInterface;
   EXPECT_EQ(itf.name, "_KQ");
   EXPECT_EQ(itf.iid, kAlphaIid);
@@ -96,8 +98,8 @@ TEST_F(InProcessServerTest, CreatedObjectIsCalledByNameWithByRefAndOptionalArgum
     EXPECT_EQ(caption.ToString(), "u01 seen|Monthly|t|2021-03-15 14:00:00|2|kqprobe.KQ");
     // An omitted date with a language code after it.
     CallByName(probe, "ShowA", InvokeKind::Method,
-               {Arg::ByRef(user), Arg::ByRef(title), Arg::ByVal("t"), Arg::ByRef(caption), Arg::Missing(),
-                Arg::ByVal(int16_t{3})});
+               {Arg::ByRef(user), Arg::ByRef(title), Arg::ByVal("t"), Arg::ByRef(caption),
+                Arg::Missing(), Arg::ByVal(int16_t{3})});
     EXPECT_EQ(caption.ToString(), "u01 seen seen|Monthly|t|missing|3|kqprobe.KQ");
   }
 }
@@ -107,16 +109,20 @@ TEST_F(InProcessServerTest, ServerErrorsReachTheCaller) {
   Ref<IDispatch> probe = CreateObject("kqprobe.KQ");
   Variant v;
   EXPECT_EQ(ErrorOf([&] { CallByName(probe, "NoSuchMember", InvokeKind::Method); }).number(), 438);
-  EXPECT_EQ(ErrorOf([&] { CallByName(probe, "ShowA", InvokeKind::Method, {Arg::ByRef(v), Arg::ByRef(v)}); })
-                .number(),
+  EXPECT_EQ(ErrorOf([&] {
+              CallByName(probe, "ShowA", InvokeKind::Method, {Arg::ByRef(v), Arg::ByRef(v)});
+            }).number(),
             450);
   EXPECT_EQ(ErrorOf([&] {
               CallByName(probe, "ShowA", InvokeKind::Method,
-                         {Arg::ByRef(v), Arg::ByRef(v), Arg::ByVal(""), Arg::ByRef(v), Arg::Missing(),
-                          Arg::ByVal(int16_t{0}), Arg::ByVal(1)});
+                         {Arg::ByRef(v), Arg::ByRef(v), Arg::ByVal(""), Arg::ByRef(v),
+                          Arg::Missing(), Arg::ByVal(int16_t{0}), Arg::ByVal(1)});
             }).number(),
             450);
-  EXPECT_EQ(ErrorOf([&] { CallByName(probe, "Calls", InvokeKind::PropertyPut, {Arg::ByVal(1)}); }).number(), 450);
+  EXPECT_EQ(ErrorOf([&] {
+              CallByName(probe, "Calls", InvokeKind::PropertyPut, {Arg::ByVal(1)});
+            }).number(),
+            450);
   RuntimeError e = ErrorOf([&] { CallByName(probe, "Fail", InvokeKind::Method); });
   EXPECT_EQ(e.number(), 1004);
   EXPECT_EQ(e.description(), "probe failure");
@@ -128,7 +134,8 @@ TEST_F(InProcessServerTest, TypeInformationOfObjectAndRegistryAgree) {
   Ref<IProvideTypeInfo> provider = QueryAs<IProvideTypeInfo>(probe);
   ASSERT_TRUE(provider);
   InterfaceInfo fromObject = provider->GetTypeInfo();
-  std::optional<InterfaceInfo> fromRegistry = FindInterface(Registry::Load(registryFile), kAlphaIid);
+  std::optional<InterfaceInfo> fromRegistry =
+      FindInterface(Registry::Load(registryFile), kAlphaIid);
   ASSERT_TRUE(fromRegistry);
   EXPECT_EQ(fromObject, *fromRegistry);
   EXPECT_EQ(fromObject.name, "_KQ");
@@ -187,7 +194,8 @@ TEST_F(InProcessServerTest, CanUnloadNowOnlyWithoutLiveObjectsOrLocks) {
 
   void* out = nullptr;
   ASSERT_EQ(getClassObject(&kAlphaClsid, &IClassFactory::Iid(), &out), kOk);
-  auto factory = Ref<IClassFactory>::Adopt(static_cast<IClassFactory*>(static_cast<IUnknown*>(out)));
+  auto factory =
+      Ref<IClassFactory>::Adopt(static_cast<IClassFactory*>(static_cast<IUnknown*>(out)));
   factory->LockServer(true);
   EXPECT_EQ(canUnload(), kFalse);
   factory->LockServer(false);
@@ -206,17 +214,19 @@ TEST_F(InProcessServerTest, ClassObjectIsRefusedForOtherClassesAndInterfaces) {
   EXPECT_EQ(getClassObject(&kAlphaClsid, &IClassFactory::Iid(), nullptr), kInvalidPointer);
   // The factory makes nothing it cannot offer.
   ASSERT_EQ(getClassObject(&kAlphaClsid, &IClassFactory::Iid(), &out), kOk);
-  auto factory = Ref<IClassFactory>::Adopt(static_cast<IClassFactory*>(static_cast<IUnknown*>(out)));
+  auto factory =
+      Ref<IClassFactory>::Adopt(static_cast<IClassFactory*>(static_cast<IUnknown*>(out)));
   EXPECT_EQ(factory->CreateInstance(IClassFactory::Iid()), nullptr);
   EXPECT_EQ(EntryPoint<DllCanUnloadNowFn>(kAlpha, "DllCanUnloadNow")(), kOk);
 }
 
 TEST_F(InProcessServerTest, UnregistrationRemovesOnlyTheServersOwnLines) {
   fs::create_directories(registryFile.parent_path());
-  WriteText(registryFile,
-            "# host entries\n"
-            "ProgID\\Corekit.Cls_DataBase\\CLSID={80000000-0000-0000-0000-000000000001}\n"
-            "CLSID\\{80000000-0000-0000-0000-000000000001}\\InprocServer32=/opt/host/libcorekit.so\n");
+  WriteText(
+      registryFile,
+      "# host entries\n"
+      "ProgID\\Corekit.Cls_DataBase\\CLSID={80000000-0000-0000-0000-000000000001}\n"
+      "CLSID\\{80000000-0000-0000-0000-000000000001}\\InprocServer32=/opt/host/libcorekit.so\n");
   RegisterServer(kBeta);
   const std::string withBeta = ReadText(registryFile);
   RegisterServer(kAlpha);
@@ -234,7 +244,8 @@ TEST_F(InProcessServerTest, FailedRegistrationReportsWhy) {
   WriteText(tmp.path() / "system", "a file, not a folder");
   RuntimeError e = ErrorOf([] { RegisterServer(kAlpha); });
   EXPECT_EQ(e.number(), 75);
-  EXPECT_NE(e.description().find(registryFile.parent_path().string()), std::string::npos) << e.description();
+  EXPECT_NE(e.description().find(registryFile.parent_path().string()), std::string::npos)
+      << e.description();
   auto reg = EntryPoint<DllRegisterServerFn>(kAlpha, "DllRegisterServer");
   EXPECT_EQ(reg(), kSelfRegistrationFailed);
   EXPECT_EQ(LastServerError().number(), 75);
@@ -262,8 +273,8 @@ std::set<std::string> ExportedSymbols(const std::string& library) {
 }
 
 TEST(InProcessServerExports, OnlyTheFourEntryPointsLeaveTheLibrary) {
-  const std::set<std::string> expected = {"DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer",
-                                          "DllUnregisterServer"};
+  const std::set<std::string> expected = {"DllCanUnloadNow", "DllGetClassObject",
+                                          "DllRegisterServer", "DllUnregisterServer"};
   for (const std::string& library : {kAlpha, kBeta}) {
     SCOPED_TRACE(library);
     EXPECT_EQ(ExportedSymbols(library), expected);

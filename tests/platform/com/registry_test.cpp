@@ -65,7 +65,8 @@ TEST(RegistryTest, MalformedLinesAreRefusedWithFileAndLine) {
     const char* found;
   };
   const Case cases[] = {
-      {"Good=1\nno equals sign here\n", "line 2: expected KEY=VALUE, found \"no equals sign here\""},
+      {"Good=1\nno equals sign here\n",
+       "line 2: expected KEY=VALUE, found \"no equals sign here\""},
       {"=value without key\n", "line 1: expected KEY=VALUE"},
       {"# c\n\n   = x\n", "line 3:"},
   };
@@ -136,9 +137,9 @@ TEST(RegistryTest, KeysAndValuesThatCannotBeReadBackAreRefused) {
     std::string key, value;
   };
   const Case cases[] = {
-      {"", "x"},          {"A=B", "x"},        {"A\nB", "x"},    {"A\\\\B", "x"},
-      {"\\A", "x"},       {"A\\", "x"},        {" A", "x"},      {"A", "line\nbreak"},
-      {"A", "cr\rhere"},  {"A", " leading"},   {"A", "trailing "},
+      {"", "x"},         {"A=B", "x"},      {"A\nB", "x"},      {"A\\\\B", "x"},
+      {"\\A", "x"},      {"A\\", "x"},      {" A", "x"},        {"A", "line\nbreak"},
+      {"A", "cr\rhere"}, {"A", " leading"}, {"A", "trailing "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key + " / " + c.value);
@@ -183,7 +184,8 @@ int InChild(const std::function<int()>& body) {
 
 std::vector<std::string> FolderListing(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -198,9 +200,9 @@ TEST(RegistryTest, FailedSaveLeavesTheOldFileWhole) {
   const Case cases[] = {
       {"read-only folder",
        [](const fs::path& folder) {
-         fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                     fs::perms::group_exec | fs::perms::others_read |
-                                     fs::perms::others_exec);
+         fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec |
+                                     fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
          // The superuser writes anywhere; a read-only folder stops only an ordinary user.
          if (geteuid() == 0 && setuid(65534) != 0) _exit(90);
        }},

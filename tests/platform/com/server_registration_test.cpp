@@ -24,12 +24,10 @@ ClassRegistration SampleClass() {
   reg.threadingModel = "Apartment";
   reg.typeLib = TypeLibInfo{"sample", Guid::Parse("{10000000-0000-0000-0000-000000000002}"), 1, 0,
                             "/opt/kq/bin/libsample.so"};
-  reg.defaultInterface = InterfaceInfo{"_KQ",
-                                       Guid::Parse("{10000000-0000-0000-0000-000000000003}"),
-                                       true,
-                                       true,
-                                       true,
-                                       {{"ShowA", InvokeKind::Method}, {"Title", InvokeKind::PropertyPut}}};
+  reg.defaultInterface =
+      InterfaceInfo{"_KQ", Guid::Parse("{10000000-0000-0000-0000-000000000003}"),
+                    true,  true,
+                    true,  {{"ShowA", InvokeKind::Method}, {"Title", InvokeKind::PropertyPut}}};
   return reg;
 }
 
@@ -51,10 +49,12 @@ TEST(ServerRegistrationTest, WrittenClassReadsBackWholeByProgIdInAnyCase) {
     EXPECT_EQ(*found, SampleClass());
   }
   EXPECT_FALSE(FindClassByProgId(reg, "sample.KQ2"));
-  EXPECT_EQ(reg.Get("CLSID\\{10000000-0000-0000-0000-000000000001}\\InprocServer32\\ThreadingModel"),
-            "Apartment");
+  EXPECT_EQ(
+      reg.Get("CLSID\\{10000000-0000-0000-0000-000000000001}\\InprocServer32\\ThreadingModel"),
+      "Apartment");
   EXPECT_EQ(reg.Get("TypeLib\\{10000000-0000-0000-0000-000000000002}\\1.0"), "sample");
-  EXPECT_EQ(reg.Get("Interface\\{10000000-0000-0000-0000-000000000003}\\Flags"), "hidden dual oleautomation");
+  EXPECT_EQ(reg.Get("Interface\\{10000000-0000-0000-0000-000000000003}\\Flags"),
+            "hidden dual oleautomation");
 }
 
 TEST(ServerRegistrationTest, InterfaceIsFoundByItsIdentifier) {
@@ -127,7 +127,10 @@ TEST(ServerRegistrationTest, RefusedRegistrationLeavesTheRegistryUnchanged) {
       {"blank in ProgID", [](ClassRegistration& r) { r.progId = "sample KQ"; }},
       {"backslash in ProgID", [](ClassRegistration& r) { r.progId = "sample\\KQ"; }},
       {"line break in path", [](ClassRegistration& r) { r.libraryPath = "/a\n/b.so"; }},
-      {"colon in member", [](ClassRegistration& r) { r.defaultInterface.members = {{"A:B", InvokeKind::Method}}; }},
+      {"colon in member",
+       [](ClassRegistration& r) {
+         r.defaultInterface.members = {{"A:B", InvokeKind::Method}};
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -148,7 +151,8 @@ TEST(ServerRegistrationTest, DamagedIdentifierIsReportedWithItsKey) {
     FindClassByProgId(reg, "broken.KQ");
     FAIL() << "no error";
   } catch (const RuntimeError& e) {
-    EXPECT_NE(e.description().find("ProgID\\broken.KQ\\CLSID"), std::string::npos) << e.description();
+    EXPECT_NE(e.description().find("ProgID\\broken.KQ\\CLSID"), std::string::npos)
+        << e.description();
     EXPECT_NE(e.description().find("{not a guid}"), std::string::npos) << e.description();
   }
 }

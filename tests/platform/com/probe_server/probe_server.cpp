@@ -23,8 +23,9 @@ class Probe final : public kq::com::DispatchObject {
       ++showCalls;
       std::string date = kq::com::HasArg(a, 4) ? kq::com::ArgAt(a, 4).ToString() : "missing";
       int lanType = kq::com::ArgOr(a, 5, int16_t{0}).ToInt16();
-      kq::com::ArgAt(a, 3) = kq::com::ArgAt(a, 0).ToString() + "|" + kq::com::ArgAt(a, 1).ToString() +
-                             "|" + kq::com::ArgAt(a, 2).ToString() + "|" + date + "|" +
+      kq::com::ArgAt(a, 3) = kq::com::ArgAt(a, 0).ToString() + "|" +
+                             kq::com::ArgAt(a, 1).ToString() + "|" +
+                             kq::com::ArgAt(a, 2).ToString() + "|" + date + "|" +
                              std::to_string(lanType) + "|" KQ_PROBE_PROGID;
       kq::com::ArgAt(a, 0) = kq::com::ArgAt(a, 0).ToString() + " seen";
       // Written into a by-value argument: the caller must not see it.
