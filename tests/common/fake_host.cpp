@@ -187,6 +187,7 @@ const char* kProgIds[] = {"Corekit.Cls_DataBase", "hub_Shared.ClassModule", "hub
 
 std::string CreateHostDatabase(const std::string& folder, const std::string& sql) {
   const std::string path = folder + "/host.db";
+  std::filesystem::remove(path);
   sqlite3* db = nullptr;
   if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) throw std::runtime_error("cannot create " + path);
   try {
