@@ -68,9 +68,16 @@ void Form::BringToFront() {
 }
 
 bool Form::Unload() {
-  if (!loaded_) return true;
+  if (!loaded_ || unloading_) return true;
   bool cancel = false;
-  Unloading.Raise(cancel);
+  unloading_ = true;
+  try {
+    Unloading.Raise(cancel);
+  } catch (...) {
+    unloading_ = false;
+    throw;
+  }
+  unloading_ = false;
   if (cancel) return false;
   Ref<Form> keep = Ref<Form>::Share(this);  // the toolkit may hold the last other reference
   loaded_ = false;

@@ -34,6 +34,10 @@ class KQ_API Form : public Control {
   void SetFont(std::string name, double size_points);
   const std::string& Icon() const { return icon_; }
   void SetIcon(std::string icon) { icon_ = std::move(icon); }
+  // Who shows the form ("monthsheet", "tallysheet"): both plug-ins name their dialog
+  // frmMonthSheet, and a host that drives both tells them apart by this.
+  const std::string& Owner() const { return owner_; }
+  void SetOwner(std::string owner) { owner_ = std::move(owner); }
 
   // Adds a control and makes this form its parent. Raises RuntimeError 5 "Invalid procedure
   // call or argument" when the form already has a control of that name (ignoring case).
@@ -62,7 +66,8 @@ class KQ_API Form : public Control {
   void BringToFront();
   // Raises Unloading; a handler may set its argument to true to keep the form. Otherwise the
   // form is hidden, no longer loaded and removed from the toolkit. Returns whether it went.
-  // Unloading an unloaded form does nothing and returns true.
+  // Unloading an unloaded form, or again from an Unloading handler, does nothing and
+  // returns true.
   bool Unload();
 
   // The control with the focus, or nullptr; set by a control's SetFocus.
@@ -88,9 +93,11 @@ class KQ_API Form : public Control {
   std::string font_name_ = "Arial";
   double font_size_ = 9;
   std::string icon_;
+  std::string owner_;
   std::vector<Ref<Control>> controls_;
   bool loaded_ = false;
   bool shown_ = false;
+  bool unloading_ = false;  // inside Unloading: a nested Unload does nothing
   Control* active_ = nullptr;  // one of controls_
   MousePointer mouse_pointer_ = MousePointer::Default;
 };

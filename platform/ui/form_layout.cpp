@@ -184,6 +184,7 @@ void BuildFormItem(Form& form, Settings& s) {
     Checked(s.line(), "Font", [&] { form.SetFont(font.value_or(form.FontName()),
                                                  size.value_or(form.FontSize())); });
   if (auto v = s.Take("Icon")) form.SetIcon(*v);
+  if (auto v = s.Take("Owner")) form.SetOwner(*v);
 }
 
 struct PendingLinks {

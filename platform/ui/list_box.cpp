@@ -71,6 +71,8 @@ int ListBox::SelCount() const {
 void ListBox::SetListIndex(int index) {
   if (index < -1 || index >= ListCount()) throw errors::InvalidPropertyValue();
   list_index_ = index;
+  if (index < 0 && multi_select_ == MultiSelect::None)
+    for (auto& item : items_) item.selected = false;
   if (index >= 0 && multi_select_ != MultiSelect::Simple) {
     for (auto& item : items_) item.selected = false;
     items_[static_cast<size_t>(index)].selected = true;

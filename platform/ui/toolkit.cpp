@@ -46,10 +46,19 @@ Form* Toolkit::FindOpenForm(const std::string& name) const {
   return nullptr;
 }
 
+Form* Toolkit::FindOpenForm(const std::string& name, const std::string& owner) const {
+  std::string wanted = LCase(name);
+  for (auto it = open_forms_.rbegin(); it != open_forms_.rend(); ++it)
+    if (LCase((*it)->Name()) == wanted && (*it)->Owner() == owner) return it->get();
+  return nullptr;
+}
+
 namespace {
+// Never destroyed: open forms hold event handlers whose code lives in plug-ins, which may
+// be unloaded before this library's static objects would be destroyed at exit.
 std::shared_ptr<Toolkit>& Installed() {
-  static std::shared_ptr<Toolkit> toolkit;
-  return toolkit;
+  static auto* toolkit = new std::shared_ptr<Toolkit>();
+  return *toolkit;
 }
 }  // namespace
 

@@ -35,8 +35,10 @@ class KQ_API Toolkit {
 
   // The open forms, the one most recently shown or brought to the front last.
   std::vector<Ref<Form>> OpenForms() const { return open_forms_; }
-  // The frontmost open form with this name (ignoring case), or nullptr.
+  // The frontmost open form with this name (ignoring case), or nullptr; with an owner, only
+  // a form of that owner (exact).
   Form* FindOpenForm(const std::string& name) const;
+  Form* FindOpenForm(const std::string& name, const std::string& owner) const;
 
  private:
   std::vector<Ref<Form>> open_forms_;

@@ -124,6 +124,8 @@ TEST(DialogLayout, WindowSettings) {
     EXPECT_EQ(f->FontSize(), 9);
     EXPECT_FALSE(f->Icon().empty());
   }
+  EXPECT_EQ(month->Owner(), "monthsheet");
+  EXPECT_EQ(tally->Owner(), "tallysheet");
   EXPECT_TRUE(month->MinButton());
   EXPECT_FALSE(tally->MinButton());
 }

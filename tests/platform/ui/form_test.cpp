@@ -117,6 +117,29 @@ TEST_F(FormTest, AShownFormLivesWhileTheToolkitHoldsIt) {
   EXPECT_TRUE(toolkit->OpenForms().empty());
 }
 
+TEST_F(FormTest, AnUnloadFromTheUnloadHandlerRunsItOnce) {
+  form->Unloading.Connect([this](bool&) { form->Unload(); });
+  form->Show();
+  EXPECT_TRUE(form->Unload());
+  EXPECT_EQ(events, (std::vector<std::string>{"load", "unload"}));
+  EXPECT_TRUE(toolkit->OpenForms().empty());
+}
+
+TEST_F(FormTest, DialogsOfTheSameNameAreToldApartByTheirOwner) {
+  form->SetOwner("monthsheet");
+  auto tally = Form::Create();
+  tally->SetName("frmMonthSheet");
+  tally->SetOwner("tallysheet");
+  form->Show();
+  tally->Show();
+  EXPECT_EQ(toolkit->FindOpenForm("frmMonthSheet"), tally.get()) << "the frontmost";
+  EXPECT_EQ(toolkit->FindOpenForm("frmMonthSheet", "monthsheet"), form.get());
+  EXPECT_EQ(toolkit->FindOpenForm("frmMonthSheet", "tallysheet"), tally.get());
+  EXPECT_EQ(toolkit->FindOpenForm("frmMonthSheet", "other"), nullptr);
+  tally->Unload();
+  EXPECT_EQ(toolkit->FindOpenForm("frmMonthSheet", "tallysheet"), nullptr);
+}
+
 TEST_F(FormTest, ALoadHandlerThatUnloadsLeavesNothingOpen) {
   auto quitter = Form::Create();
   quitter->SetName("frmQuit");

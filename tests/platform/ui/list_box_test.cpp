@@ -122,6 +122,9 @@ TEST(ListBox, SingleSelectionKeepsOneEntry) {
   list->SetListIndex(0);
   EXPECT_EQ(SelectedPositions(*list), std::vector<int>{0});
   EXPECT_EQ(clicks, 1);
+  list->SetListIndex(-1);
+  EXPECT_EQ(list->SelCount(), 0);
+  EXPECT_EQ(clicks, 2);
 }
 
 TEST(ListBox, SimpleSelectionTogglesOnEveryClick) {
