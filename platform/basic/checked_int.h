@@ -26,6 +26,16 @@ class Checked {
   friend Checked operator+(Checked a, Checked b) { return From(int64_t{a.v_} + b.v_); }
   friend Checked operator-(Checked a, Checked b) { return From(int64_t{a.v_} - b.v_); }
   friend Checked operator*(Checked a, Checked b) { return From(int64_t{a.v_} * b.v_); }
+  // The runtime's "\" and Mod: the quotient truncated toward zero, the remainder with the
+  // sign of the dividend; a zero divisor raises 11, "Division by zero".
+  friend Checked operator/(Checked a, Checked b) {
+    if (b.v_ == 0) throw RuntimeError(ErrorNumber::kDivisionByZero);
+    return From(int64_t{a.v_} / b.v_);
+  }
+  friend Checked operator%(Checked a, Checked b) {
+    if (b.v_ == 0) throw RuntimeError(ErrorNumber::kDivisionByZero);
+    return From(int64_t{a.v_} % b.v_);
+  }
   Checked operator-() const { return From(-int64_t{v_}); }
   Checked& operator+=(Checked b) { return *this = *this + b; }
   Checked& operator-=(Checked b) { return *this = *this - b; }

@@ -245,10 +245,29 @@ std::string Date::Format(const std::string& pattern) const {
   const int minute = static_cast<int>(s.seconds / 60 % 60);
   const int second = static_cast<int>(s.seconds % 60);
 
+  // An AM/PM field anywhere switches the hours to the 12-hour clock.
+  const auto marker_at = [&](size_t at) -> size_t {
+    for (const char* m : {"AM/PM", "am/pm", "A/P", "a/p"}) {
+      const size_t n = std::char_traits<char>::length(m);
+      if (pattern.compare(at, n, m) == 0) return n;
+    }
+    return 0;
+  };
+  bool twelve_hours = false;
+  for (size_t k = 0; k < pattern.size() && !twelve_hours; ++k) twelve_hours = marker_at(k) != 0;
+  const int shown_hour = twelve_hours ? (hour % 12 == 0 ? 12 : hour % 12) : hour;
+
   std::string out;
   bool after_hour = false;  // the last field written was an hour: m means minutes
   size_t i = 0;
   while (i < pattern.size()) {
+    if (const size_t n = marker_at(i)) {
+      const bool pm = hour >= 12;
+      if (n == 5) out.append(pattern, i + (pm ? 3 : 0), 2);
+      else out += pattern[i + (pm ? 2 : 0)];
+      i += n;
+      continue;
+    }
     const char ch = pattern[i];
     const char lower = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
     size_t run = 1;
@@ -310,7 +329,7 @@ std::string Date::Format(const std::string& pattern) const {
         break;
       case 'h':
         run = run >= 2 ? 2 : 1;
-        AppendNumber(out, hour, static_cast<int>(run));
+        AppendNumber(out, shown_hour, static_cast<int>(run));
         after_hour = true;
         break;
       case 'n':

@@ -49,8 +49,9 @@ class KQ_API Date {
 
   // Format(d, pattern): yyyy, yy, y (day of the year), q, m/mm (month, or minutes when the
   // last field before was an hour, as in "hh:mm"), mmm/mmmm (English month names), d/dd,
-  // ddd/dddd (English day names), w (weekday), h/hh, n/nn, s/ss (24-hour clock). Letter case
-  // of the fields is ignored; "\x" and "quoted text" are copied; everything else is copied.
+  // ddd/dddd (English day names), w (weekday), h/hh, n/nn, s/ss; AM/PM, am/pm, A/P or a/p
+  // anywhere puts the hours on the 12-hour clock, else they run 0-23. Letter case of the
+  // other fields is ignored; "\x" and "quoted text" are copied; everything else is copied.
   std::string Format(const std::string& pattern) const;
 
   auto operator<=>(const Date&) const = default;

@@ -61,10 +61,75 @@ size_t FindAt(std::string_view text, std::string_view find, size_t from) {
   return std::string_view::npos;
 }
 
-std::string MapAscii(std::string_view text, char from, char to) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= from && c <= static_cast<char>(from + 25)) c = static_cast<char>(c - from + to);
+// Letters whose two cases sit at a fixed distance: [lower_first, lower_last] <-> + offset.
+struct CaseRange {
+  char32_t lower_first, lower_last;
+  int32_t to_upper;  // added to a small letter to get its capital
+};
+constexpr CaseRange kCaseRanges[] = {
+    {U'a', U'z', -32},           // ASCII
+    {0x00E0, 0x00F6, -32},       // Latin-1 a-grave .. o-diaeresis
+    {0x00F8, 0x00FE, -32},       // o-slash .. thorn (the division sign is skipped)
+    {0x03B1, 0x03C1, -32},       // Greek alpha .. rho
+    {0x03C3, 0x03C9, -32},       // Greek sigma .. omega (final sigma is skipped)
+    {0x0430, 0x044F, -32},       // Cyrillic a .. ya
+    {0x0450, 0x045F, -80},       // Cyrillic ie-grave .. dzhe
+    {0xFF41, 0xFF5A, -32},       // full-width a .. z
+};
+
+char32_t Decode(std::string_view c) {
+  const auto b = [&](size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(c[i])); };
+  switch (c.size()) {
+    case 1: return b(0);
+    case 2: return (b(0) & 0x1F) << 6 | (b(1) & 0x3F);
+    case 3: return (b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F);
+    default: return (b(0) & 0x07) << 18 | (b(1) & 0x3F) << 12 | (b(2) & 0x3F) << 6 | (b(3) & 0x3F);
+  }
+}
+
+void Encode(char32_t cp, std::string& out) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | cp >> 6);
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | cp >> 12);
+    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | cp >> 18);
+    out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+std::string MapCase(std::string_view text, bool to_upper) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const size_t n = SequenceLength(text, i);
+    const std::string_view c = text.substr(i, n);
+    i += n;
+    // A bad byte is one "character" but no letter: it is copied as it is.
+    const bool bad = n == 1 && static_cast<unsigned char>(c[0]) >= 0x80;
+    const char32_t cp = bad ? 0 : Decode(c);
+    char32_t mapped = cp;
+    for (const CaseRange& r : kCaseRanges) {
+      const char32_t first = to_upper ? r.lower_first : r.lower_first + r.to_upper;
+      const char32_t last = to_upper ? r.lower_last : r.lower_last + r.to_upper;
+      if (cp >= first && cp <= last) {
+        mapped = to_upper ? cp + r.to_upper : cp - r.to_upper;
+        break;
+      }
+    }
+    if (bad || mapped == cp) {
+      out.append(c);
+    } else {
+      Encode(mapped, out);
+    }
+  }
   return out;
 }
 
@@ -136,8 +201,8 @@ std::string RTrim(std::string_view text) {
   return e == std::string_view::npos ? std::string() : std::string(text.substr(0, e + 1));
 }
 
-std::string LCase(std::string_view text) { return MapAscii(text, 'A', 'a'); }
-std::string UCase(std::string_view text) { return MapAscii(text, 'a', 'A'); }
+std::string LCase(std::string_view text) { return MapCase(text, false); }
+std::string UCase(std::string_view text) { return MapCase(text, true); }
 
 std::string Replace(std::string_view text, std::string_view find, std::string_view replacement,
                     int32_t start, int32_t count) {

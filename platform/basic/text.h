@@ -33,7 +33,9 @@ KQ_API std::string Trim(std::string_view text);
 KQ_API std::string LTrim(std::string_view text);
 KQ_API std::string RTrim(std::string_view text);
 
-// Letters A-Z and a-z only (the runtime's results for these); other characters are kept.
+// Change the letters of the ASCII, Latin-1, basic Greek and Cyrillic and full-width Latin
+// ranges (Ａ <-> ａ), as the runtime does for them; every other character, Chinese included,
+// is kept as it is.
 KQ_API std::string LCase(std::string_view text);
 KQ_API std::string UCase(std::string_view text);
 

@@ -40,6 +40,24 @@ TEST(CheckedIntTest, Int32OverflowsAtBothEdges) {
   EXPECT_EQ((Int32(32767) + Int32(1)).value(), 32768) << "Long holds what Integer cannot";
 }
 
+TEST(CheckedIntTest, DivisionTruncatesAndRaisesOnZeroAndOverflow) {
+  const struct {
+    int16_t a, b, quotient, remainder;
+  } cases[] = {
+      {7, 2, 3, 1}, {-7, 2, -3, -1}, {7, -2, -3, 1}, {-7, -2, 3, -1}, {0, 5, 0, 0},
+      {-32768, 1, -32768, 0}, {32767, -1, -32767, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ((Int16(c.a) / Int16(c.b)).value(), c.quotient) << c.a << " \\ " << c.b;
+    EXPECT_EQ((Int16(c.a) % Int16(c.b)).value(), c.remainder) << c.a << " Mod " << c.b;
+  }
+  EXPECT_RUNTIME_ERROR(Int16(1) / Int16(0), ErrorNumber::kDivisionByZero);
+  EXPECT_RUNTIME_ERROR(Int16(1) % Int16(0), ErrorNumber::kDivisionByZero);
+  EXPECT_RUNTIME_ERROR(Int16(-32768) / Int16(-1), ErrorNumber::kOverflow);
+  EXPECT_RUNTIME_ERROR(Int32(INT32_MIN) / Int32(-1), ErrorNumber::kOverflow);
+  EXPECT_EQ((Int32(INT32_MIN) % Int32(-1)).value(), 0);
+}
+
 TEST(CheckedIntTest, FromWiderValueChecksTheRange) {
   EXPECT_EQ(Int16::From(-32768).value(), -32768);
   EXPECT_EQ(Int16::From(32767).value(), 32767);

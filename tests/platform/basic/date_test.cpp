@@ -214,6 +214,12 @@ TEST(DateTest, FormatPatterns) {
   for (const auto& c : cases) EXPECT_EQ(t.Format(c.pattern), c.want) << c.pattern;
 
   EXPECT_EQ(Date::FromYmdHms(2024, 12, 31, 23, 59, 59).Format("yyyymmddhhnnss"), "20241231235959");
+  const Date evening = Date::FromYmdHms(2024, 1, 5, 21, 3, 0);
+  EXPECT_EQ(evening.Format("h:nn AM/PM"), "9:03 PM");
+  EXPECT_EQ(t.Format("hh:mm am/pm"), "09:03 am");
+  EXPECT_EQ(evening.Format("hh A/P"), "09 P");
+  EXPECT_EQ(Date::FromYmd(2024, 1, 5).Format("h a/p"), "12 a") << "midnight is 12 on the 12-hour clock";
+  EXPECT_EQ(Date::FromYmdHms(2024, 1, 5, 12, 0, 0).Format("h AM/PM"), "12 PM");
   EXPECT_EQ(Date(0).Format("yyyy-mm-dd hh:nn:ss"), "1899-12-30 00:00:00");
   EXPECT_EQ(Date(-1.25).Format("yyyy-mm-dd hh:nn"), "1899-12-29 06:00");
 }

@@ -12,7 +12,9 @@ TEST(RuntimeErrorTest, StandardNumbersCarryTheRuntimesDescriptions) {
   } cases[] = {
       {5, "Invalid procedure call or argument"},
       {6, "Overflow"},
+      {7, "Out of memory"},
       {9, "Subscript out of range"},
+      {11, "Division by zero"},
       {13, "Type mismatch"},
       {53, "File not found"},
       {58, "File already exists"},

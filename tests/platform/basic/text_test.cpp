@@ -86,10 +86,29 @@ TEST(TextTest, TrimRemovesSpacesOnly) {
   }
 }
 
-TEST(TextTest, CaseChangesAsciiLettersOnly) {
-  EXPECT_EQ(LCase("AbC_XLS中Ｚ"), "abc_xls中Ｚ");
-  EXPECT_EQ(UCase("abc_xls中ｚ"), "ABC_XLS中ｚ");
-  EXPECT_EQ(UCase("\xff\x80z"), "\xff\x80Z");
+TEST(TextTest, CaseChangesLettersAndKeepsEverythingElse) {
+  const struct {
+    const char* lower;
+    const char* upper;
+  } pairs[] = {
+      {"abc_xls.xls", "ABC_XLS.XLS"},
+      {"ａｂｚ", "ＡＢＺ"},          // full-width Latin
+      {"àéøþ", "ÀÉØÞ"},            // Latin-1
+      {"αβσω", "ΑΒΣΩ"},            // Greek
+      {"яжѐџ", "ЯЖЀЏ"},            // Cyrillic
+      {"考勤（日报）１２", "考勤（日报）１２"},
+      {"÷ß", "÷ß"},                // no single capital: kept
+  };
+  for (const auto& p : pairs) {
+    EXPECT_EQ(UCase(p.lower), p.upper) << p.lower;
+    EXPECT_EQ(LCase(p.upper), p.lower) << p.upper;
+  }
+  EXPECT_EQ(LCase("Mixed ＣＡＳＥ 中"), "mixed ｃａｓｅ 中");
+  EXPECT_EQ(UCase("ς"), "ς") << "final sigma has no capital of its own here";
+  EXPECT_EQ(LCase("×"), "×");
+  // Bad bytes, including a lone lead byte of a 2-byte letter, pass unchanged.
+  EXPECT_EQ(UCase("\xff\x80z\xc3"), "\xff\x80Z\xc3");
+  EXPECT_EQ(LCase("\xc3\x80\xc3"), "\xc3\xa0\xc3");
 }
 
 TEST(TextTest, ReplaceTable) {
