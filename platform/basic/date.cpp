@@ -55,6 +55,9 @@ struct Split {
 };
 
 Split SplitSerial(double serial) {
+  // Only the calendar's days can be taken apart; anything else (NaN included) is no date.
+  if (!(serial > kFirstSerialDay - 1 && serial < kLastSerialDay + 1))
+    throw RuntimeError(ErrorNumber::kOverflow);
   const double whole = std::trunc(serial);
   int64_t day = static_cast<int64_t>(whole);
   int64_t seconds = std::llround(std::fabs(serial - whole) * kSecondsPerDay);

@@ -9,7 +9,8 @@ namespace kq {
 // A date and time as the original runtime holds it: serial days since 30 December 1899
 // 00:00, the fraction being the time of day. Serial 0 is the "zero date" ("00:00:00").
 // A negative serial counts days backwards and its fraction forwards: -1.25 is 29 December
-// 1899, 06:00. Fields are read with the time rounded to the second.
+// 1899, 06:00. Fields are read with the time rounded to the second; reading the fields of
+// a serial outside 1 January 100 .. 31 December 9999 raises 6, "Overflow".
 class KQ_API Date {
  public:
   constexpr Date() = default;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 
 #include "tests/platform/basic/expect_runtime_error.h"
 
@@ -80,6 +81,18 @@ TEST(DateTest, DateSerialOutsideTheCalendarRaises5) {
   EXPECT_RUNTIME_ERROR(Date::FromYmd(9999, 12, 32), ErrorNumber::kInvalidCall);
   EXPECT_RUNTIME_ERROR(Date::FromYmd(100, 1, 0), ErrorNumber::kInvalidCall);
   EXPECT_EQ(Date::FromYmdHms(9999, 12, 31, 23, 59, 59).Second(), 59);
+}
+
+TEST(DateTest, SerialsOutsideTheCalendarHaveNoFields) {
+  for (double serial : {-657435.0, 2958466.0, 1e300, -1e300, std::nan(""), HUGE_VAL}) {
+    const Date d(serial);
+    EXPECT_RUNTIME_ERROR(d.Year(), ErrorNumber::kOverflow);
+    EXPECT_RUNTIME_ERROR(d.Weekday(), ErrorNumber::kOverflow);
+    EXPECT_RUNTIME_ERROR(d.Format("yyyy"), ErrorNumber::kOverflow);
+    EXPECT_RUNTIME_ERROR(d.AddDays(0), ErrorNumber::kOverflow);
+  }
+  EXPECT_EQ(Date(-657434.5).Year(), 100);
+  EXPECT_EQ(Date(2958465.99).Year(), 9999);
 }
 
 TEST(DateTest, TimeOfDayCarriesAndRoundsToTheSecond) {
