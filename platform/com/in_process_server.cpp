@@ -70,7 +70,7 @@ HResult RecordServerFailure(std::exception_ptr failure) noexcept {
 
 class InProcessServer::Factory final : public IClassFactory {
  public:
-  explicit Factory(InProcessServer& server) : server_(server) {}
+  Factory(InProcessServer& server, const ServerDescription& cls) : server_(server), class_(cls) {}
 
   uint32_t AddRef() override { return ++refs_; }
   uint32_t Release() override {
@@ -85,15 +85,14 @@ class InProcessServer::Factory final : public IClassFactory {
   }
 
   IUnknown* CreateInstance(const Guid& iid) override {
-    const ServerDescription& d = server_.description_;
-    if (!d.factory)
-      throw RuntimeError(ErrorNumber::kCantCreateObject,
-                         "ActiveX component can't create object: " + d.progId + " has no factory");
-    Ref<DispatchObject> object = d.factory();
+    if (!class_.factory)
+      throw RuntimeError(ErrorNumber::kCantCreateObject, "ActiveX component can't create object: " +
+                                                             class_.progId + " has no factory");
+    Ref<DispatchObject> object = class_.factory();
     if (!object)
-      throw RuntimeError(ErrorNumber::kCantCreateObject,
-                         "ActiveX component can't create object: " + d.progId + " made no object");
-    object->DeclareInterface(d.interfaceName, d.interfaceId, true, true);
+      throw RuntimeError(ErrorNumber::kCantCreateObject, "ActiveX component can't create object: " +
+                                                             class_.progId + " made no object");
+    object->DeclareInterface(class_.interfaceName, class_.interfaceId, true, true);
     object->CountIn(server_.live_);
     return object->QueryInterface(iid);
   }
@@ -109,35 +108,45 @@ class InProcessServer::Factory final : public IClassFactory {
   ~Factory() override = default;
   std::atomic<uint32_t> refs_{1};
   InProcessServer& server_;
+  const ServerDescription& class_;  // held by server_
 };
 
 InProcessServer::InProcessServer(ServerDescription description, const void* anchor)
-    : description_(std::move(description)), libraryPath_(OwnLibraryPath(anchor)) {}
+    : InProcessServer(std::vector<ServerDescription>{std::move(description)}, anchor) {}
+
+InProcessServer::InProcessServer(std::vector<ServerDescription> classes, const void* anchor)
+    : classes_(std::move(classes)), libraryPath_(OwnLibraryPath(anchor)) {}
 
 InProcessServer::~InProcessServer() = default;
 
-ClassRegistration InProcessServer::Registration() const {
-  const ServerDescription& d = description_;
-  ClassRegistration reg;
-  reg.clsid = d.clsid;
-  reg.className = d.className;
-  reg.progId = d.progId;
-  reg.libraryPath = libraryPath_;
-  reg.threadingModel = d.threadingModel;
-  reg.typeLib =
-      TypeLibInfo{d.typeLibName, d.typeLibId, d.typeLibMajor, d.typeLibMinor, libraryPath_};
-  reg.defaultInterface = InterfaceInfo{d.interfaceName, d.interfaceId, true, true, true, d.members};
-  return reg;
+std::vector<ClassRegistration> InProcessServer::Registrations() const {
+  std::vector<ClassRegistration> out;
+  for (const ServerDescription& d : classes_) {
+    ClassRegistration reg;
+    reg.clsid = d.clsid;
+    reg.className = d.className;
+    reg.progId = d.progId;
+    reg.libraryPath = libraryPath_;
+    reg.threadingModel = d.threadingModel;
+    reg.typeLib =
+        TypeLibInfo{d.typeLibName, d.typeLibId, d.typeLibMajor, d.typeLibMinor, libraryPath_};
+    reg.defaultInterface =
+        InterfaceInfo{d.interfaceName, d.interfaceId, true, true, true, d.members};
+    out.push_back(std::move(reg));
+  }
+  return out;
 }
 
 HResult InProcessServer::Register() noexcept {
   ClearLastServerError();
   try {
     if (libraryPath_.empty())
-      throw RuntimeError(ErrorNumber::kPathFileAccess, "Cannot register " + description_.progId +
-                                                           ": the library's own path is unknown");
-    ClassRegistration reg = Registration();
-    Registry::Update(Registry::DefaultPath(), [&](Registry& r) { WriteClass(r, reg); });
+      throw RuntimeError(ErrorNumber::kPathFileAccess,
+                         "Cannot register the server: the library's own path is unknown");
+    std::vector<ClassRegistration> regs = Registrations();
+    Registry::Update(Registry::DefaultPath(), [&](Registry& r) {
+      for (const ClassRegistration& reg : regs) WriteClass(r, reg);
+    });
     return kOk;
   } catch (...) {
     RecordServerFailure(std::current_exception());
@@ -148,8 +157,10 @@ HResult InProcessServer::Register() noexcept {
 HResult InProcessServer::Unregister() noexcept {
   ClearLastServerError();
   try {
-    ClassRegistration reg = Registration();
-    Registry::Update(Registry::DefaultPath(), [&](Registry& r) { RemoveClass(r, reg); });
+    std::vector<ClassRegistration> regs = Registrations();
+    Registry::Update(Registry::DefaultPath(), [&](Registry& r) {
+      for (const ClassRegistration& reg : regs) RemoveClass(r, reg);
+    });
     return kOk;
   } catch (...) {
     RecordServerFailure(std::current_exception());
@@ -161,12 +172,15 @@ HResult InProcessServer::GetClassObject(const Guid* clsid, const Guid* iid, void
   if (!out) return kInvalidPointer;
   *out = nullptr;
   if (!clsid || !iid) return kInvalidPointer;
-  if (*clsid != description_.clsid) return kClassNotAvailable;
-  auto factory = Ref<IClassFactory>::Adopt(new Factory(*this));
-  IUnknown* asked = factory->QueryInterface(*iid);
-  if (!asked) return kNoInterface;
-  *out = asked;
-  return kOk;
+  for (const ServerDescription& cls : classes_) {
+    if (*clsid != cls.clsid) continue;
+    auto factory = Ref<IClassFactory>::Adopt(new Factory(*this, cls));
+    IUnknown* asked = factory->QueryInterface(*iid);
+    if (!asked) return kNoInterface;
+    *out = asked;
+    return kOk;
+  }
+  return kClassNotAvailable;
 }
 
 HResult InProcessServer::CanUnloadNow() noexcept { return live_.value() == 0 ? kOk : kFalse; }

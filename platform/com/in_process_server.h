@@ -33,32 +33,40 @@ struct KQ_API ServerDescription {
   std::function<Ref<DispatchObject>()> factory;
 };
 
-// The four entry points behind one server. A deliverable holds one instance for its
-// lifetime; KQ_IN_PROCESS_SERVER defines it and the C entry points.
+// The four entry points behind one server library, which serves one class or several
+// (the host's components). A deliverable holds one instance for its lifetime;
+// KQ_IN_PROCESS_SERVER defines it and the C entry points.
 class KQ_API InProcessServer {
  public:
   // `anchor` is any address inside the server's library; its path comes from dladdr.
   InProcessServer(ServerDescription description, const void* anchor);
+  // REQUIRES: `classes` is not empty.
+  InProcessServer(std::vector<ServerDescription> classes, const void* anchor);
   ~InProcessServer();
   InProcessServer(const InProcessServer&) = delete;
   InProcessServer& operator=(const InProcessServer&) = delete;
 
-  // Write / remove this server's entries in the registry file (Registry::DefaultPath()).
-  // A failure returns kSelfRegistrationFailed and leaves its reason in LastServerError().
+  // Write / remove the entries of all classes in the registry file (Registry::DefaultPath())
+  // in one change. A failure returns kSelfRegistrationFailed and leaves its reason in
+  // LastServerError(); the registry is then as it was.
   HResult Register() noexcept;
   HResult Unregister() noexcept;
   HResult GetClassObject(const Guid* clsid, const Guid* iid, void** out) noexcept;
-  // kOk when no object of the class is alive and the server is not locked, else kFalse.
+  // kOk when no object of any class is alive and the server is not locked, else kFalse.
   HResult CanUnloadNow() noexcept;
 
-  ClassRegistration Registration() const;  // what Register writes
-  const ServerDescription& description() const { return description_; }
+  std::vector<ClassRegistration> Registrations() const;  // what Register writes
+  const std::vector<ServerDescription>& classes() const { return classes_; }
+  // The first (for a one-class server, the only) class.
+  const ServerDescription& description() const { return classes_.front(); }
+  ClassRegistration Registration() const { return Registrations().front(); }
+  const std::string& libraryPath() const { return libraryPath_; }
 
  private:
   class Factory;
-  ServerDescription description_;
+  std::vector<ServerDescription> classes_;
   std::string libraryPath_;
-  LiveObjectCount live_;  // objects and locks
+  LiveObjectCount live_;  // objects and locks of all classes
 };
 
 // Why the last Register/Unregister/GetClassObject of any server in this thread failed.
@@ -94,8 +102,9 @@ HResult GuardEntryPoint(Body&& body) noexcept {
 }  // namespace kq::com
 
 // Defines the four exported entry points of an in-process server. `describe` names a
-// function of the deliverable returning its kq::com::ServerDescription; use once, at
-// namespace scope, in one source file of the deliverable.
+// function of the deliverable returning its kq::com::ServerDescription (or a
+// std::vector of them for several classes); use once, at namespace scope, in one source
+// file of the deliverable.
 #define KQ_IN_PROCESS_SERVER(describe)                                                        \
   namespace {                                                                                 \
   ::kq::com::InProcessServer& KqInProcessServer() {                                           \

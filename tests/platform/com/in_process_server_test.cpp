@@ -26,6 +26,7 @@ using testing::WriteText;
 const std::string kAlpha =
     fs::canonical(std::string(KQ_BIN_DIR) + "/libkq_probe_alpha.so").string();
 const std::string kBeta = fs::canonical(std::string(KQ_BIN_DIR) + "/libkq_probe_beta.so").string();
+const std::string kPair = fs::canonical(std::string(KQ_BIN_DIR) + "/libkq_probe_pair.so").string();
 const Guid kAlphaClsid = Guid::Parse("{6F1C2A10-3B4D-4E5F-8A9B-0C1D2E3F4A51}");
 const Guid kAlphaIid = Guid::Parse("{6F1C2A10-3B4D-4E5F-8A9B-0C1D2E3F4A53}");
 
@@ -258,6 +259,34 @@ TEST_F(InProcessServerTest, RegisteringALibraryThatIsNoServerRaises429) {
   EXPECT_NE(e.description().find("has no DllRegisterServer"), std::string::npos) << e.description();
 }
 
+TEST_F(InProcessServerTest, OneLibraryServesSeveralClasses) {
+  RegisterServer(kPair);
+  Registry reg = Registry::Load(registryFile);
+  std::optional<ClassRegistration> first = FindClassByProgId(reg, "kqprobe3.KQ");
+  std::optional<ClassRegistration> second = FindClassByProgId(reg, "kqprobe3.Other");
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(first->clsid, second->clsid);
+  EXPECT_EQ(first->libraryPath, kPair);
+  EXPECT_EQ(second->libraryPath, kPair);
+  EXPECT_EQ(second->defaultInterface.iid, Guid::Parse("{8B3E4C32-5D6F-4071-ACBD-2E3F40516C75}"));
+
+  Ref<IDispatch> a = CreateObject("kqprobe3.kq");
+  Ref<IDispatch> b = CreateObject("KQPROBE3.OTHER");
+  const int32_t before = Calls(b);
+  Variant user = "u", title = "t", caption;
+  CallByName(a, "ShowA", InvokeKind::Method,
+             {Arg::ByRef(user), Arg::ByRef(title), Arg::ByVal(""), Arg::ByRef(caption)});
+  EXPECT_EQ(Calls(b), before + 1);  // one library, one module state
+  auto canUnload = EntryPoint<DllCanUnloadNowFn>(kPair, "DllCanUnloadNow");
+  a.reset();
+  EXPECT_EQ(canUnload(), kFalse);  // the other class's object still lives
+  b.reset();
+  EXPECT_EQ(canUnload(), kOk);
+
+  UnregisterServer(kPair);
+  EXPECT_EQ(Registry::Load(registryFile).size(), 0u);
+}
+
 std::set<std::string> ExportedSymbols(const std::string& library) {
   std::set<std::string> names;
   FILE* pipe = popen(("nm -D --defined-only '" + library + "'").c_str(), "r");
@@ -275,7 +304,7 @@ std::set<std::string> ExportedSymbols(const std::string& library) {
 TEST(InProcessServerExports, OnlyTheFourEntryPointsLeaveTheLibrary) {
   const std::set<std::string> expected = {"DllCanUnloadNow", "DllGetClassObject",
                                           "DllRegisterServer", "DllUnregisterServer"};
-  for (const std::string& library : {kAlpha, kBeta}) {
+  for (const std::string& library : {kAlpha, kBeta, kPair}) {
     SCOPED_TRACE(library);
     EXPECT_EQ(ExportedSymbols(library), expected);
   }

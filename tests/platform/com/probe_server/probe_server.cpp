@@ -2,6 +2,7 @@
 // (KQ_PROBE_* definitions). Its module-wide state shows whether two servers loaded in one
 // process stay apart.
 #include <string>
+#include <vector>
 
 #include "platform/com/in_process_server.h"
 
@@ -47,13 +48,14 @@ class Probe final : public kq::com::DispatchObject {
   std::string name_;  // per object
 };
 
-kq::com::ServerDescription Describe() {
+kq::com::ServerDescription DescribeClass(const char* progId, const char* libName, const char* clsid,
+                                         const char* libId, const char* iid) {
   kq::com::ServerDescription d;
-  d.clsid = kq::Guid::Parse(KQ_PROBE_CLSID);
-  d.progId = KQ_PROBE_PROGID;
-  d.typeLibName = KQ_PROBE_LIBNAME;
-  d.typeLibId = kq::Guid::Parse(KQ_PROBE_LIBID);
-  d.interfaceId = kq::Guid::Parse(KQ_PROBE_IID);
+  d.clsid = kq::Guid::Parse(clsid);
+  d.progId = progId;
+  d.typeLibName = libName;
+  d.typeLibId = kq::Guid::Parse(libId);
+  d.interfaceId = kq::Guid::Parse(iid);
   d.members = {{"ShowA", InvokeKind::Method},
                {"Calls", InvokeKind::PropertyGet},
                {"Name", InvokeKind::PropertyGet},
@@ -62,6 +64,21 @@ kq::com::ServerDescription Describe() {
   d.factory = [] { return kq::Ref<kq::com::DispatchObject>::Adopt(new Probe); };
   return d;
 }
+
+#ifdef KQ_PROBE_SECOND_PROGID
+// Two classes in one library.
+std::vector<kq::com::ServerDescription> Describe() {
+  return {DescribeClass(KQ_PROBE_PROGID, KQ_PROBE_LIBNAME, KQ_PROBE_CLSID, KQ_PROBE_LIBID,
+                        KQ_PROBE_IID),
+          DescribeClass(KQ_PROBE_SECOND_PROGID, KQ_PROBE_LIBNAME, KQ_PROBE_SECOND_CLSID,
+                        KQ_PROBE_LIBID, KQ_PROBE_SECOND_IID)};
+}
+#else
+kq::com::ServerDescription Describe() {
+  return DescribeClass(KQ_PROBE_PROGID, KQ_PROBE_LIBNAME, KQ_PROBE_CLSID, KQ_PROBE_LIBID,
+                       KQ_PROBE_IID);
+}
+#endif
 
 }  // namespace
 
