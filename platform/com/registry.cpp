@@ -129,6 +129,8 @@ Registry Registry::Load(const fs::path& file) {
   while (std::getline(in, text)) {
     ++number;
     if (!text.empty() && text.back() == '\r') text.pop_back();
+    // A byte order mark left by an editor is not part of the first key.
+    if (number == 1 && text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
     std::string_view body = Trim(text);
     if (body.empty() || body.front() == '#' || body.front() == ';') {
       reg.lines_.push_back(Line{text, {}, {}});

@@ -20,7 +20,8 @@ namespace kq::com {
 // KEY is a path of names separated by "\" (e.g. "CLSID\{...}\InprocServer32"), compared
 // ignoring ASCII letter case; VALUE is the rest of the line after the first "=". Blanks
 // around both are dropped. Empty lines and lines starting with "#" or ";" are comments.
-// Every line is written back as it was read unless it is changed or removed.
+// Every line is written back as it was read unless it is changed or removed (a UTF-8
+// byte order mark at the start is dropped).
 //
 // The file is $KQ_REGISTRY, or <folder of the running executable>/../system/registry.
 // A missing file is an empty registry. Saving writes a temporary file beside it and

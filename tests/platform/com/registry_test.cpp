@@ -59,6 +59,16 @@ TEST(RegistryTest, ReadsEntriesIgnoringKeyCaseAndBlanks) {
   EXPECT_FALSE(reg.Get("CLSID\\{A}").has_value());
 }
 
+TEST(RegistryTest, ByteOrderMarkIsNotPartOfTheFirstKey) {
+  TempFolder tmp;
+  fs::path file = tmp.path() / "registry";
+  WriteText(file, "\xEF\xBB\xBFProgID\\a.KQ\\CLSID={A}\n");
+  Registry reg = Registry::Load(file);
+  EXPECT_EQ(reg.Get("ProgID\\a.KQ\\CLSID"), "{A}");
+  reg.Save();
+  EXPECT_EQ(ReadText(file), "ProgID\\a.KQ\\CLSID={A}\n");
+}
+
 TEST(RegistryTest, MalformedLinesAreRefusedWithFileAndLine) {
   struct Case {
     const char* text;
