@@ -1,0 +1,89 @@
+#include "platform/excel/address.h"
+
+#include <algorithm>
+
+#include "platform/basic/runtime_error.h"
+#include "platform/excel/model/formula_lexer.h"
+#include "platform/excel/model/reference_edit.h"
+
+namespace kq::excel::automation {
+namespace {
+
+[[noreturn]] void Bad(const char* member, std::string_view text, const std::string& why) {
+  throw RuntimeError(ErrorNumber::kApplication, std::string(member) + "(\"" +
+                                                    std::string(text) + "\"): " + why);
+}
+
+CellRange FromReference(const Reference& ref) {
+  RefPoint a = ref.first, b = ref.last.value_or(ref.first);
+  CellRange area;
+  if (a.row == 0) {  // whole columns
+    area = {1, std::min(a.column, b.column), kMaxRows, std::max(a.column, b.column)};
+  } else if (a.column == 0) {  // whole rows
+    area = {std::min(a.row, b.row), 1, std::max(a.row, b.row), kMaxColumns};
+  } else {
+    area = {std::min(a.row, b.row), std::min(a.column, b.column), std::max(a.row, b.row),
+            std::max(a.column, b.column)};
+  }
+  return area;
+}
+
+}  // namespace
+
+void CheckCell(int row, int column) {
+  if (row < 1 || row > kMaxRows || column < 1 || column > kMaxColumns)
+    throw RuntimeError(ErrorNumber::kApplication,
+                       "Cells(" + std::to_string(row) + ", " + std::to_string(column) +
+                           "): rows are 1 to " + std::to_string(kMaxRows) +
+                           " and columns 1 to " + std::to_string(kMaxColumns) + " (A to IV).");
+}
+
+CellRange ParseAddress(std::string_view address, const std::string& sheet, const char* member) {
+  std::vector<FormulaToken> tokens;
+  try {
+    if (!address.empty() && address[0] == '=') throw RuntimeError(ErrorNumber::kApplication);
+    tokens = TokenizeFormula(address);
+  } catch (const RuntimeError&) {
+    Bad(member, address, "not an A1 address of rows 1 to 65536 and columns A to IV.");
+  }
+  if (tokens.size() != 1 || tokens[0].kind != FormulaTokenKind::Reference || tokens[0].ref.deleted)
+    Bad(member, address, "not an A1 address of rows 1 to 65536 and columns A to IV.");
+  if (tokens[0].ref.sheet && !SameSheetName(*tokens[0].ref.sheet, sheet))
+    Bad(member, address, "the address names another sheet.");
+  return FromReference(tokens[0].ref);
+}
+
+CellRange ParseRows(std::string_view rows, const std::string& sheet) {
+  std::string_view t = rows;
+  if (!t.empty() && t[0] == '$') t.remove_prefix(1);
+  if (!t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    if (t.size() > 5 || std::stoi(std::string(t)) < 1 || std::stoi(std::string(t)) > kMaxRows)
+      Bad("Rows", rows, "rows are 1 to 65536.");
+    int r = std::stoi(std::string(t));
+    return {r, 1, r, kMaxColumns};
+  }
+  CellRange area = ParseAddress(rows, sheet, "Rows");
+  return {area.firstRow, 1, area.lastRow, kMaxColumns};
+}
+
+CellRange ParseColumns(std::string_view columns, const std::string& sheet) {
+  std::string_view t = columns;
+  if (!t.empty() && t[0] == '$') t.remove_prefix(1);
+  if (int c = ColumnNumber(t)) return {1, c, kMaxRows, c};
+  CellRange area = ParseAddress(columns, sheet, "Columns");
+  return {1, area.firstColumn, kMaxRows, area.lastColumn};
+}
+
+std::string FormatAddress(const CellRange& a) {
+  bool wholeRows = a.firstColumn == 1 && a.lastColumn == kMaxColumns;
+  bool wholeColumns = a.firstRow == 1 && a.lastRow == kMaxRows;
+  if (wholeRows && !wholeColumns)
+    return "$" + std::to_string(a.firstRow) + ":$" + std::to_string(a.lastRow);
+  if (wholeColumns && !wholeRows)
+    return "$" + ColumnName(a.firstColumn) + ":$" + ColumnName(a.lastColumn);
+  std::string first = "$" + ColumnName(a.firstColumn) + "$" + std::to_string(a.firstRow);
+  if (a.rows() == 1 && a.columns() == 1) return first;
+  return first + ":$" + ColumnName(a.lastColumn) + "$" + std::to_string(a.lastRow);
+}
+
+}  // namespace kq::excel::automation

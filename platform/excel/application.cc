@@ -1,0 +1,183 @@
+#include "platform/excel/application.h"
+
+#include <algorithm>
+
+#include "platform/basic/runtime_error.h"
+#include "platform/com/create_object.h"
+#include "platform/excel/clipboard.h"
+#include "platform/excel/constants.h"
+#include "platform/excel/desktop.h"
+#include "platform/excel/open_workbook.h"
+
+namespace kq::excel::automation {
+
+const Guid& Application::Iid() {
+  static const Guid iid = Guid::Parse("{0A1AE262-ABB3-4459-8A5A-C66DDDD89116}");
+  return iid;
+}
+
+const Guid& Application::Clsid() {
+  static const Guid clsid = Guid::Parse("{2C19338C-B1D1-499B-912D-944AE2996BDE}");
+  return clsid;
+}
+
+Ref<Application> Application::Create() { return Ref<Application>::Adopt(new Application()); }
+
+Application::Application() = default;
+
+uint32_t Application::AddRef() { return ++refs_; }
+
+uint32_t Application::Release() {
+  uint32_t left = --refs_;
+  if (left == 0) delete this;
+  return left;
+}
+
+IUnknown* Application::QueryInterface(const Guid& iid) {
+  if (iid == IID_IUnknown || iid == IDispatch::Iid() || iid == Iid()) {
+    AddRef();
+    return this;
+  }
+  return nullptr;
+}
+
+namespace {
+enum Member : com::DispId { kVisible = 1, kDisplayAlerts, kCutCopyMode, kQuit };
+constexpr std::pair<const char*, Member> kMembers[] = {
+    {"visible", kVisible}, {"displayalerts", kDisplayAlerts}, {"cutcopymode", kCutCopyMode},
+    {"quit", kQuit}};
+}  // namespace
+
+com::DispId Application::GetIDsOfNames(const std::string& name) {
+  std::string lower = name;
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (const auto& [n, id] : kMembers)
+    if (lower == n) return id;
+  throw RuntimeError(ErrorNumber::kNoSuchMember);
+}
+
+Variant Application::Invoke(com::DispId id, com::InvokeKind kind, std::span<com::Arg> args) {
+  const bool put = kind == com::InvokeKind::PropertyPut;
+  if (put && args.size() != 1) throw RuntimeError(450);
+  switch (id) {
+    case kVisible:
+      if (put) SetVisible(args[0].get().ToBool());
+      return put ? Variant() : Variant(Visible());
+    case kDisplayAlerts:
+      if (put) SetDisplayAlerts(args[0].get().ToBool());
+      return put ? Variant() : Variant(DisplayAlerts());
+    case kCutCopyMode:
+      if (put) SetCutCopyMode(args[0].get());
+      return put ? Variant() : CutCopyMode();
+    case kQuit:
+      if (put) throw RuntimeError(450);
+      Quit();
+      return Variant();
+    default:
+      throw RuntimeError(ErrorNumber::kNoSuchMember);
+  }
+}
+
+Application::~Application() {
+  for (auto& book : books_) {
+    book->closed = true;
+    book->application = nullptr;
+  }
+}
+
+Ref<Application> Application::Self() { return Ref<Application>::Share(this); }
+
+void Application::CheckRunning() const {
+  if (quit_)
+    throw RuntimeError(ErrorNumber::kApplication, "The spreadsheet application has quit.");
+}
+
+automation::Workbooks Application::Workbooks() {
+  CheckRunning();
+  return automation::Workbooks(Self());
+}
+
+Workbook Application::ActiveWorkbook() {
+  CheckRunning();
+  if (!active_) return Workbook();
+  return Workbook(Self(), active_);
+}
+
+Window Application::ActiveWindow() {
+  CheckRunning();
+  if (!active_) return Window();
+  return Window(Self(), active_);
+}
+
+bool Application::Visible() const { return visible_; }
+
+void Application::SetVisible(bool visible) {
+  CheckRunning();
+  if (visible == visible_) return;
+  visible_ = visible;
+  // Holding can drop the last reference to this application: do it last.
+  if (visible)
+    Desktop::Instance().Hold(*this);
+  else
+    Desktop::Instance().Let(*this);
+}
+
+bool Application::DisplayAlerts() const { return displayAlerts_; }
+void Application::SetDisplayAlerts(bool value) { displayAlerts_ = value; }
+
+Variant Application::CutCopyMode() const {
+  if (Clipboard::Instance().HoldsCells()) return Variant(static_cast<int32_t>(xlCopy));
+  return Variant(false);
+}
+
+void Application::SetCutCopyMode(const Variant& mode) {
+  if (mode.IsEmpty() || !mode.ToBool()) Clipboard::Instance().Empty();
+}
+
+void Application::Quit() {
+  if (quit_) return;
+  Ref<Application> keep = Self();  // the desktop may hold the last reference
+  while (!books_.empty()) Close(books_.back());
+  quit_ = true;
+  if (visible_) {
+    visible_ = false;
+    Desktop::Instance().Let(*this);
+  }
+}
+
+std::shared_ptr<OpenWorkbook> Application::Adopt(std::unique_ptr<excel::Workbook> model,
+                                                 std::string path, std::string name) {
+  auto book = std::make_shared<OpenWorkbook>();
+  book->model = std::move(model);
+  book->path = std::move(path);
+  book->name = std::move(name);
+  book->application = this;
+  books_.push_back(book);
+  active_ = book;
+  return book;
+}
+
+void Application::Activate(const std::shared_ptr<OpenWorkbook>& book) { active_ = book; }
+
+void Application::Close(const std::shared_ptr<OpenWorkbook>& book) {
+  std::shared_ptr<OpenWorkbook> keep = book;
+  std::erase(books_, keep);
+  keep->closed = true;
+  keep->application = nullptr;
+  if (active_ == keep) active_ = books_.empty() ? nullptr : books_.back();
+}
+
+void RegisterApplicationClass() {
+  com::RegisterProcessClass("Excel.Application", Application::Clsid(), [] {
+    Ref<Application> app = Application::Create();
+    return Ref<com::IDispatch>(app);
+  });
+}
+
+namespace {
+// Loading the library makes "Excel.Application" creatable, as installing Excel would.
+const bool registered = (RegisterApplicationClass(), true);
+}  // namespace
+
+}  // namespace kq::excel::automation

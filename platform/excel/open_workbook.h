@@ -1,0 +1,29 @@
+#pragma once
+// Internal to the spreadsheet application: what the automation handles share.
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/excel/model/workbook.h"
+
+namespace kq::excel::automation {
+
+class Application;
+
+// A workbook open in an application. Handles keep it alive, so that a handle outliving
+// its workbook's Close reports the closing instead of reaching freed memory.
+struct OpenWorkbook {
+  std::unique_ptr<excel::Workbook> model;
+  std::string path;  // where it was opened from or last saved to; empty for a new book
+  std::string name;  // the file name, or "Book1" for a new book
+  bool closed = false;
+  Application* application = nullptr;  // cleared when closed
+  std::map<const excel::Worksheet*, CellRange> selection;  // per sheet; A1 when absent
+
+  // Raises 1004 naming the workbook when it has been closed.
+  void CheckOpen() const;
+  // Index of `sheet` in the workbook; raises 1004 when it is no longer there.
+  size_t IndexOf(const excel::Worksheet* sheet) const;
+};
+
+}  // namespace kq::excel::automation

@@ -1,0 +1,265 @@
+#include "platform/excel/page_setup.h"
+
+#include "platform/basic/runtime_error.h"
+#include "platform/excel/application.h"
+#include "platform/excel/constants.h"
+#include "platform/excel/model/formula_lexer.h"
+#include "platform/excel/model/reference_edit.h"
+#include "platform/excel/open_workbook.h"
+
+namespace kq::excel::automation {
+namespace {
+
+constexpr const char* kPrintArea = "Print_Area";
+constexpr const char* kPrintTitles = "Print_Titles";
+
+[[noreturn]] void Bad(const char* member, const std::string& why) {
+  throw RuntimeError(ErrorNumber::kApplication, std::string(member) + ": " + why);
+}
+
+// The references of an address list "A1:B2,D4" (an optional sheet prefix naming this sheet
+// is allowed); raises 1004 naming `member` otherwise.
+std::vector<Reference> ReadAddresses(const char* member, const std::string& text,
+                                     const std::string& sheet) {
+  std::vector<FormulaToken> tokens;
+  try {
+    tokens = TokenizeFormula(text);
+  } catch (const RuntimeError&) {
+    Bad(member, "\"" + text + "\" is not an A1 address.");
+  }
+  std::vector<Reference> refs;
+  bool expectRef = true;
+  for (const FormulaToken& t : tokens) {
+    if (t.kind == FormulaTokenKind::Space) continue;
+    if (expectRef && t.kind == FormulaTokenKind::Reference && !t.ref.deleted &&
+        (!t.ref.sheet || SameSheetName(*t.ref.sheet, sheet))) {
+      refs.push_back(t.ref);
+      expectRef = false;
+    } else if (!expectRef && t.kind == FormulaTokenKind::Separator) {
+      expectRef = true;
+    } else {
+      Bad(member, "\"" + text + "\" is not an A1 address of this sheet.");
+    }
+  }
+  if (refs.empty() || expectRef) Bad(member, "\"" + text + "\" is not an A1 address.");
+  return refs;
+}
+
+void MakeAbsolute(Reference& ref, const std::string& sheet) {
+  ref.sheet = sheet;
+  auto abs = [](RefPoint& p) {
+    if (p.row) p.absRow = true;
+    if (p.column) p.absColumn = true;
+  };
+  abs(ref.first);
+  if (ref.last) abs(*ref.last);
+}
+
+std::string Join(const std::vector<Reference>& refs) {
+  std::string out;
+  for (const Reference& r : refs) {
+    if (!out.empty()) out += ',';
+    out += FormatReference(r);
+  }
+  return out;
+}
+
+bool ClearsSetting(const Variant& v) {
+  if (v.type() == VarType::Boolean) return !v.ToBool();
+  return v.IsEmpty() || (v.type() == VarType::String && v.ToString().empty());
+}
+
+}  // namespace
+
+PageSetup::PageSetup(Ref<Application> app, std::shared_ptr<OpenWorkbook> book,
+                     excel::Worksheet* sheet)
+    : app_(std::move(app)), book_(std::move(book)), sheet_(sheet) {}
+
+excel::Worksheet& PageSetup::Sheet() const {
+  book_->CheckOpen();
+  return *sheet_;
+}
+
+namespace {
+
+DefinedName* FindName(excel::Workbook& book, int scope, const char* name) {
+  for (DefinedName& n : book.names)
+    if (n.sheetScope == scope && SameSheetName(n.name, name)) return &n;
+  return nullptr;
+}
+
+void PutName(excel::Workbook& book, int scope, const char* name, const std::string& formula) {
+  if (formula.empty()) {
+    std::erase_if(book.names, [&](const DefinedName& n) {
+      return n.sheetScope == scope && SameSheetName(n.name, name);
+    });
+    return;
+  }
+  if (DefinedName* n = FindName(book, scope, name)) {
+    n->formula = formula;
+    return;
+  }
+  book.names.push_back(DefinedName{name, scope, formula, false, true});
+}
+
+// The name's references without their sheet, as automation reads them back.
+std::string Unqualified(const std::string& formula) {
+  std::vector<FormulaToken> tokens;
+  try {
+    tokens = TokenizeFormula(formula);
+  } catch (const RuntimeError&) {
+    return formula;
+  }
+  for (FormulaToken& t : tokens)
+    if (t.kind == FormulaTokenKind::Reference) t.ref.sheet.reset();
+  return FormatFormula(tokens);
+}
+
+}  // namespace
+
+std::string PageSetup::PrintArea() const {
+  Sheet();
+  int scope = static_cast<int>(book_->IndexOf(sheet_));
+  const DefinedName* n = FindName(*book_->model, scope, kPrintArea);
+  return n ? Unqualified(n->formula) : "";
+}
+
+void PageSetup::SetPrintArea(const Variant& area) {
+  excel::Worksheet& sheet = Sheet();
+  int scope = static_cast<int>(book_->IndexOf(sheet_));
+  if (ClearsSetting(area)) {
+    PutName(*book_->model, scope, kPrintArea, "");
+    return;
+  }
+  std::vector<Reference> refs = ReadAddresses("PrintArea", area.ToString(), sheet.name());
+  for (Reference& r : refs) MakeAbsolute(r, sheet.name());
+  PutName(*book_->model, scope, kPrintArea, Join(refs));
+}
+
+std::string PageSetup::PrintTitleRows() const {
+  Sheet();
+  int scope = static_cast<int>(book_->IndexOf(sheet_));
+  const DefinedName* n = FindName(*book_->model, scope, kPrintTitles);
+  if (!n) return "";
+  try {
+    for (const FormulaToken& t : TokenizeFormula(n->formula))
+      if (t.kind == FormulaTokenKind::Reference && !t.ref.deleted && t.ref.first.column == 0) {
+        Reference r = t.ref;
+        r.sheet.reset();
+        return FormatReference(r);
+      }
+  } catch (const RuntimeError&) {
+  }
+  return "";
+}
+
+void PageSetup::SetPrintTitleRows(const Variant& rows) {
+  excel::Worksheet& sheet = Sheet();
+  int scope = static_cast<int>(book_->IndexOf(sheet_));
+  // Title columns share the name and stay as they are.
+  std::vector<Reference> kept;
+  if (const DefinedName* n = FindName(*book_->model, scope, kPrintTitles)) {
+    try {
+      for (const FormulaToken& t : TokenizeFormula(n->formula))
+        if (t.kind == FormulaTokenKind::Reference && t.ref.first.row == 0) kept.push_back(t.ref);
+    } catch (const RuntimeError&) {
+    }
+  }
+  if (!ClearsSetting(rows)) {
+    std::string text = rows.ToString();
+    std::vector<Reference> refs = ReadAddresses("PrintTitleRows", text, sheet.name());
+    if (refs.size() != 1 || refs[0].first.row == 0)
+      Bad("PrintTitleRows", "\"" + text + "\" does not name rows.");
+    int first = refs[0].first.row, last = refs[0].last ? refs[0].last->row : first;
+    if (first > last) std::swap(first, last);
+    Reference titles{sheet.name(), {first, 0, true, false}, RefPoint{last, 0, true, false}, false};
+    kept.push_back(titles);
+  }
+  PutName(*book_->model, scope, kPrintTitles, Join(kept));
+}
+
+int PageSetup::PaperSize() const { return Sheet().pageSetup.paperSize; }
+
+void PageSetup::SetPaperSize(int size) {
+  if (size < 1 || size > 255) Bad("PaperSize", std::to_string(size) + " is not a paper size.");
+  Sheet().pageSetup.paperSize = static_cast<uint16_t>(size);
+}
+
+int PageSetup::Orientation() const { return Sheet().pageSetup.landscape ? xlLandscape : xlPortrait; }
+
+void PageSetup::SetOrientation(int orientation) {
+  if (orientation != xlPortrait && orientation != xlLandscape)
+    Bad("Orientation", std::to_string(orientation) + " is neither xlPortrait (1) nor xlLandscape (2).");
+  Sheet().pageSetup.landscape = orientation == xlLandscape;
+}
+
+Variant PageSetup::PrintQuality(const Variant& index) const {
+  const excel::PageSetup& p = Sheet().pageSetup;
+  if (index.IsEmpty())
+    return Variant(Variant::Array{Variant(static_cast<int32_t>(p.horizontalDpi)),
+                                  Variant(static_cast<int32_t>(p.verticalDpi))});
+  int i = index.ToInt32();
+  if (i == 1) return Variant(static_cast<int32_t>(p.horizontalDpi));
+  if (i == 2) return Variant(static_cast<int32_t>(p.verticalDpi));
+  Bad("PrintQuality", "the index is 1 (horizontal) or 2 (vertical).");
+}
+
+void PageSetup::SetPrintQuality(const Variant& value, const Variant& index) {
+  excel::PageSetup& p = Sheet().pageSetup;
+  auto dpi = [](const Variant& v) {
+    int32_t d = v.ToInt32();
+    if (d < 1 || d > 65535) Bad("PrintQuality", std::to_string(d) + " is not a resolution.");
+    return static_cast<uint16_t>(d);
+  };
+  if (value.type() == VarType::Array) {
+    const Variant::Array& a = value.ToArray();
+    if (a.empty() || a.size() > 2) Bad("PrintQuality", "give one or two resolutions.");
+    uint16_t h = dpi(a[0]), v = a.size() > 1 ? dpi(a[1]) : p.verticalDpi;
+    p.horizontalDpi = h;
+    p.verticalDpi = v;
+    return;
+  }
+  uint16_t d = dpi(value);
+  if (index.IsEmpty()) {
+    p.horizontalDpi = p.verticalDpi = d;
+    return;
+  }
+  int i = index.ToInt32();
+  if (i == 1)
+    p.horizontalDpi = d;
+  else if (i == 2)
+    p.verticalDpi = d;
+  else
+    Bad("PrintQuality", "the index is 1 (horizontal) or 2 (vertical).");
+}
+
+Variant PageSetup::Zoom() const {
+  const excel::PageSetup& p = Sheet().pageSetup;
+  if (p.fitToPage) return Variant(false);
+  return Variant(static_cast<int32_t>(p.scale));
+}
+
+void PageSetup::SetZoom(const Variant& zoom) {
+  excel::PageSetup& p = Sheet().pageSetup;
+  if (zoom.type() == VarType::Boolean) {
+    if (zoom.ToBool()) Bad("Zoom", "True is not a zoom; give a percentage or False.");
+    p.fitToPage = true;
+    return;
+  }
+  int32_t z = zoom.ToInt32();
+  if (z < 10 || z > 400) Bad("Zoom", std::to_string(z) + " is not a percentage from 10 to 400.");
+  p.scale = static_cast<uint16_t>(z);
+  p.fitToPage = false;
+}
+
+void PageSetup::SetFitToPagesWide(int pages) {
+  if (pages < 0 || pages > 32767) Bad("FitToPagesWide", std::to_string(pages) + " pages.");
+  Sheet().pageSetup.fitWidth = static_cast<uint16_t>(pages);
+}
+
+void PageSetup::SetFitToPagesTall(int pages) {
+  if (pages < 0 || pages > 32767) Bad("FitToPagesTall", std::to_string(pages) + " pages.");
+  Sheet().pageSetup.fitHeight = static_cast<uint16_t>(pages);
+}
+
+}  // namespace kq::excel::automation

@@ -1,0 +1,20 @@
+#include "platform/excel/print_preview.h"
+
+#include "platform/excel/worksheet.h"
+
+namespace kq::excel::automation {
+namespace {
+PrintPreviewHandler& Handler() {
+  static PrintPreviewHandler handler;
+  return handler;
+}
+}  // namespace
+
+void SetPrintPreviewHandler(PrintPreviewHandler handler) { Handler() = std::move(handler); }
+
+void Worksheet::PrintPreview() const {
+  Open();
+  if (Handler()) Handler()(*this);
+}
+
+}  // namespace kq::excel::automation

@@ -1,0 +1,93 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/basic/api.h"
+#include "platform/basic/unknown.h"
+#include "platform/basic/variant.h"
+#include "platform/excel/model/cell_range.h"
+
+namespace kq::excel {
+class Worksheet;
+}
+
+namespace kq::excel::automation {
+
+class Application;
+class Worksheet;
+struct OpenWorkbook;
+
+// A rectangle of cells of one sheet: a cell, an area, whole rows or whole columns.
+class KQ_API Range {
+ public:
+  Range() = default;
+  Range(Ref<Application> app, std::shared_ptr<OpenWorkbook> book, excel::Worksheet* sheet,
+        CellRange area);
+
+  // The value of the top-left cell for a single cell: Empty, a Double, a Date (for a
+  // number shown with a date format), a String, a Boolean, or for a formula its last
+  // known result (Empty when none is known; no formulas are calculated here). Error values
+  // read as their text ("#REF!"). A larger range reads as an array of rows, each an array.
+  Variant Value() const;
+  // Writes every cell of the range: numbers stay numbers; a Date becomes its serial number
+  // and the cell gets a date format unless it shows dates already; a text beginning with
+  // "=" becomes a formula (1004 when it cannot be read); a text that reads as a number
+  // becomes that number unless the cell is formatted as text ("@"); "" and Empty clear the
+  // value; other texts stay texts. The cells keep their formats.
+  void SetValue(const Variant& value);
+  // The top-left cell's formula with "=", or its value as text when it holds no formula.
+  std::string Formula() const;
+  void SetFormula(const std::string& formula) { SetValue(Variant(formula)); }
+
+  // Puts a copy of the cells on the clipboard.
+  void Copy() const;
+  // Whole rows only. With copied whole rows on the clipboard, inserts those rows here
+  // (values, formulas moved to their new place, formats, merged areas, row heights);
+  // otherwise inserts as many blank rows as the range has, formatted like the row above.
+  // Formulas, names, merged areas and page breaks of the workbook follow the moved rows.
+  void Insert(const Variant& shift = Variant());
+  // Whole rows only: deletes them and pulls the rows below up; references to deleted
+  // cells become #REF!.
+  void Delete(const Variant& shift = Variant());
+
+  // Row height in points (0 to 409); reads Null when the rows differ.
+  Variant RowHeight() const;
+  void SetRowHeight(double points);
+  // Column width in characters of the standard font (0 to 255); reads Null when the
+  // columns differ.
+  Variant ColumnWidth() const;
+  void SetColumnWidth(double characters);
+
+  // Merges the range into one area, keeping the top-left value (across: each row apart).
+  void Merge(bool across = false);
+  void UnMerge();
+  bool MergeCells() const;
+
+  int Row() const { return area_.firstRow; }
+  int Column() const { return area_.firstColumn; }
+  int RowsCount() const { return area_.rows(); }
+  int ColumnsCount() const { return area_.columns(); }
+  // "$A$1:$B$2", "$1:$3", "$A:$C".
+  std::string Address() const;
+  // A cell of the range, from 1 at its top-left.
+  Range Cells(int row, int column) const;
+  Range EntireRow() const;
+  Range EntireColumn() const;
+  automation::Worksheet Worksheet() const;
+  void Select() const;
+
+  const CellRange& Area() const { return area_; }
+  bool IsEntireRows() const;
+  bool IsEntireColumns() const;
+
+ private:
+  excel::Worksheet& Sheet() const;
+  OpenWorkbook& Open() const;
+
+  Ref<Application> app_;
+  std::shared_ptr<OpenWorkbook> book_;
+  excel::Worksheet* sheet_ = nullptr;
+  CellRange area_;
+};
+
+}  // namespace kq::excel::automation

@@ -1,0 +1,98 @@
+#include "platform/excel/workbook.h"
+
+#include "platform/basic/runtime_error.h"
+#include "platform/excel/application.h"
+#include "platform/excel/model/codec.h"
+#include "platform/excel/open_workbook.h"
+
+namespace kq::excel::automation {
+
+void OpenWorkbook::CheckOpen() const {
+  if (closed)
+    throw RuntimeError(ErrorNumber::kApplication, "The workbook \"" + name + "\" has been closed.");
+}
+
+size_t OpenWorkbook::IndexOf(const excel::Worksheet* sheet) const {
+  CheckOpen();
+  for (size_t i = 0; i < model->SheetCount(); ++i)
+    if (&model->Sheet(i) == sheet) return i;
+  throw RuntimeError(ErrorNumber::kApplication, "The sheet is no longer in \"" + name + "\".");
+}
+
+Sheets::Sheets(Ref<Application> app, std::shared_ptr<OpenWorkbook> book)
+    : app_(std::move(app)), book_(std::move(book)) {}
+
+int Sheets::Count() const {
+  book_->CheckOpen();
+  return static_cast<int>(book_->model->SheetCount());
+}
+
+Worksheet Sheets::Item(const Variant& index) const {
+  book_->CheckOpen();
+  excel::Workbook& model = *book_->model;
+  if (index.type() == VarType::String) {
+    int i = model.FindSheet(index.ToString());
+    if (i < 0) throw RuntimeError(ErrorNumber::kSubscript);
+    return Worksheet(app_, book_, &model.Sheet(i));
+  }
+  int i = index.ToInt32();
+  if (i < 1 || i > static_cast<int>(model.SheetCount())) throw RuntimeError(ErrorNumber::kSubscript);
+  return Worksheet(app_, book_, &model.Sheet(i - 1));
+}
+
+Workbook::Workbook(Ref<Application> app, std::shared_ptr<OpenWorkbook> book)
+    : app_(std::move(app)), book_(std::move(book)) {}
+
+OpenWorkbook& Workbook::Open() const {
+  if (!book_) throw RuntimeError(ErrorNumber::kObjectNotSet);
+  book_->CheckOpen();
+  return *book_;
+}
+
+std::string Workbook::Name() const { return Open().name; }
+std::string Workbook::FullName() const { return Open().path.empty() ? Open().name : Open().path; }
+
+automation::Sheets Workbook::Worksheets() const {
+  Open();
+  return automation::Sheets(app_, book_);
+}
+
+Worksheet Workbook::ActiveSheet() const {
+  excel::Workbook& model = *Open().model;
+  size_t i = static_cast<size_t>(std::max(0, model.activeSheet));
+  if (i >= model.SheetCount()) i = 0;
+  return Worksheet(app_, book_, &model.Sheet(i));
+}
+
+void Workbook::Save() {
+  OpenWorkbook& book = Open();
+  if (book.path.empty())
+    throw RuntimeError(ErrorNumber::kApplication,
+                       "\"" + book.name + "\" has never been saved: use SaveAs with a file name.");
+  SaveWorkbook(*book.model, book.path);
+}
+
+void Workbook::SaveAs(const std::string& filename) {
+  OpenWorkbook& book = Open();
+  SaveWorkbook(*book.model, filename);
+  book.path = filename;
+  size_t slash = filename.find_last_of('/');
+  book.name = slash == std::string::npos ? filename : filename.substr(slash + 1);
+}
+
+void Workbook::Close(const Variant& saveChanges) {
+  OpenWorkbook& book = Open();
+  if (!saveChanges.IsEmpty() && saveChanges.ToBool()) Save();
+  if (book.application) book.application->Close(book_);
+}
+
+void Workbook::Activate() {
+  OpenWorkbook& book = Open();
+  if (book.application) book.application->Activate(book_);
+}
+
+excel::Workbook& Workbook::Model() const { return *Open().model; }
+
+bool Workbook::IsClosed() const { return !book_ || book_->closed; }
+
+}  // namespace kq::excel::automation

@@ -1,0 +1,65 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/basic/api.h"
+#include "platform/basic/unknown.h"
+#include "platform/basic/variant.h"
+#include "platform/excel/worksheet.h"
+
+namespace kq::excel {
+class Workbook;
+}
+
+namespace kq::excel::automation {
+
+class Application;
+struct OpenWorkbook;
+
+// A workbook's sheets in tab order.
+class KQ_API Sheets {
+ public:
+  Sheets(Ref<Application> app, std::shared_ptr<OpenWorkbook> book);
+  int Count() const;
+  // By position from 1 or by name (letter case ignored); raises 9 when there is none.
+  Worksheet Item(const Variant& index) const;
+
+ private:
+  Ref<Application> app_;
+  std::shared_ptr<OpenWorkbook> book_;
+};
+
+// An open workbook. An empty handle (no workbook) raises 91 when used; a handle whose
+// workbook was closed raises 1004.
+class KQ_API Workbook {
+ public:
+  Workbook() = default;
+  Workbook(Ref<Application> app, std::shared_ptr<OpenWorkbook> book);
+  explicit operator bool() const { return book_ != nullptr; }
+
+  std::string Name() const;      // the file name, e.g. "report.xls"
+  std::string FullName() const;  // the path it was opened from or saved to
+  automation::Sheets Worksheets() const;
+  automation::Sheets Sheets() const { return Worksheets(); }
+  Worksheet Worksheets(const Variant& index) const { return Worksheets().Item(index); }
+  Worksheet Sheets(const Variant& index) const { return Worksheets().Item(index); }
+  Worksheet ActiveSheet() const;
+  // Writes the workbook to the file it came from; a new workbook without a file raises 1004.
+  void Save();
+  void SaveAs(const std::string& filename);
+  // Closes the workbook, saving it first when `saveChanges` is true.
+  void Close(const Variant& saveChanges = Variant());
+  void Activate();
+
+  // The model behind the workbook, for the desktop and for tests.
+  excel::Workbook& Model() const;
+  bool IsClosed() const;
+  bool operator==(const Workbook& o) const { return book_ == o.book_; }
+
+ private:
+  OpenWorkbook& Open() const;
+  Ref<Application> app_;
+  std::shared_ptr<OpenWorkbook> book_;
+};
+
+}  // namespace kq::excel::automation

@@ -1,0 +1,227 @@
+#include "platform/excel/worksheet.h"
+
+#include "platform/basic/runtime_error.h"
+#include "platform/basic/text.h"
+#include "platform/excel/address.h"
+#include "platform/excel/application.h"
+#include "platform/excel/clipboard.h"
+#include "platform/excel/model/cell_block.h"
+#include "platform/excel/model/formula_reach.h"
+#include "platform/excel/model/reference_edit.h"
+#include "platform/excel/open_workbook.h"
+#include "platform/excel/print_preview.h"
+#include "platform/excel/workbook.h"
+
+namespace kq::excel::automation {
+namespace {
+
+constexpr size_t kMaxSheetName = 31;
+
+[[noreturn]] void InvalidName() {
+  throw RuntimeError(ErrorNumber::kApplication,
+                     "You typed an invalid name for a sheet or chart. Make sure that: the name "
+                     "that you type does not exceed 31 characters; the name does not contain "
+                     "any of the following characters: : \\ / ? * [ or ]; you did not leave the "
+                     "name blank.");
+}
+
+void CheckSheetName(const std::string& name) {
+  if (name.empty() || static_cast<size_t>(Len(name)) > kMaxSheetName) InvalidName();
+  if (name.find_first_of(":\\/?*[]") != std::string::npos) InvalidName();
+  if (name.front() == '\'' || name.back() == '\'') InvalidName();
+  if (SameSheetName(name, "History")) InvalidName();
+}
+
+void RenameEverywhere(excel::Workbook& book, const std::string& from, const std::string& to) {
+  auto rename = [&](const std::string& text) -> std::optional<std::string> {
+    try {
+      return RenameSheetInFormula(text, from, to);
+    } catch (const RuntimeError&) {
+      return std::nullopt;
+    }
+  };
+  for (size_t i = 0; i < book.SheetCount(); ++i) book.Sheet(i).RewriteFormulas(kWideReach, rename);
+  for (DefinedName& n : book.names)
+    if (auto text = rename(n.formula)) n.formula = std::move(*text);
+}
+
+// "Name (2)", "(3)", ...: the numbering of an earlier copy is replaced, and the name is cut
+// so that the number fits in 31 characters.
+std::string CopyName(const std::string& name, const excel::Workbook& book) {
+  std::string base = name;
+  if (size_t open = base.rfind(" ("); open != std::string::npos && base.back() == ')') {
+    std::string digits = base.substr(open + 2, base.size() - open - 3);
+    if (!digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos)
+      base = base.substr(0, open);
+  }
+  for (int n = 2;; ++n) {
+    std::string suffix = " (" + std::to_string(n) + ")";
+    std::string candidate = Left(base, static_cast<int32_t>(kMaxSheetName - suffix.size())) + suffix;
+    if (book.FindSheet(candidate) < 0) return candidate;
+  }
+}
+
+}  // namespace
+
+Worksheet::Worksheet(Ref<Application> app, std::shared_ptr<OpenWorkbook> book,
+                     excel::Worksheet* sheet)
+    : app_(std::move(app)), book_(std::move(book)), sheet_(sheet) {}
+
+OpenWorkbook& Worksheet::Open() const {
+  if (!sheet_ || !book_) throw RuntimeError(ErrorNumber::kObjectNotSet);
+  book_->CheckOpen();
+  return *book_;
+}
+
+excel::Worksheet& Worksheet::Model() const {
+  Open();
+  return *sheet_;
+}
+
+std::string Worksheet::Name() const { return Model().name(); }
+
+void Worksheet::SetName(const std::string& name) {
+  excel::Workbook& book = *Open().model;
+  CheckSheetName(name);
+  int other = book.FindSheet(name);
+  if (other >= 0 && &book.Sheet(other) != sheet_)
+    throw RuntimeError(ErrorNumber::kApplication,
+                       "Cannot rename a sheet to the same name as another sheet, a referenced "
+                       "object library or a workbook referenced by Visual Basic.");
+  std::string old = sheet_->name();
+  if (old == name) return;
+  sheet_->set_name(name);
+  RenameEverywhere(book, old, name);
+}
+
+int Worksheet::Index() const { return static_cast<int>(Open().IndexOf(sheet_)) + 1; }
+
+Workbook Worksheet::Parent() const {
+  Open();
+  return Workbook(app_, book_);
+}
+
+void Worksheet::Copy(const Worksheet& before) {
+  if (!before || before.book_ != book_)
+    throw RuntimeError(ErrorNumber::kApplication,
+                       "Worksheet.Copy: Before must be a sheet of the same workbook.");
+  CopyTo(before.Open().IndexOf(before.sheet_));
+}
+
+void Worksheet::CopyAfter(const Worksheet& after) {
+  if (!after || after.book_ != book_)
+    throw RuntimeError(ErrorNumber::kApplication,
+                       "Worksheet.Copy: After must be a sheet of the same workbook.");
+  CopyTo(after.Open().IndexOf(after.sheet_) + 1);
+}
+
+void Worksheet::CopyTo(size_t index) const {
+  excel::Workbook& book = *Open().model;
+  const std::string name = CopyName(sheet_->name(), book);
+  auto copy = std::make_unique<excel::Worksheet>(*sheet_);
+  copy->set_name(name);
+  const std::string from = sheet_->name();
+  copy->RewriteFormulas(kWideReach, [&](const std::string& text) -> std::optional<std::string> {
+    try {
+      return RenameSheetInFormula(text, from, name);
+    } catch (const RuntimeError&) {
+      return std::nullopt;
+    }
+  });
+  book.InsertSheet(index, std::move(copy));
+  const int source = static_cast<int>(book_->IndexOf(sheet_));
+  std::vector<DefinedName> scoped;
+  for (const DefinedName& n : book.names) {
+    if (n.sheetScope != source) continue;
+    DefinedName dup = n;
+    dup.sheetScope = static_cast<int>(index);
+    try {
+      if (auto text = RenameSheetInFormula(dup.formula, from, name)) dup.formula = *text;
+    } catch (const RuntimeError&) {
+    }
+    scoped.push_back(std::move(dup));
+  }
+  book.names.insert(book.names.end(), scoped.begin(), scoped.end());
+  for (size_t i = 0; i < book.SheetCount(); ++i) book.Sheet(i).window.selected = i == index;
+  book.activeSheet = static_cast<int>(index);
+}
+
+automation::Range Worksheet::Area(const CellRange& area) const {
+  Open();
+  return automation::Range(app_, book_, sheet_, area);
+}
+
+automation::Range Worksheet::Cells(int row, int column) const {
+  CheckCell(row, column);
+  return Area({row, column, row, column});
+}
+
+automation::Range Worksheet::Range(const std::string& address) const {
+  return Area(ParseAddress(address, Model().name(), "Range"));
+}
+
+automation::Range Worksheet::Range(const automation::Range& first,
+                                   const automation::Range& last) const {
+  const CellRange& a = first.Area();
+  const CellRange& b = last.Area();
+  return Area({std::min(a.firstRow, b.firstRow), std::min(a.firstColumn, b.firstColumn),
+               std::max(a.lastRow, b.lastRow), std::max(a.lastColumn, b.lastColumn)});
+}
+
+automation::Range Worksheet::Rows(int row) const {
+  CheckCell(row, 1);
+  return Area({row, 1, row, kMaxColumns});
+}
+
+automation::Range Worksheet::Rows(const std::string& rows) const {
+  return Area(ParseRows(rows, Model().name()));
+}
+
+automation::Range Worksheet::Columns(int column) const {
+  CheckCell(1, column);
+  return Area({1, column, kMaxRows, column});
+}
+
+automation::Range Worksheet::Columns(const std::string& columns) const {
+  return Area(ParseColumns(columns, Model().name()));
+}
+
+automation::Range Worksheet::UsedRange() const {
+  return Area(Model().UsedRange().value_or(CellRange{1, 1, 1, 1}));
+}
+
+void Worksheet::Paste(const automation::Range& destination) {
+  OpenWorkbook& book = Open();
+  std::shared_ptr<const Clipboard::Cells> cells = Clipboard::Instance().GetCells();
+  if (!cells)
+    throw RuntimeError(ErrorNumber::kApplication,
+                       "Paste: the clipboard holds no cells (copy a range first).");
+  PasteBlock(cells->block, *cells->styles, *book.model, *sheet_, destination.Row(),
+             destination.Column(), false);
+}
+
+void Worksheet::Paste() {
+  OpenWorkbook& book = Open();
+  auto it = book.selection.find(sheet_);
+  CellRange at = it == book.selection.end() ? CellRange{} : it->second;
+  Paste(Area(at));
+}
+
+automation::PageSetup Worksheet::PageSetup() const {
+  Open();
+  return automation::PageSetup(app_, book_, sheet_);
+}
+
+automation::HPageBreaks Worksheet::HPageBreaks() const {
+  Open();
+  return automation::HPageBreaks(app_, book_, sheet_);
+}
+
+void Worksheet::Activate() const {
+  OpenWorkbook& book = Open();
+  book.model->activeSheet = static_cast<int>(book.IndexOf(sheet_));
+  for (size_t i = 0; i < book.model->SheetCount(); ++i)
+    book.model->Sheet(i).window.selected = &book.model->Sheet(i) == sheet_;
+}
+
+}  // namespace kq::excel::automation

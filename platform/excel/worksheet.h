@@ -1,0 +1,81 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/basic/api.h"
+#include "platform/basic/unknown.h"
+#include "platform/basic/variant.h"
+#include "platform/excel/h_page_breaks.h"
+#include "platform/excel/page_setup.h"
+#include "platform/excel/range.h"
+
+namespace kq::excel {
+class Worksheet;
+}
+
+namespace kq::excel::automation {
+
+class Application;
+class Workbook;
+struct OpenWorkbook;
+
+// One sheet of an open workbook.
+class KQ_API Worksheet {
+ public:
+  Worksheet() = default;
+  Worksheet(Ref<Application> app, std::shared_ptr<OpenWorkbook> book, excel::Worksheet* sheet);
+  explicit operator bool() const { return sheet_ != nullptr; }
+
+  std::string Name() const;
+  // Excel's rules: 1 to 31 characters, none of : \ / ? * [ ], no apostrophe first or last,
+  // not "History", unique in the workbook ignoring letter case. Raises 1004 otherwise.
+  // Formulas and names that refer to the sheet follow the new name.
+  void SetName(const std::string& name);
+  // Position from 1 in the workbook.
+  int Index() const;
+  automation::Workbook Parent() const;
+
+  // Copies the sheet before or after `before`/`after` (exactly one of them, in the same
+  // workbook); the copy is named "Name (2)" ("(3)", ... when taken) and becomes active.
+  void Copy(const Worksheet& before);
+  void CopyAfter(const Worksheet& after);
+
+  // Raise 1004 for a row outside 1..65536 or a column outside 1..256 (A..IV).
+  automation::Range Cells(int row, int column) const;
+  // "A1", "$A$1:B$2", "A:C", "1:3", "$R38", as Excel's A1 addresses; 1004 when not one.
+  automation::Range Range(const std::string& address) const;
+  automation::Range Range(const automation::Range& first, const automation::Range& last) const;
+  automation::Range Rows(int row) const;
+  automation::Range Rows(const std::string& rows) const;  // "5", "1:200", "$2:$4"
+  automation::Range Columns(int column) const;
+  automation::Range Columns(const std::string& columns) const;  // "B", "A:C"
+  automation::Range UsedRange() const;
+
+  // Pastes the clipboard's cells with their top-left cell at `destination`'s, or at the
+  // sheet's selection without one. Raises 1004 when the clipboard holds no cells.
+  void Paste(const automation::Range& destination);
+  void Paste();
+
+  automation::PageSetup PageSetup() const;
+  automation::HPageBreaks HPageBreaks() const;
+  // Shows the preview through the preview handler (print_preview.h); returns at once
+  // when there is none.
+  void PrintPreview() const;
+  void Activate() const;
+  void Select() const { Activate(); }
+
+  excel::Worksheet& Model() const;
+  bool operator==(const Worksheet& o) const { return sheet_ == o.sheet_ && book_ == o.book_; }
+
+ private:
+  friend class automation::Range;
+  OpenWorkbook& Open() const;
+  void CopyTo(size_t index) const;
+  automation::Range Area(const CellRange& area) const;
+
+  Ref<Application> app_;
+  std::shared_ptr<OpenWorkbook> book_;
+  excel::Worksheet* sheet_ = nullptr;
+};
+
+}  // namespace kq::excel::automation

@@ -1,0 +1,49 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include "platform/basic/runtime_error.h"
+#include "platform/excel/application.h"
+#include "platform/excel/clipboard.h"
+#include "platform/excel/model/workbook.h"
+#include "platform/excel/worksheet.h"
+
+namespace kq::excel::automation {
+
+// A hidden application with one new workbook; the clipboard starts and ends empty.
+class ExcelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EmptyClipboard();
+    app = Application::Create();
+    book = app->Workbooks().Add();
+    sheet = book.ActiveSheet();
+  }
+  void TearDown() override {
+    EmptyClipboard();
+    app->Quit();
+  }
+
+  excel::Worksheet& model() { return sheet.Model(); }
+  const excel::CellStyle& StyleAt(int r, int c) {
+    const Cell* cell = model().FindCell(r, c);
+    return book.Model().styles.Get(cell ? cell->style : 0);
+  }
+  StyleId Style(const excel::CellStyle& s) { return book.Model().styles.Intern(s); }
+
+  Ref<Application> app;
+  Workbook book;
+  Worksheet sheet;
+};
+
+// The number of a RuntimeError raised by `f`, or 0 when it raised none.
+template <class F>
+int ErrorOf(F&& f) {
+  try {
+    f();
+  } catch (const RuntimeError& e) {
+    return e.number();
+  }
+  return 0;
+}
+
+}  // namespace kq::excel::automation

@@ -1,0 +1,127 @@
+#include "excel_fixture.h"
+
+namespace kq::excel::automation {
+namespace {
+
+using Kind = VarType;
+
+class RangeValue : public ExcelTest {};
+
+TEST_F(RangeValue, WritingConvertsAsTypedInput) {
+  struct Case {
+    const char* label;
+    Variant written;
+    CellValue stored;
+  } cases[] = {
+      {"double", Variant(8.5), 8.5},
+      {"Integer", Variant(int16_t{-3}), -3.0},
+      {"Long", Variant(int32_t{70000}), 70000.0},
+      {"bool", Variant(true), true},
+      {"numeric text", Variant("8.5"), 8.5},
+      {"zero text", Variant("0"), 0.0},
+      {"exponent", Variant("1e3"), 1000.0},
+      {"blanks around", Variant(" 12 "), 12.0},
+      {"leading zeros", Variant("0012"), 12.0},
+      {"sign", Variant("-0.25"), -0.25},
+      {"plain text", Variant("Zhang San"), std::string("Zhang San")},
+      {"not quite a number", Variant("1.2.3"), std::string("1.2.3")},
+      {"month text", Variant("2024-5"), std::string("2024-5")},
+      {"day label", Variant("05月03日"), std::string("05月03日")},
+      {"lone sign", Variant("-"), std::string("-")},
+      {"formula", Variant("=Sum($H5:$H35)"), Formula{"=Sum($H5:$H35)", {}}},
+      {"lone equals", Variant("="), std::string("=")},
+  };
+  for (const auto& c : cases) {
+    sheet.Cells(2, 3).SetValue(c.written);
+    const Cell* cell = model().FindCell(2, 3);
+    ASSERT_NE(cell, nullptr) << c.label;
+    EXPECT_EQ(cell->value, c.stored) << c.label;
+  }
+}
+
+TEST_F(RangeValue, EmptyNullAndEmptyTextClearTheValueButKeepTheFormat) {
+  CellStyle bold;
+  bold.font.weight = 700;
+  for (Variant blank : {Variant(), Variant::MakeNull(), Variant("")}) {
+    model().SetCell(1, 1, Cell{2.0, Style(bold)});
+    sheet.Cells(1, 1).SetValue(blank);
+    const Cell* cell = model().FindCell(1, 1);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(cell->value));
+    EXPECT_EQ(StyleAt(1, 1), bold);
+    EXPECT_TRUE(sheet.Cells(1, 1).Value().IsEmpty());
+  }
+}
+
+TEST_F(RangeValue, DatesGetADateFormatUnlessTheyHaveOne) {
+  Date day = Date::FromYmd(2024, 5, 3);
+  sheet.Cells(1, 1).SetValue(Variant(day));
+  EXPECT_EQ(model().FindCell(1, 1)->value, CellValue(day.serial()));
+  EXPECT_EQ(StyleAt(1, 1).numberFormat, "yyyy-m-d");
+  Variant back = sheet.Cells(1, 1).Value();
+  EXPECT_EQ(back.type(), Kind::Date);
+  EXPECT_EQ(back.ToDate(), day);
+
+  CellStyle own;
+  own.numberFormat = "mm\"月\"dd\"日\"";
+  own.font.italic = true;
+  model().SetCell(2, 1, Cell{{}, Style(own)});
+  sheet.Cells(2, 1).SetValue(Variant(day));
+  EXPECT_EQ(StyleAt(2, 1), own) << "a date format of the cell's own stays";
+
+  CellStyle framed;
+  framed.borders.left.line = BorderLine::Thin;
+  model().SetCell(3, 1, Cell{{}, Style(framed)});
+  sheet.Cells(3, 1).SetValue(Variant(Date::FromYmdHms(2024, 5, 3, 8, 30, 0)));
+  EXPECT_EQ(StyleAt(3, 1).numberFormat, "yyyy-m-d h:mm");
+  EXPECT_EQ(StyleAt(3, 1).borders, framed.borders) << "only the number format changes";
+}
+
+TEST_F(RangeValue, TextFormattedCellsKeepTexts) {
+  CellStyle text;
+  text.numberFormat = "@";
+  model().SetCell(1, 1, Cell{{}, Style(text)});
+  sheet.Cells(1, 1).SetValue(Variant("0012"));
+  EXPECT_EQ(model().FindCell(1, 1)->value, CellValue(std::string("0012")));
+  sheet.Cells(1, 1).SetValue(Variant("=A2"));
+  EXPECT_EQ(model().FindCell(1, 1)->value, CellValue(std::string("=A2")));
+}
+
+TEST_F(RangeValue, ReadingGivesValuesAndFormulaGivesTheText) {
+  model().SetValue(1, 1, 3.0);
+  model().SetValue(1, 2, std::string("x"));
+  model().SetValue(1, 3, Formula{"=A1*2", 6.0});
+  model().SetValue(1, 4, Formula{"=A1/0", {}});
+  model().SetValue(1, 5, CellError::Ref);
+  model().SetValue(1, 6, false);
+  EXPECT_EQ(sheet.Cells(1, 1).Value().ToDouble(), 3.0);
+  EXPECT_EQ(sheet.Cells(1, 1).Value().type(), Kind::Double);
+  EXPECT_EQ(sheet.Cells(1, 2).Value().ToString(), "x");
+  EXPECT_EQ(sheet.Cells(1, 3).Value().ToDouble(), 6.0) << "a formula reads as its known result";
+  EXPECT_TRUE(sheet.Cells(1, 4).Value().IsEmpty()) << "no result known, none calculated";
+  EXPECT_EQ(sheet.Cells(1, 5).Value().ToString(), "#REF!");
+  EXPECT_EQ(sheet.Cells(1, 6).Value().type(), Kind::Boolean);
+  EXPECT_TRUE(sheet.Cells(9, 9).Value().IsEmpty());
+  EXPECT_EQ(sheet.Cells(1, 3).Formula(), "=A1*2");
+  EXPECT_EQ(sheet.Cells(1, 1).Formula(), "3");
+  EXPECT_EQ(sheet.Cells(9, 9).Formula(), "");
+}
+
+TEST_F(RangeValue, AreasWriteEveryCellAndReadAsRows) {
+  sheet.Range("B2:C3").SetValue(Variant("7"));
+  EXPECT_EQ(model().CellCount(), 4u);
+  Variant rows = sheet.Range("B2:C3").Value();
+  ASSERT_EQ(rows.ToArray().size(), 2u);
+  EXPECT_EQ(rows.ToArray()[1].ToArray()[1].ToDouble(), 7.0);
+}
+
+TEST_F(RangeValue, RefusesWhatCannotBeACellValue) {
+  EXPECT_EQ(ErrorOf([&] { sheet.Cells(1, 1).SetValue(Variant("=A1 @ B1")); }), 1004);
+  EXPECT_EQ(model().FindCell(1, 1), nullptr) << "nothing half-written";
+  EXPECT_EQ(ErrorOf([&] { sheet.Cells(1, 1).SetValue(Variant(Variant::Array{Variant(1.0)})); }),
+            13);
+  EXPECT_EQ(ErrorOf([&] { sheet.Rows(1).SetValue(Variant(1.0)); }), 1004);
+}
+
+}  // namespace
+}  // namespace kq::excel::automation

@@ -1,0 +1,134 @@
+#include "excel_fixture.h"
+
+#include "platform/excel/constants.h"
+
+namespace kq::excel::automation {
+namespace {
+
+std::string FormulaAt(excel::Worksheet& s, int r, int c) {
+  const Cell* cell = s.FindCell(r, c);
+  if (!cell) return "(empty)";
+  if (auto* f = std::get_if<excel::Formula>(&cell->value)) return f->text;
+  return "(value)";
+}
+
+// A summary template: title row, heading, model row 3 with a style and a height of its
+// own, totals in row 5 summing the model row.
+class RowEdits : public ExcelTest {
+ protected:
+  void SetUp() override {
+    ExcelTest::SetUp();
+    framed.borders.bottom.line = BorderLine::Thin;
+    model().SetValue(1, 1, std::string("Title"));
+    model().SetCell(3, 1, Cell{std::string("[No]"), Style(framed)});
+    model().SetCell(3, 5, Cell{{}, Style(framed)});
+    model().SetValue(3, 6, excel::Formula{"=E3*2", {}});
+    model().MutableRow(3) = RowInfo{400, true, false, std::nullopt};
+    model().SetValue(5, 5, excel::Formula{"=SUM(E3:E3)", {}});
+    model().mergedAreas.push_back({3, 2, 3, 4});
+  }
+  CellStyle framed;
+};
+
+TEST_F(RowEdits, CopiedRowInsertedAtTheModelRowPushesItDown) {
+  for (int k = 0; k < 3; ++k) {
+    int out = 3 + k;
+    sheet.Rows(std::to_string(out) + ":" + std::to_string(out)).Copy();
+    sheet.Rows(std::to_string(out) + ":" + std::to_string(out)).Insert(Variant(xlShiftDown));
+    sheet.Cells(out, 1).SetValue(Variant(int32_t{k + 1}));
+  }
+  for (int r = 3; r <= 5; ++r) {
+    EXPECT_EQ(model().FindCell(r, 1)->value, CellValue(static_cast<double>(r - 2)));
+    EXPECT_EQ(StyleAt(r, 5), framed) << r;
+    EXPECT_EQ(model().FindRow(r)->heightTwips, 400) << r;
+    EXPECT_EQ(FormulaAt(model(), r, 6), "=E" + std::to_string(r) + "*2") << r;
+  }
+  EXPECT_EQ(model().FindCell(6, 1)->value, CellValue(std::string("[No]")))
+      << "the model row itself is now row 6";
+  EXPECT_EQ(FormulaAt(model(), 8, 5), "=SUM(E6:E6)") << "the totals follow the model row";
+  EXPECT_EQ(model().mergedAreas,
+            (std::vector<CellRange>{{6, 2, 6, 4}, {3, 2, 3, 4}, {4, 2, 4, 4}, {5, 2, 5, 4}}));
+  sheet.Rows(6).Delete(Variant(xlShiftUp));
+  EXPECT_EQ(FormulaAt(model(), 7, 5), "=SUM(#REF!)")
+      << "the sum pointed at the deleted model row only";
+}
+
+TEST_F(RowEdits, InsertingInsideASumMakesItGrow) {
+  model().SetValue(5, 5, excel::Formula{"=SUM(E2:E4)", {}});
+  sheet.Rows(3).Copy();
+  sheet.Rows(3).Insert();
+  EXPECT_EQ(FormulaAt(model(), 6, 5), "=SUM(E2:E5)");
+}
+
+TEST_F(RowEdits, BlankRowsInsertedWithoutAClipboardTakeTheFormatsAbove) {
+  sheet.Rows("4:5").Insert(Variant(xlShiftDown));
+  EXPECT_EQ(model().FindCell(4, 1)->value, CellValue{}) << "no values";
+  EXPECT_EQ(StyleAt(4, 1), framed);
+  EXPECT_EQ(StyleAt(5, 5), framed);
+  EXPECT_EQ(model().FindRow(5)->heightTwips, 400);
+  EXPECT_EQ(FormulaAt(model(), 7, 5), "=SUM(E3:E3)");
+  EXPECT_EQ(FormulaAt(model(), 4, 6), "(empty)") << "formulas are not formats";
+}
+
+TEST_F(RowEdits, DeletingTheFirst200RowsEmptiesTheSheet) {
+  sheet.Rows("1:200").Delete(Variant(xlShiftUp));
+  EXPECT_EQ(model().CellCount(), 0u);
+  EXPECT_TRUE(model().mergedAreas.empty());
+}
+
+TEST_F(RowEdits, OnlyWholeRowsShiftAndOnlyTheirWay) {
+  EXPECT_EQ(ErrorOf([&] { sheet.Range("A3:B3").Insert(Variant(xlShiftDown)); }), 1004);
+  EXPECT_EQ(ErrorOf([&] { sheet.Range("A3:B3").Delete(Variant(xlShiftUp)); }), 1004);
+  EXPECT_EQ(ErrorOf([&] { sheet.Rows(3).Insert(Variant(xlShiftToRight)); }), 1004);
+  EXPECT_EQ(ErrorOf([&] { sheet.Rows(3).Delete(Variant(xlShiftToLeft)); }), 1004);
+  sheet.Range("A1:B2").Copy();
+  EXPECT_EQ(ErrorOf([&] { sheet.Rows(3).Insert(); }), 1004) << "copied cells are not rows";
+  EXPECT_EQ(FormulaAt(model(), 5, 5), "=SUM(E3:E3)") << "nothing moved";
+}
+
+TEST_F(RowEdits, RowsPushedOffTheSheetAreRefused) {
+  model().SetValue(65536, 1, 1.0);
+  EXPECT_EQ(ErrorOf([&] { sheet.Rows(3).Insert(); }), 1004);
+  EXPECT_EQ(FormulaAt(model(), 5, 5), "=SUM(E3:E3)");
+}
+
+TEST_F(RowEdits, RowHeightInPoints) {
+  EXPECT_EQ(sheet.Rows(3).RowHeight().ToDouble(), 20.0);
+  EXPECT_EQ(sheet.Rows(2).RowHeight().ToDouble(), 12.75) << "the sheet's default";
+  EXPECT_TRUE(sheet.Rows("2:3").RowHeight().IsNull()) << "rows of different heights";
+  sheet.Rows("7:8").SetRowHeight(14.25);
+  EXPECT_EQ(model().FindRow(8)->heightTwips, 285);
+  EXPECT_TRUE(model().FindRow(8)->customHeight);
+  EXPECT_EQ(sheet.Rows("7:8").RowHeight().ToDouble(), 14.25);
+  EXPECT_EQ(sheet.Cells(7, 3).RowHeight().ToDouble(), 14.25);
+  sheet.Rows(9).SetRowHeight(409);
+  EXPECT_EQ(sheet.Rows(9).RowHeight().ToDouble(), 409.0);
+  for (double bad : {-1.0, 409.5, 1000.0})
+    EXPECT_EQ(ErrorOf([&] { sheet.Rows(9).SetRowHeight(bad); }), 1004) << bad;
+}
+
+TEST_F(RowEdits, ColumnWidthInCharactersOfTheStandardFont) {
+  EXPECT_DOUBLE_EQ(sheet.Columns(1).ColumnWidth().ToDouble(), 8.43);
+  struct Case { double set; uint16_t stored; double readBack; } cases[] = {
+      {8.43, 2340, 8.43}, {10, 2742, 10}, {20.71, 5484, 20.71}, {255, 65462, 255}, {0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    sheet.Columns(2).SetColumnWidth(c.set);
+    EXPECT_EQ(model().FindColumn(2)->width256, c.stored) << c.set;
+    EXPECT_DOUBLE_EQ(sheet.Columns(2).ColumnWidth().ToDouble(), c.readBack) << c.set;
+  }
+  // The reports read widths rounded to whole characters and write them back: those
+  // survive the trip exactly.
+  for (int w = 1; w <= 255; ++w) {
+    sheet.Columns(5).SetColumnWidth(w);
+    ASSERT_DOUBLE_EQ(sheet.Columns(5).ColumnWidth().ToDouble(), w);
+  }
+  sheet.Columns("C:D").SetColumnWidth(12);
+  EXPECT_DOUBLE_EQ(sheet.Columns("C:D").ColumnWidth().ToDouble(), 12);
+  EXPECT_TRUE(sheet.Columns("B:C").ColumnWidth().IsNull());
+  EXPECT_EQ(ErrorOf([&] { sheet.Columns(2).SetColumnWidth(255.5); }), 1004);
+  EXPECT_EQ(ErrorOf([&] { sheet.Columns(2).SetColumnWidth(-1); }), 1004);
+}
+
+}  // namespace
+}  // namespace kq::excel::automation

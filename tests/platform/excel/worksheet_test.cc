@@ -1,0 +1,116 @@
+#include "excel_fixture.h"
+
+#include "platform/excel/page_setup.h"
+
+namespace kq::excel::automation {
+namespace {
+
+class SheetNames : public ExcelTest {};
+
+TEST_F(SheetNames, AcceptsWhatExcelAccepts) {
+  for (const char* good : {"模版", "考勤月报表", "A", "Sheet 1", "It's", "(2)", "#1 & co.",
+                           "1234567890123456789012345678901", "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一"}) {
+    sheet.SetName(good);
+    EXPECT_EQ(sheet.Name(), good);
+  }
+  sheet.SetName("SHEET2X");
+  sheet.SetName("sheet2x");
+  EXPECT_EQ(sheet.Name(), "sheet2x") << "a change of letter case of its own name";
+}
+
+TEST_F(SheetNames, RefusesWhatExcelRefusesWith1004) {
+  const std::string invalid = "You typed an invalid name for a sheet or chart.";
+  const std::string taken = "Cannot rename a sheet to the same name as another sheet";
+  struct Case { std::string name; const std::string& text; } cases[] = {
+      {"", invalid},
+      {"12345678901234567890123456789012", invalid},
+      {"一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二", invalid},
+      {"a:b", invalid}, {"a\\b", invalid}, {"a/b", invalid}, {"a?", invalid},
+      {"a*", invalid}, {"[a", invalid}, {"a]", invalid},
+      {"'a", invalid}, {"a'", invalid}, {"History", invalid}, {"history", invalid},
+      {"Sheet2", taken}, {"SHEET3", taken},
+  };
+  for (const auto& c : cases) {
+    try {
+      sheet.SetName(c.name);
+      ADD_FAILURE() << c.name;
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.number(), 1004) << c.name;
+      EXPECT_EQ(e.description().rfind(c.text, 0), 0u) << c.name << ": " << e.description();
+    }
+    EXPECT_EQ(sheet.Name(), "Sheet1");
+  }
+}
+
+TEST_F(SheetNames, FormulasAndNamesFollowARename) {
+  Worksheet other = book.Worksheets(2);
+  other.Model().SetValue(1, 1, excel::Formula{"=Sheet1!A1+sheet1!B2+Sheet3!C3", {}});
+  sheet.PageSetup().SetPrintArea(Variant("A1:C5"));
+  sheet.SetName("My data");
+  EXPECT_EQ(std::get<excel::Formula>(other.Model().FindCell(1, 1)->value).text,
+            "='My data'!A1+'My data'!B2+Sheet3!C3");
+  EXPECT_EQ(book.Model().names.at(0).formula, "'My data'!$A$1:$C$5");
+  EXPECT_EQ(sheet.PageSetup().PrintArea(), "$A$1:$C$5");
+}
+
+class SheetCopy : public ExcelTest {};
+
+TEST_F(SheetCopy, CopyBeforeItselfStandsInFrontAndBecomesActive) {
+  sheet.SetName("模版");
+  sheet.Cells(1, 1).SetValue(Variant("mark"));
+  sheet.Model().SetValue(2, 1, excel::Formula{"=模版!A1&A1", {}});
+  sheet.PageSetup().SetPrintArea(Variant("A1:H40"));
+  sheet.PageSetup().SetPaperSize(8);
+  sheet.Copy(sheet);
+  Worksheet copy = book.ActiveSheet();
+  EXPECT_EQ(copy.Name(), "模版 (2)");
+  EXPECT_EQ(copy.Index(), 1);
+  EXPECT_EQ(sheet.Index(), 2);
+  EXPECT_EQ(copy.Cells(1, 1).Value().ToString(), "mark");
+  EXPECT_EQ(copy.Cells(2, 1).Formula(), "='模版 (2)'!A1&A1") << "the copy refers to itself";
+  EXPECT_EQ(sheet.Cells(2, 1).Formula(), "=模版!A1&A1");
+  EXPECT_EQ(copy.PageSetup().PrintArea(), "$A$1:$H$40");
+  EXPECT_EQ(copy.PageSetup().PaperSize(), 8);
+  copy.SetName("考勤月报表");
+  EXPECT_EQ(sheet.PageSetup().PrintArea(), "$A$1:$H$40") << "each sheet keeps its own";
+  // The copy is independent of its source.
+  copy.Rows("1:200").Delete();
+  EXPECT_EQ(sheet.Cells(1, 1).Value().ToString(), "mark");
+  EXPECT_TRUE(copy.Model().window.selected);
+  EXPECT_FALSE(sheet.Model().window.selected);
+}
+
+TEST_F(SheetCopy, CopiesAreNumberedOnAndCutToFit) {
+  sheet.Copy(sheet);
+  EXPECT_EQ(book.ActiveSheet().Name(), "Sheet1 (2)");
+  book.ActiveSheet().Copy(book.Worksheets(3));
+  EXPECT_EQ(book.ActiveSheet().Name(), "Sheet1 (3)") << "the copy of a copy";
+  EXPECT_EQ(book.ActiveSheet().Index(), 3);
+  sheet.Copy(sheet);
+  EXPECT_EQ(book.ActiveSheet().Name(), "Sheet1 (4)");
+  Worksheet last = book.Worksheets(book.Worksheets().Count());
+  last.SetName("1234567890123456789012345678901");
+  last.CopyAfter(last);
+  EXPECT_EQ(book.ActiveSheet().Name(), "123456789012345678901234567 (2)");
+  EXPECT_EQ(book.ActiveSheet().Index(), book.Worksheets().Count());
+}
+
+TEST_F(SheetCopy, BeforeMustBeASheetOfTheSameWorkbook) {
+  Workbook other = app->Workbooks().Add();
+  EXPECT_EQ(ErrorOf([&] { sheet.Copy(other.ActiveSheet()); }), 1004);
+  EXPECT_EQ(ErrorOf([&] { sheet.Copy(Worksheet()); }), 1004);
+  EXPECT_EQ(book.Worksheets().Count(), 3);
+}
+
+TEST_F(SheetCopy, SheetsByIndexAndName) {
+  EXPECT_EQ(book.Worksheets(2).Name(), "Sheet2");
+  EXPECT_EQ(book.Sheets(Variant("sheet3")).Index(), 3);
+  EXPECT_EQ(ErrorOf([&] { book.Worksheets(0); }), 9);
+  EXPECT_EQ(ErrorOf([&] { book.Worksheets(4); }), 9);
+  EXPECT_EQ(ErrorOf([&] { book.Worksheets(Variant("Nope")); }), 9);
+  book.Worksheets(3).Activate();
+  EXPECT_EQ(book.ActiveSheet().Name(), "Sheet3");
+}
+
+}  // namespace
+}  // namespace kq::excel::automation
