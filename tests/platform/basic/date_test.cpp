@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <random>
 
 #include "tests/platform/basic/expect_runtime_error.h"
 
@@ -256,6 +257,24 @@ TEST(DateTest, ParseReadsDatesAndTimes) {
       {"24-3-01", 45352},
   };
   for (const auto& c : cases) EXPECT_EQ(Date::Parse(c.text).serial(), c.serial) << c.text;
+}
+
+// Random moments over the whole calendar, negative serials included, in whole seconds:
+// the text that Format writes is read back by Parse as the same serial.
+TEST(DateTest, FormatAndParseRoundTripOverTheWholeCalendar) {
+  std::mt19937_64 random(1899);
+  std::uniform_int_distribution<int64_t> days(-657434, 2958465);
+  std::uniform_int_distribution<int64_t> seconds(0, 86399);
+  for (int i = 0; i < 20000; ++i) {
+    const int64_t day = days(random);
+    const int64_t second = seconds(random);
+    const double fraction = second / 86400.0;
+    const Date d(day < 0 ? day - fraction : day + fraction);
+    const std::string text = d.Format("yyyy-mm-dd hh:nn:ss");
+    const Date back = Date::Parse(text);
+    ASSERT_EQ(back.serial(), d.serial()) << text;
+    ASSERT_EQ(back.Hour() * 3600 + back.Minute() * 60 + back.Second(), second) << text;
+  }
 }
 
 TEST(DateTest, ParseRejectsWhatIsNoDate) {
