@@ -22,6 +22,10 @@ class ContextProbe final : public com::DispatchObject {
     Get("HasLanguage", [] { return Variant(static_cast<bool>(Context().Language)); });
     Get("GroupCondition", [] { return Variant(GroupCondition()); });
     Get("DialogOpen", [] { return Variant(FrmMonthSheet::Open() != nullptr); });
+    Get("Dialog", [] {
+      FrmMonthSheet* open = FrmMonthSheet::Open();
+      return open ? Variant(Ref<ui::Form>::Share(&open->form())) : Variant();
+    });
     Get("BeginDateFlag", [] { return Variant(RangeSettingsOfModule().BeginDateFlag.value()); });
     Get("EndDateFlag", [] { return Variant(RangeSettingsOfModule().EndDateFlag.value()); });
     Get("BeginDateValue", [] { return Variant(RangeSettingsOfModule().BeginDateValue.value()); });
