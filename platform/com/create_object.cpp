@@ -1,6 +1,5 @@
 #include "platform/com/create_object.h"
 
-#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -46,12 +45,6 @@ std::optional<ProcessClassFactory> FindProcessClass(const std::string& progId) {
                      "ActiveX component can't create object: " + why);
 }
 
-std::string Hex(HResult hr) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
-  return text;
-}
-
 Ref<IDispatch> CreateFromLibrary(const std::string& progId, const ClassRegistration& reg) {
   if (reg.libraryPath.empty())
     RaiseCantCreate("the class of \"" + progId + "\" names no library in the registry");
@@ -62,7 +55,8 @@ Ref<IDispatch> CreateFromLibrary(const std::string& progId, const ClassRegistrat
   ClearLastServerError();
   HResult hr = getClassObject(&reg.clsid, &IClassFactory::Iid(), &out);
   if (Failed(hr) || !out) {
-    std::string why = "DllGetClassObject of " + reg.libraryPath + " failed (" + Hex(hr) + ")";
+    std::string why =
+        "DllGetClassObject of " + reg.libraryPath + " failed (" + HResultText(hr) + ")";
     if (!LastServerError().description().empty()) why += ": " + LastServerError().description();
     RaiseCantCreate(why);
   }

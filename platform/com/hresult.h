@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 namespace kq::com {
 
@@ -15,5 +17,12 @@ inline constexpr HResult kClassNotAvailable = static_cast<int32_t>(0x80040111);
 inline constexpr HResult kSelfRegistrationFailed = static_cast<int32_t>(0x80040200);
 
 constexpr bool Failed(HResult hr) { return hr < 0; }
+
+// "0x80004005" and the like, for messages.
+inline std::string HResultText(HResult hr) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
+  return text;
+}
 
 }  // namespace kq::com

@@ -3,7 +3,6 @@
 #include <dlfcn.h>
 #include <stdlib.h>
 
-#include <cstdio>
 #include <optional>
 #include <utility>
 
@@ -29,12 +28,6 @@ std::string OwnLibraryPath(const void* anchor) {
   return path;
 }
 
-std::string Hex(HResult hr) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
-  return text;
-}
-
 void CallServerEntry(const std::string& libraryPath, const char* symbol) {
   void* library = LoadServerLibrary(libraryPath);
   auto entry = reinterpret_cast<HResult (*)()>(ServerEntryPoint(library, libraryPath, symbol));
@@ -42,8 +35,8 @@ void CallServerEntry(const std::string& libraryPath, const char* symbol) {
   HResult hr = entry();
   if (!Failed(hr)) return;
   if (!LastServerError().description().empty()) throw LastServerError();
-  throw RuntimeError(kAutomationError,
-                     std::string(symbol) + " of " + libraryPath + " failed (" + Hex(hr) + ")");
+  throw RuntimeError(kAutomationError, std::string(symbol) + " of " + libraryPath + " failed (" +
+                                           HResultText(hr) + ")");
 }
 
 }  // namespace

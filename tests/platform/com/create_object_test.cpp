@@ -6,12 +6,13 @@
 
 #include "platform/basic/runtime_error.h"
 #include "platform/com/dispatch_object.h"
-#include "tests/platform/com/temp_folder.h"
+#include "tests/platform/com/test_support.h"
 
 namespace kq::com {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ErrorOf;
 using testing::RegistryEnvironment;
 using testing::TempFolder;
 using testing::WriteText;
@@ -41,15 +42,6 @@ class PlainUnknown final : public IUnknown {
  private:
   uint32_t refs_ = 1;
 };
-
-RuntimeError ErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const RuntimeError& e) {
-    return e;
-  }
-  return RuntimeError(0, "");
-}
 
 class CreateObjectTest : public ::testing::Test {
  protected:

@@ -7,6 +7,7 @@
 
 #include "platform/basic/runtime_error.h"
 #include "platform/com/create_object.h"
+#include "tests/platform/com/test_support.h"
 
 namespace kq::com {
 namespace {
@@ -31,14 +32,7 @@ Ref<Sample> MakeSample(bool* destroyed = nullptr) {
   return Ref<Sample>::Adopt(new Sample(destroyed));
 }
 
-int32_t ErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const RuntimeError& e) {
-    return e.number();
-  }
-  return 0;
-}
+int32_t ErrorNumberOf(const std::function<void()>& call) { return testing::ErrorOf(call).number(); }
 
 TEST(DispatchObjectTest, NamesIgnoreLetterCaseAndUnknownNamesRaise438) {
   Ref<Sample> s = MakeSample();
@@ -48,10 +42,10 @@ TEST(DispatchObjectTest, NamesIgnoreLetterCaseAndUnknownNamesRaise438) {
   EXPECT_EQ(s->GetIDsOfNames("showa"), id);
   EXPECT_EQ(s->GetIDsOfNames("SHOWA"), id);
   EXPECT_NE(s->GetIDsOfNames("count"), id);
-  EXPECT_EQ(ErrorOf([&] { s->GetIDsOfNames("Show"); }), 438);
-  EXPECT_EQ(ErrorOf([&] { s->GetIDsOfNames("ShowAA"); }), 438);
-  EXPECT_EQ(ErrorOf([&] { s->Invoke(0, InvokeKind::Method, {}); }), 438);
-  EXPECT_EQ(ErrorOf([&] { s->Invoke(99, InvokeKind::Method, {}); }), 438);
+  EXPECT_EQ(ErrorNumberOf([&] { s->GetIDsOfNames("Show"); }), 438);
+  EXPECT_EQ(ErrorNumberOf([&] { s->GetIDsOfNames("ShowAA"); }), 438);
+  EXPECT_EQ(ErrorNumberOf([&] { s->Invoke(0, InvokeKind::Method, {}); }), 438);
+  EXPECT_EQ(ErrorNumberOf([&] { s->Invoke(99, InvokeKind::Method, {}); }), 438);
 }
 
 TEST(DispatchObjectTest, ArgumentCountIsCheckedAgainstRequiredAndOptional) {
@@ -81,7 +75,7 @@ TEST(DispatchObjectTest, ArgumentCountIsCheckedAgainstRequiredAndOptional) {
     std::vector<Arg> args = c.args;
     SCOPED_TRACE(args.size());
     int32_t error =
-        ErrorOf([&] { CallByName(s, "take", InvokeKind::Method, std::span<Arg>(args)); });
+        ErrorNumberOf([&] { CallByName(s, "take", InvokeKind::Method, std::span<Arg>(args)); });
     EXPECT_EQ(error, c.error);
     if (c.seen)
       EXPECT_EQ(seen, std::vector<std::string>{c.seen});
@@ -139,7 +133,7 @@ TEST(DispatchObjectTest, PropertiesAndMethodsAnswerTheKindsCallersUse) {
   EXPECT_EQ(stored.ToString(), "by ref");
 
   auto errorOf = [&](const char* name, InvokeKind kind, std::vector<Arg> args) {
-    return ErrorOf([&] { CallByName(s, name, kind, std::span<Arg>(args)); });
+    return ErrorNumberOf([&] { CallByName(s, name, kind, std::span<Arg>(args)); });
   };
   EXPECT_EQ(errorOf("ReadOnly", InvokeKind::PropertyPut, {Arg::ByVal(1)}), 450);
   EXPECT_EQ(errorOf("Compute", InvokeKind::PropertyPut, {Arg::ByVal(1)}), 450);
@@ -182,8 +176,8 @@ TEST(DispatchObjectTest, ArgumentHelpersTellAbsentFromPresent) {
   EXPECT_EQ(ArgOr(a, 0, "fallback").ToInt32(), 5);
   EXPECT_EQ(ArgOr(a, 1, "fallback").ToString(), "fallback");
   EXPECT_EQ(ArgOr(a, 3, "fallback").ToString(), "fallback");
-  EXPECT_EQ(ErrorOf([&] { ArgAt(a, 1); }), 449);
-  EXPECT_EQ(ErrorOf([&] { ArgAt(a, 3); }), 449);
+  EXPECT_EQ(ErrorNumberOf([&] { ArgAt(a, 1); }), 449);
+  EXPECT_EQ(ErrorNumberOf([&] { ArgAt(a, 3); }), 449);
   ArgAt(a, 2) = "written";
   EXPECT_EQ(callerVariable.ToString(), "written");
 }

@@ -12,12 +12,13 @@
 #include "platform/basic/runtime_error.h"
 #include "platform/com/create_object.h"
 #include "platform/com/server_registration.h"
-#include "tests/platform/com/temp_folder.h"
+#include "tests/platform/com/test_support.h"
 
 namespace kq::com {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ErrorOf;
 using testing::ReadText;
 using testing::RegistryEnvironment;
 using testing::TempFolder;
@@ -29,15 +30,6 @@ const std::string kBeta = fs::canonical(std::string(KQ_BIN_DIR) + "/libkq_probe_
 const std::string kPair = fs::canonical(std::string(KQ_BIN_DIR) + "/libkq_probe_pair.so").string();
 const Guid kAlphaClsid = Guid::Parse("{6F1C2A10-3B4D-4E5F-8A9B-0C1D2E3F4A51}");
 const Guid kAlphaIid = Guid::Parse("{6F1C2A10-3B4D-4E5F-8A9B-0C1D2E3F4A53}");
-
-RuntimeError ErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const RuntimeError& e) {
-    return e;
-  }
-  return RuntimeError(0, "");
-}
 
 template <class Fn>
 Fn EntryPoint(const std::string& library, const char* name) {

@@ -12,25 +12,17 @@
 #include <string>
 
 #include "platform/basic/runtime_error.h"
-#include "tests/platform/com/temp_folder.h"
+#include "tests/platform/com/test_support.h"
 
 namespace kq::com {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ErrorOf;
 using testing::ReadText;
 using testing::RegistryEnvironment;
 using testing::TempFolder;
 using testing::WriteText;
-
-RuntimeError ErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const RuntimeError& e) {
-    return e;
-  }
-  return RuntimeError(0, "");
-}
 
 TEST(RegistryTest, MissingFileIsAnEmptyRegistry) {
   TempFolder tmp;

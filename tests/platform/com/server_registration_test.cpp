@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/basic/runtime_error.h"
-#include "tests/platform/com/temp_folder.h"
+#include "tests/platform/com/test_support.h"
 
 namespace kq::com {
 namespace {

@@ -4,8 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+
+#include "platform/basic/runtime_error.h"
 
 namespace kq::com::testing {
 
@@ -59,5 +62,15 @@ class RegistryEnvironment {
   std::string old_;
   bool hadOld_ = false;
 };
+
+// The error `call` raised, or number 0 when it raised none.
+inline RuntimeError ErrorOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const RuntimeError& e) {
+    return e;
+  }
+  return RuntimeError(0, "");
+}
 
 }  // namespace kq::com::testing
