@@ -66,18 +66,16 @@ com::ServerDescription Describe(const HostClass& c) {
   return d;
 }
 
+// Never destroyed: objects of the classes (a plug-in's context may hold one) are released
+// during the process's exit, after function-local statics of this library are gone.
 std::vector<com::InProcessServer*>& Servers() {
-  static std::vector<std::unique_ptr<com::InProcessServer>> owned;
-  static std::vector<com::InProcessServer*> servers = [] {
-    std::vector<com::InProcessServer*> s;
-    for (const auto& c : HostClassTable()) {
-      owned.push_back(std::make_unique<com::InProcessServer>(
-          Describe(c), reinterpret_cast<const void*>(&Servers)));
-      s.push_back(owned.back().get());
-    }
+  static auto* servers = [] {
+    auto* s = new std::vector<com::InProcessServer*>;
+    for (const auto& c : HostClassTable())
+      s->push_back(new com::InProcessServer(Describe(c), reinterpret_cast<const void*>(&Servers)));
     return s;
   }();
-  return servers;
+  return *servers;
 }
 
 }  // namespace

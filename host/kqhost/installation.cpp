@@ -1,0 +1,97 @@
+#include "host/kqhost/installation.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/com/in_process_server.h"
+
+namespace kq::host {
+namespace fs = std::filesystem;
+namespace {
+
+// Copies beside the target and renames over it: a process that has the old library
+// mapped keeps running on the old file.
+void CopyLibrary(const fs::path& from, const fs::path& to) {
+  fs::path temp = to;
+  temp += ".tmp-" + std::to_string(::getpid());
+  fs::copy_file(from, temp, fs::copy_options::overwrite_existing);
+  fs::rename(temp, to);
+}
+
+std::vector<fs::path> LibrariesToInstall(const fs::path& buildBin) {
+  std::vector<fs::path> libraries;
+  for (const auto& entry : fs::directory_iterator(buildBin)) {
+    const std::string name = entry.path().filename().string();
+    bool platform = name.rfind("libkq_", 0) == 0 && entry.path().extension() == ".so";
+    if (platform && entry.is_regular_file()) libraries.push_back(entry.path());
+  }
+  std::sort(libraries.begin(), libraries.end());
+  return libraries;
+}
+
+}  // namespace
+
+fs::path ProgramFolder() {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) throw std::runtime_error("cannot find the running program: " + ec.message());
+  return self.parent_path();
+}
+
+void UseInstallation(const Installation& installation) {
+  if (!fs::is_directory(installation.Bin()))
+    throw std::runtime_error(installation.root.string() +
+                             " is not an installation (no bin folder); run kqhost init first");
+  ::setenv("KQ_REGISTRY", installation.Registry().c_str(), 1);
+}
+
+void InitInstallation(const Installation& installation, const fs::path& buildBin,
+                      const DemoOptions& demo, std::ostream& log) {
+  for (const auto& folder : {installation.Bin(), installation.Model(), installation.Excel(),
+                             installation.System()})
+    fs::create_directories(folder);
+
+  std::vector<fs::path> servers;
+  for (const char* name : kPlugInLibraries) {
+    if (fs::exists(buildBin / name)) {
+      CopyLibrary(buildBin / name, installation.Bin() / name);
+      servers.push_back(installation.Bin() / name);
+      log << "installed " << (installation.Bin() / name).string() << "\n";
+    } else {
+      log << "not built, skipped: " << name << "\n";
+    }
+  }
+  if (!fs::exists(buildBin / kHostComponentsLibrary))
+    throw std::runtime_error("the host components were not built: no " +
+                             (buildBin / kHostComponentsLibrary).string());
+  CopyLibrary(buildBin / kHostComponentsLibrary, installation.Bin() / kHostComponentsLibrary);
+  servers.push_back(installation.Bin() / kHostComponentsLibrary);
+  log << "installed " << (installation.Bin() / kHostComponentsLibrary).string() << "\n";
+  for (const auto& library : LibrariesToInstall(buildBin))
+    CopyLibrary(library, installation.Bin() / library.filename());
+
+  if (!fs::exists(installation.Settings())) {
+    std::ofstream(installation.Settings()) << "; settings shared by the host and its report plug-ins\n";
+    log << "created " << installation.Settings().string() << "\n";
+  }
+  if (!fs::exists(installation.Database())) {
+    GenerateDemoDatabase(installation.Database().string(), demo);
+    log << "created " << installation.Database().string() << " (seed " << demo.seed << ", "
+        << demo.employeeCount << " employees, " << demo.year << "-" << demo.month << ")\n";
+  } else {
+    log << "kept " << installation.Database().string() << "\n";
+  }
+
+  UseInstallation(installation);
+  for (const auto& server : servers) {
+    com::RegisterServer(server.string());
+    log << "registered " << server.filename().string() << "\n";
+  }
+}
+
+}  // namespace kq::host

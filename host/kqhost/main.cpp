@@ -1,0 +1,122 @@
+// kqhost: the time-and-attendance host of the report plug-ins.
+//   kqhost init DIR [--seed N] [--employees N] [--month YYYY-MM]
+//   kqhost demo [DIR]
+//   kqhost run DIR SCRIPT|-
+//   kqhost schema
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/db/host_schema.h"
+#include "host/kqhost/installation.h"
+#include "host/kqhost/script_runner.h"
+#include "platform/basic/runtime_error.h"
+
+namespace {
+
+using kq::host::DemoOptions;
+using kq::host::Installation;
+
+constexpr const char* kUsage =
+    "usage: kqhost init DIR [--seed N] [--employees N] [--month YYYY-MM]\n"
+    "       kqhost demo [DIR]\n"
+    "       kqhost run DIR SCRIPT   (SCRIPT - reads standard input)\n"
+    "       kqhost schema\n";
+
+// What the demonstration does on a fresh installation: each plug-in opened as the host
+// opens it, a group chosen, and what each recorded.
+constexpr const char* kDemoScript = R"(clock 2024-01-31 09:30:05
+showa monthsheet user=admin title=考勤月报表 table=AttenResult
+dump context
+node Root.0
+dump StatusBar
+close
+showa tallysheet user=admin title=考勤汇总表 table=AttenSum
+dump context
+node Root.1
+dump StatusBar
+close
+dump settings
+)";
+
+long Number(const std::string& option, const std::string& text) {
+  size_t used = 0;
+  long n = std::stol(text, &used);
+  if (used != text.size()) throw std::invalid_argument(option + " wants a number, not " + text);
+  return n;
+}
+
+DemoOptions ParseDemoOptions(const std::vector<std::string>& args, size_t from) {
+  DemoOptions o;
+  for (size_t i = from; i < args.size(); i += 2) {
+    if (i + 1 >= args.size()) throw std::invalid_argument(args[i] + " wants a value");
+    const std::string& v = args[i + 1];
+    if (args[i] == "--seed") o.seed = static_cast<uint64_t>(Number(args[i], v));
+    else if (args[i] == "--employees") o.employeeCount = static_cast<int>(Number(args[i], v));
+    else if (args[i] == "--month" && v.size() == 7 && v[4] == '-') {
+      o.year = static_cast<int>(Number(args[i], v.substr(0, 4)));
+      o.month = static_cast<int>(Number(args[i], v.substr(5)));
+    } else {
+      throw std::invalid_argument("unknown option " + args[i] + " " + v);
+    }
+  }
+  return o;
+}
+
+int Init(const std::string& dir, const DemoOptions& options) {
+  kq::host::InitInstallation(Installation{std::filesystem::absolute(dir)},
+                             kq::host::ProgramFolder(), options, std::cout);
+  return 0;
+}
+
+int Run(const std::string& dir, std::istream& script) {
+  kq::host::ScriptRunner runner(Installation{std::filesystem::absolute(dir)}, std::cout);
+  int status = runner.Run(script);
+  std::cout.flush();
+  return status;
+}
+
+int Main(const std::vector<std::string>& args) {
+  if (args.empty()) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  const std::string& command = args[0];
+  if (command == "init" && args.size() >= 2) return Init(args[1], ParseDemoOptions(args, 2));
+  if (command == "demo" && args.size() <= 2) {
+    const std::string dir = args.size() == 2 ? args[1] : "kq-demo";
+    if (int status = Init(dir, DemoOptions{})) return status;
+    std::istringstream script(kDemoScript);
+    return Run(dir, script);
+  }
+  if (command == "run" && args.size() == 3) {
+    if (args[2] == "-") return Run(args[1], std::cin);
+    std::ifstream script(args[2]);
+    if (!script) {
+      std::cerr << "kqhost: cannot read the script " << args[2] << "\n";
+      return kq::host::kRunFailed;
+    }
+    return Run(args[1], script);
+  }
+  if (command == "schema" && args.size() == 1) {
+    std::cout << kq::host::HostSchemaSql();
+    return 0;
+  }
+  std::cerr << kUsage;
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Main(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const kq::RuntimeError& e) {
+    std::cerr << "kqhost: " << e.number() << ":" << e.description() << "\n";
+  } catch (const std::exception& e) {
+    std::cerr << "kqhost: " << e.what() << "\n";
+  }
+  return kq::host::kRunFailed;
+}

@@ -1,0 +1,63 @@
+#pragma once
+#include <istream>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "host/kqhost/installation.h"
+#include "host/kqhost/script_line.h"
+#include "host/kqhost/script_toolkit.h"
+#include "platform/com/dispatch.h"
+#include "platform/ui/form.h"
+
+namespace kq::host {
+
+// Exit statuses of a run.
+inline constexpr int kRunOk = 0;
+inline constexpr int kRunExpectFailed = 1;
+inline constexpr int kRunScriptError = 2;  // a line that cannot be understood
+inline constexpr int kRunFailed = 3;       // the installation or the database is unusable
+
+// One scripted run of the host against an installation (docs/scripting.md): the host's
+// database, the plug-ins called through ShowA, their open dialog driven through its
+// controls, every event printed to `out` as one line.
+class ScriptRunner {
+ public:
+  ScriptRunner(Installation installation, std::ostream& out);
+  ~ScriptRunner();
+
+  // Runs every line of `script`; returns one of the exit statuses above.
+  int Run(std::istream& script);
+
+ private:
+  struct Deliverable {
+    Ref<com::IDispatch> kq;  // the object of the last showa
+    Ref<ui::Form> form;      // its dialog, while one was shown
+  };
+  enum class Outcome { Next, Stop };
+
+  Outcome Execute(const std::vector<ScriptWord>& words);
+  void OpenDatabase(const std::string& path);
+  void ShowA(const std::vector<ScriptWord>& words);
+  ui::Form& Dialog();
+  void FlushStatus();
+  void Dump(const std::string& what);
+  void DumpControl(const std::string& name);
+  void DumpContext();
+  void DumpSettings();
+  std::string Rest(const std::vector<ScriptWord>& words, size_t from) const;
+
+  Installation installation_;
+  std::ostream& out_;
+  std::shared_ptr<ScriptToolkit> toolkit_;
+  Ref<com::IDispatch> database_;  // Corekit.Cls_DataBase, once the database is open
+  std::map<std::string, Deliverable> deliverables_;
+  std::string current_;                              // deliverable of the last showa
+  std::map<const ui::Form*, std::string> statuses_;  // last printed status per dialog
+  int lineNumber_ = 0;
+  int exitStatus_ = kRunOk;
+};
+
+}  // namespace kq::host
