@@ -7,7 +7,6 @@
 #include "platform/basic/unknown.h"
 #include "platform/basic/variant.h"
 #include "platform/com/dispatch.h"
-#include <atomic>
 #include "platform/excel/window.h"
 #include "platform/excel/workbook.h"
 #include "platform/excel/workbooks.h"
@@ -69,7 +68,7 @@ class KQ_API Application : public com::IDispatch {
   void Close(const std::shared_ptr<OpenWorkbook>& book);
   Ref<Application> Self();
 
-  std::atomic<uint32_t> refs_{1};
+  uint32_t refs_ = 1;  // one thread: the host's UI thread, as automation calls are
   std::vector<std::shared_ptr<OpenWorkbook>> books_;  // in opening order
   std::shared_ptr<OpenWorkbook> active_;
   int untitled_ = 0;  // new books named Book1, Book2, ...

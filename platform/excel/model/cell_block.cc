@@ -25,6 +25,12 @@ bool Inside(const CellRange& inner, const CellRange& outer) {
 CellBlock CopyBlock(const Worksheet& sheet, const CellRange& range) {
   CellBlock block;
   block.source = range;
+  size_t count = 0;
+  for (int r = range.firstRow; r <= range.lastRow; ++r)
+    sheet.ForEachCellInRow(r, [&](int c, const Cell&) {
+      if (c >= range.firstColumn && c <= range.lastColumn) ++count;
+    });
+  block.cells.reserve(count);
   for (int r = range.firstRow; r <= range.lastRow; ++r) {
     sheet.ForEachCellInRow(r, [&](int c, const Cell& cell) {
       if (c >= range.firstColumn && c <= range.lastColumn)
@@ -71,6 +77,12 @@ void PasteBlock(const CellBlock& block, const StyleTable& sourceStyles, Workbook
   std::erase_if(target.mergedAreas, [&](const CellRange& m) { return Overlaps(m, dest); });
 
   const int dr = row - block.source.firstRow, dc = column - block.source.firstColumn;
+  for (size_t i = 0; i < block.cells.size();) {
+    size_t j = i;
+    while (j < block.cells.size() && block.cells[j].row == block.cells[i].row) ++j;
+    target.ReserveCells(row + block.cells[i].row, j - i);
+    i = j;
+  }
   for (const CellBlock::Entry& e : block.cells) {
     Cell cell{e.cell.value, mapStyle(e.cell.style)};
     if (Formula* f = std::get_if<Formula>(&cell.value)) {

@@ -24,6 +24,26 @@ int ReachOf(const CellValue& value) {
   return 0;
 }
 
+// Ascending row numbers that move with the rows.
+struct RowIndex {
+  std::vector<int> rows;
+
+  void Add(int row) {
+    auto it = std::lower_bound(rows.begin(), rows.end(), row);
+    if (it == rows.end() || *it != row) rows.insert(it, row);
+  }
+  void ShiftFrom(int row, int by) {
+    for (auto it = std::lower_bound(rows.begin(), rows.end(), row); it != rows.end(); ++it)
+      *it += by;
+  }
+  void RemoveRows(int first, int count) {
+    auto from = std::lower_bound(rows.begin(), rows.end(), first);
+    auto to = std::lower_bound(from, rows.end(), first + count);
+    rows.erase(from, to);
+    ShiftFrom(first, -count);  // what followed the gap now starts at `first`
+  }
+};
+
 }  // namespace
 
 struct RowData {
@@ -43,13 +63,17 @@ struct RowData {
 struct Worksheet::Impl {
   // Dense by row number - 1, up to the last row in use; an insert moves pointers only.
   std::vector<std::unique_ptr<RowData>> rows;
-  // Rows that may hold formulas, ascending.
-  std::vector<int> formulaRows;
+  // Rows that may hold formulas, and among them those whose formulas may look below their
+  // own row (or anywhere). An edit at row r reaches formulas at r and below, and, above r,
+  // only those that look down: repeated inserts near the end of a sheet stay cheap.
+  RowIndex formulaRows;
+  RowIndex lookDown;
   std::vector<std::optional<ColumnInfo>> columns = std::vector<std::optional<ColumnInfo>>(kMaxColumns);
   size_t cellCount = 0;
 
   Impl() = default;
-  Impl(const Impl& o) : formulaRows(o.formulaRows), columns(o.columns), cellCount(o.cellCount) {
+  Impl(const Impl& o)
+      : formulaRows(o.formulaRows), lookDown(o.lookDown), columns(o.columns), cellCount(o.cellCount) {
     rows.reserve(o.rows.size());
     for (const auto& r : o.rows) rows.push_back(r ? std::make_unique<RowData>(*r) : nullptr);
   }
@@ -70,8 +94,8 @@ struct Worksheet::Impl {
   }
   void NoteFormula(int row, RowData& data, int reach) {
     data.reach = std::max(data.reach, reach);
-    auto it = std::lower_bound(formulaRows.begin(), formulaRows.end(), row);
-    if (it == formulaRows.end() || *it != row) formulaRows.insert(it, row);
+    formulaRows.Add(row);
+    if (reach > row) lookDown.Add(row);
   }
 };
 
@@ -134,6 +158,12 @@ void Worksheet::ClearCell(int row, int column) {
   data->cells.erase(it);
   --impl_->cellCount;
   impl_->Release(row);
+}
+
+void Worksheet::ReserveCells(int row, size_t count) {
+  if (count == 0) return;
+  RowData& data = impl_->Get(row);
+  data.cells.reserve(data.cells.size() + count);
 }
 
 void Worksheet::ForEachCell(
@@ -225,8 +255,8 @@ void Worksheet::ShiftRowsDown(int row, int count) {
     rows.resize(oldSize + count);
     std::move_backward(rows.begin() + at, rows.begin() + oldSize, rows.end());
     while (!rows.empty() && !rows.back()) rows.pop_back();
-    auto& fr = impl_->formulaRows;
-    for (auto it = std::lower_bound(fr.begin(), fr.end(), row); it != fr.end(); ++it) *it += count;
+    impl_->formulaRows.ShiftFrom(row, count);
+    impl_->lookDown.ShiftFrom(row, count);
   }
   for (CellRange& m : mergedAreas) {
     if (m.firstRow >= row) {
@@ -252,9 +282,8 @@ void Worksheet::RemoveRows(int row, int count) {
       if (rows[r]) impl_->cellCount -= rows[r]->cells.size();
     rows.erase(rows.begin() + (row - 1), rows.begin() + last);
     while (!rows.empty() && !rows.back()) rows.pop_back();
-    auto& fr = impl_->formulaRows;
-    std::erase_if(fr, [&](int r) { return r >= row && r <= end; });
-    for (auto it = std::lower_bound(fr.begin(), fr.end(), row); it != fr.end(); ++it) *it -= count;
+    impl_->formulaRows.RemoveRows(row, count);
+    impl_->lookDown.RemoveRows(row, count);
   }
   std::vector<CellRange> merged;
   for (CellRange m : mergedAreas) {
@@ -289,9 +318,9 @@ void Worksheet::RemoveRows(int row, int count) {
 }
 
 void Worksheet::RewriteFormulas(int fromRow, const FormulaRewrite& rewrite) {
-  for (int row : impl_->formulaRows) {
+  auto visit = [&](int row) {
     RowData* data = impl_->Find(row);
-    if (!data || data->reach < fromRow) continue;
+    if (!data || data->reach < fromRow) return;
     int reach = 0;
     for (Slot& s : data->cells) {
       if (s.reach >= fromRow) {
@@ -304,7 +333,18 @@ void Worksheet::RewriteFormulas(int fromRow, const FormulaRewrite& rewrite) {
       reach = std::max(reach, s.reach);
     }
     data->reach = reach;
+    if (reach > row) impl_->lookDown.Add(row);
+  };
+  const std::vector<int>& all = impl_->formulaRows.rows;
+  // Copies: visiting may add to lookDown.
+  std::vector<int> above;
+  for (int row : impl_->lookDown.rows) {
+    if (row >= fromRow) break;
+    above.push_back(row);
   }
+  std::vector<int> below(std::lower_bound(all.begin(), all.end(), fromRow), all.end());
+  for (int row : above) visit(row);
+  for (int row : below) visit(row);
 }
 
 }  // namespace kq::excel

@@ -56,6 +56,9 @@ class KQ_API Worksheet {
   void SetValue(int row, int column, CellValue value);  // keeps the style
   void SetStyle(int row, int column, StyleId style);    // keeps the value
   void ClearCell(int row, int column);
+  // A hint before storing `count` more cells in `row`: they then take no more memory than
+  // they need.
+  void ReserveCells(int row, size_t count);
   // Visits stored cells in row order, then column order.
   void ForEachCell(const std::function<void(int row, int column, const Cell&)>& visit) const;
   // Visits the stored cells of one row in column order.

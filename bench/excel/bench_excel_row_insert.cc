@@ -1,0 +1,63 @@
+// A summary report of 30,000 records: the model row is copied and inserted at itself one
+// record at a time, pushing it and the totals below it down, and each new row receives
+// its height, a running number and 14 values, through the automation members the engine
+// calls. The model row holds a formula of its own row and the totals row sums the model
+// row's column, so every insert also moves formulas.
+#include <string>
+
+#include "bench_support.h"
+#include "platform/excel/application.h"
+#include "platform/excel/clipboard.h"
+#include "platform/excel/constants.h"
+#include "platform/excel/model/formula_lexer.h"
+#include "platform/excel/worksheet.h"
+
+using namespace kq;
+using kq::excel::BorderLine;
+using kq::excel::Cell;
+using kq::excel::CellStyle;
+using kq::excel::ColumnName;
+using kq::excel::HorizontalAlign;
+using kq::excel::StyleId;
+using kq::excel::EmptyClipboard;
+using namespace kq::excel::automation;
+
+int main() {
+  constexpr int kRecords = 30000, kBaseRow = 5, kColumns = 15;
+  Ref<Application> app = Application::Create();
+  Workbook book = app->Workbooks().Add();
+  Worksheet sheet = book.ActiveSheet();
+  excel::Workbook& model = book.Model();
+  CellStyle framed;
+  framed.borders.left.line = framed.borders.right.line = BorderLine::Thin;
+  framed.borders.bottom.line = BorderLine::Thin;
+  StyleId framedId = model.styles.Intern(framed);
+  for (int c = 1; c <= kColumns + 1; ++c) sheet.Model().SetStyle(kBaseRow, c, framedId);
+  sheet.Model().SetValue(kBaseRow, kColumns + 1,
+                         excel::Formula{"=B" + std::to_string(kBaseRow) + "*2", {}});
+  sheet.Rows(kBaseRow).SetRowHeight(18);
+  sheet.Cells(kBaseRow + 2, 5).SetValue(Variant("=Sum(E4:E5)"));
+  sheet.PageSetup().SetPrintTitleRows(Variant("$1:$4"));
+
+  kq::excel::bench::Stopwatch watch;
+  int out = kBaseRow;
+  for (int k = 0; k < kRecords; ++k, ++out) {
+    std::string rows = std::to_string(out) + ":" + std::to_string(out);
+    sheet.Rows(rows).Copy();
+    sheet.Rows(rows).Insert(Variant(xlShiftDown));
+    sheet.Rows(out).SetRowHeight(18);
+    sheet.Cells(out, 1).SetValue(Variant(int32_t{k + 1}));
+    for (int c = 2; c <= kColumns; ++c)
+      sheet.Cells(out, c).SetValue(c % 3 ? Variant(1.5 * c) : Variant("0"));
+  }
+  sheet.Rows(out).Delete(Variant(xlShiftUp));
+  double seconds = watch.Seconds();
+  EmptyClipboard();
+  kq::excel::bench::Report("row insert (30,000 copied rows at the model row)", seconds, 0.2,
+                sheet.Model().CellCount());
+  const Cell* sum = sheet.Model().FindCell(out + 1, 5);
+  std::printf("  totals formula now: %s\n",
+              sum ? std::get<excel::Formula>(sum->value).text.c_str() : "(missing)");
+  app->Quit();
+  return 0;
+}

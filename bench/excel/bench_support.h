@@ -1,0 +1,32 @@
+#pragma once
+// Wall time and peak memory, as every excel benchmark prints them.
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+
+namespace kq::excel::bench {
+
+inline double PeakMegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024.0;  // kilobytes on Linux
+}
+
+class Stopwatch {
+ public:
+  double Seconds() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+inline void Report(const char* name, double seconds, double targetSeconds, size_t cells) {
+  double peak = PeakMegabytes();
+  std::printf("%s: %.3f s (target < %.1f s), peak memory %.1f MB (target < 300 MB), %zu cells\n",
+              name, seconds, targetSeconds, peak, cells);
+}
+
+}  // namespace kq::excel::bench
