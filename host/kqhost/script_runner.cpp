@@ -16,6 +16,10 @@
 #include "platform/ui/status_bar.h"
 #include "platform/ui/text_box.h"
 #include "platform/ui/tree_view.h"
+#ifdef KQ_HOST_WITH_EXCEL
+#include "platform/excel/desktop.h"
+#include "platform/excel/workbook.h"
+#endif
 
 namespace kq::host {
 namespace {
@@ -106,6 +110,7 @@ int ScriptRunner::Run(std::istream& script) {
              << "\n";
       }
       FlushStatus();
+      FlushHandedOver();
       if (outcome == Outcome::Stop) break;
     } catch (const ScriptError& e) {
       out_ << "error: line " << lineNumber_ << ": " << e.what() << "\n";
@@ -118,6 +123,8 @@ int ScriptRunner::Run(std::istream& script) {
       return kRunFailed;
     }
   }
+  if (size_t unused = toolkit_->PendingAnswers())
+    out_ << "note: " << unused << " queued answer" << (unused == 1 ? " was" : "s were") << " not used\n";
   return exitStatus_;
 }
 
@@ -195,6 +202,8 @@ ScriptRunner::Outcome ScriptRunner::Execute(const std::vector<ScriptWord>& words
     Dialog().Get<ui::CommandButton>("CmdConfirm").Press();
   } else if (command == "close") {
     Dialog().Get<ui::CommandButton>("cmdClose").Press();
+  } else if (command == "save") {
+    SaveWorkbooks();
   } else if (command == "expect") {
     Require(words, 2, "expect status TEXT");
     if (words[1].text != "status") throw ScriptError("expect knows status only, not \"" + words[1].text + "\"");
@@ -274,6 +283,26 @@ void ScriptRunner::FlushStatus() {
       last = text;
     }
   }
+}
+
+void ScriptRunner::FlushHandedOver() {
+#ifdef KQ_HOST_WITH_EXCEL
+  for (const auto& workbook : excel::Desktop::Instance().Workbooks()) {
+    std::string path = workbook.FullName();
+    if (handedOver_.insert(path).second) out_ << "handed-over: " << EscapeForEvent(path) << "\n";
+  }
+#endif
+}
+
+void ScriptRunner::SaveWorkbooks() {
+#ifdef KQ_HOST_WITH_EXCEL
+  FlushHandedOver();
+  auto& desktop = excel::Desktop::Instance();
+  desktop.SaveAll();
+  for (const auto& workbook : desktop.Workbooks()) out_ << "saved: " << EscapeForEvent(workbook.FullName()) << "\n";
+#else
+  throw RuntimeError(ErrorNumber::kCantCreateObject, "this build has no spreadsheet application");
+#endif
 }
 
 void ScriptRunner::Dump(const std::string& what) {

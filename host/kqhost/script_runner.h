@@ -2,6 +2,7 @@
 #include <istream>
 #include <map>
 #include <memory>
+#include <set>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -43,6 +44,9 @@ class ScriptRunner {
   void ShowA(const std::vector<ScriptWord>& words);
   ui::Form& Dialog();
   void FlushStatus();
+  // Prints every workbook newly in the user's hands.
+  void FlushHandedOver();
+  void SaveWorkbooks();
   void Dump(const std::string& what);
   void DumpControl(const std::string& name);
   void DumpContext();
@@ -56,6 +60,7 @@ class ScriptRunner {
   std::map<std::string, Deliverable> deliverables_;
   std::string current_;                              // deliverable of the last showa
   std::map<const ui::Form*, std::string> statuses_;  // last printed status per dialog
+  std::set<std::string> handedOver_;                 // workbooks already reported
   int lineNumber_ = 0;
   int exitStatus_ = kRunOk;
 };
