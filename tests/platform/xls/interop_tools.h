@@ -14,7 +14,7 @@ struct CommandResult {
   std::string output;
 };
 
-inline CommandResult Run(const std::string& command) {
+inline CommandResult RunCommand(const std::string& command) {
   CommandResult result;
   FILE* pipe = popen((command + " 2>&1").c_str(), "r");
   if (!pipe) return result;
@@ -50,7 +50,7 @@ inline CommandResult SofficeConvert(const std::vector<std::string>& inputs, cons
                     " --headless --norestore --convert-to " + Quote(filter) + " --outdir " +
                     Quote(outDir.string());
   for (const auto& in : inputs) cmd += " " + Quote(in);
-  return Run("timeout 180 " + cmd);
+  return RunCommand("timeout 180 " + cmd);
 }
 
 }  // namespace kq::xls::testing
