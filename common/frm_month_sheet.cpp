@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "common/confirm_command.h"
 #include "common/employee_query.h"
 #include "common/entry_rules.h"
 #include "common/flavour.h"
@@ -339,6 +340,12 @@ void FrmMonthSheet::OnListClick() {
   SetStatus(ResString(1016) + std::to_string(form_->Get<ui::ListBox>("lstEmpInfo").SelCount()));
 }
 
-void FrmMonthSheet::OnConfirm() {}
+void FrmMonthSheet::OnConfirm() {
+  try {
+    RunExportCommand(*this);
+  } catch (const RuntimeError& e) {
+    ui::MsgBox(FailureText(e), ui::MsgBoxButtons::OKOnly, ui::MsgBoxIcon::None, BoxTitle());
+  }
+}
 
 }  // namespace kq::common

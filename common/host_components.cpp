@@ -6,6 +6,10 @@
 #include "platform/ui/list_box.h"
 #include "platform/ui/tree_view.h"
 
+// GCC 12 reports the empty Variant moved into each com::Arg as "may be used uninitialized"
+// (a known false positive with std::variant holding a std::string).
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 namespace kq::common {
 
 using com::Arg;

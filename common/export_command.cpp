@@ -1,0 +1,160 @@
+#include "common/export_command.h"
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "common/field_dictionary.h"
+#include "common/flavour.h"
+#include "common/frm_month_sheet.h"
+#include "common/host_components.h"
+#include "common/report_context.h"
+#include "common/report_engine.h"
+#include "common/res_string.h"
+#include "common/template_discovery.h"
+#include "platform/ado/sql_literal.h"
+#include "platform/basic/number.h"
+#include "platform/basic/runtime_error.h"
+#include "platform/basic/text.h"
+#include "platform/basic/variant.h"
+#include "platform/ui/boxes.h"
+#include "platform/ui/combo_box.h"
+#include "platform/ui/date_picker.h"
+#include "platform/ui/form.h"
+#include "platform/ui/list_box.h"
+#include "platform/ui/progress_bar.h"
+#include "platform/ui/text_box.h"
+
+namespace kq::common {
+namespace {
+
+ExportRequest g_request;
+
+constexpr const char* kFiveBlanks = "     ";
+
+// The day of a date as the runtime's DateDiff counts it: the time of day plays no part, and
+// before the zero date the fraction runs forwards from the day.
+int64_t DayNumber(Date d) { return static_cast<int64_t>(std::trunc(d.serial())); }
+
+// Employee numbers of the entries to take: the selected ones, or all when none is selected.
+std::vector<std::string> EmployeeNumbers(const ui::ListBox& list) {
+  std::vector<std::string> out;
+  const bool all = list.SelCount() == 0;
+  for (int i = 0; i < list.ListCount(); ++i)
+    if (all || list.Selected(i)) out.push_back(EmployeeNumberOf(list.List(i)));
+  return out;
+}
+
+// Stops with the empty-list box when everything is to be taken and there is nothing.
+bool ListIsEmptyStop(const ui::ListBox& list) {
+  if (list.SelCount() > 0 || list.ListCount() > 0) return false;
+  if (IsTallysheet())
+    ui::MsgBox(ResString(1022), ui::MsgBoxButtons::OKOnly, ui::MsgBoxIcon::None, BoxTitle());
+  else
+    ui::MsgBox(ResString(1034));
+  return true;
+}
+
+std::string ReplaceRes(const std::string& text, const std::vector<std::string>& values) {
+  const Ref<com::IDispatch>& language = Context().Language;
+  if (!language) throw RuntimeError(ErrorNumber::kObjectNotSet);
+  return LanguageComponent(language).ReplaceRes(text, values);
+}
+
+}  // namespace
+
+void RunExportCommand(FrmMonthSheet& dialog) {
+  ui::Form& form = dialog.form();
+  ReportContext& ctx = Context();
+  const bool tally = IsTallysheet();
+
+  dialog.SetStatus("");
+
+  const std::string yearText = form.Get<ui::TextBox>("TxtYear").Text();
+  const std::string monthText = form.Get<ui::TextBox>("TxtMonth").Text();
+  if (!IsNumericText(yearText) || !IsNumericText(monthText)) {
+    dialog.SetStatus(ResString(1023));
+    return;
+  }
+
+  ui::ListBox& list = form.Get<ui::ListBox>("lstEmpInfo");
+  if (GroupCondition().empty() && list.SelCount() == 0) {
+    dialog.SetStatus(ResString(1022));
+    form.SetActiveControl(&list);
+    return;
+  }
+
+  g_request = ExportRequest();
+  ExportRequest& request = g_request;
+  request.ProgressBar = &form.Get<ui::ProgressBar>("ProgressBar");
+  request.ReportTableName = ctx.ReportTable;
+  request.YearText = Trim(yearText);
+  if (tally) {
+    request.MonthText = SummaryMonthText(monthText);
+    request.TitleText = form.Get<ui::TextBox>("TextTitle").Text();
+  } else {
+    request.BeginDate = form.Get<ui::DatePicker>("dtpBeginDate").Value();
+    request.EndDate = form.Get<ui::DatePicker>("dtpEndDate").Value();
+    request.DayCount = DayCountOf(request.BeginDate, request.EndDate);
+    request.MonthText = Trim(monthText);
+  }
+
+  int32_t count = 0;
+  if (tally && !TableHasField("EmpID", request.ReportTableName)) {
+    // Condition mode: the engine selects by the tree condition; the list only gives the count.
+    count = list.ListCount();
+    request.Condition = GroupCondition();
+    if (TableHasField("WageType", request.ReportTableName)) {
+      const std::string wageType = Trim(form.Get<ui::ComboBox>("CmbWageType").Text());
+      request.Condition += " and WageType=" + ado::QuoteLiteral(wageType) + " ";
+    }
+  } else {
+    if (tally) GroupCondition().clear();
+    if (ListIsEmptyStop(list)) return;
+    request.EmployeeIds = EmployeeNumbers(list);
+    count = static_cast<int32_t>(request.EmployeeIds.size());
+  }
+
+  std::string reportPrefix;
+  std::string legacyPrefix;
+  if (tally) {
+    reportPrefix = ctx.Title;
+    legacyPrefix = ctx.Title == ResString(1039) ? "ReportPay_" : "ReportAtt_";
+  } else {
+    reportPrefix = ResString(1015);
+    legacyPrefix = "Att_";
+  }
+  const std::optional<TemplateAndOutput> paths = ResolveTemplateAndOutput(
+      reportPrefix, legacyPrefix, count, [&dialog](const std::string& t) { dialog.SetStatus(t); });
+  if (!paths) return;
+  request.TemplatePath = paths->TemplatePath;
+  request.OutputPath = paths->OutputPath;
+
+  dialog.SetStatus(ReplaceRes(ResString(1018), {std::to_string(count)}));
+
+  const Int16 result = RunReportEngine(request);
+
+  if (result >= 0)
+    dialog.SetStatus(ResString(1013) + std::to_string(result.value()));
+  else
+    dialog.SetStatus(request.LastErrorText.empty() ? ResString(1014) : request.LastErrorText);
+}
+
+ExportRequest& ExportRequestOfModule() { return g_request; }
+
+std::string EmployeeNumberOf(const std::string& entry) {
+  const int32_t at = InStr(entry, kFiveBlanks);
+  if (at == 0) return std::string();
+  return Trim(Left(entry, at));
+}
+
+Int16 DayCountOf(Date begin, Date end) {
+  return Int16::From(DayNumber(end) - DayNumber(begin) + 1);
+}
+
+std::string SummaryMonthText(const std::string& monthText) {
+  const std::string trimmed = Trim(monthText);
+  return Variant(trimmed).ToInt32() < 10 ? "0" + trimmed : trimmed;
+}
+
+}  // namespace kq::common

@@ -1,0 +1,48 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/basic/date.h"
+
+namespace kq::common {
+
+// The folder that Model and Excel are formed from: the folder of the deliverable's own file
+// (ModuleFolder), unless an installation or a test has set another. nullopt goes back.
+std::string ApplicationFolder();
+void SetApplicationFolder(std::optional<std::string> folder);
+
+// "<folder>/../Excel/" and "<folder>/../Model/", used as these texts (the ".." is kept).
+std::string ExcelFolderOf(const std::string& applicationFolder);
+std::string ModelFolderOf(const std::string& applicationFolder);
+
+// Creates the folder; every failure (it exists, no parent, no right) is ignored.
+void EnsureFolder(const std::string& path);
+
+// Deletes the ordinary files matching `pattern` (wildcards in its last part), one by one;
+// a file that cannot be deleted stays, and no failure leaves the function.
+void DeleteMatchingFiles(const std::string& pattern);
+
+// The position an answer of the choice box names among `count` templates: decimal digits
+// only ("01" is 1), at most count - 1. nullopt for any other answer, "" included.
+std::optional<int> ParseTemplateChoice(const std::string& answer, int count);
+
+// "<prefix>_yyyymmddhhnnss_<count>.xls".
+std::string OutputFileName(const std::string& reportPrefix, Date now, int32_t employeeCount);
+
+struct TemplateAndOutput {
+  std::string TemplatePath;
+  std::string OutputPath;
+};
+
+// Clears the earlier outputs of `reportPrefix` from the Excel folder, finds the templates of
+// the Model folder (adopting files named with `legacyPrefix` when there are none), lets the
+// user choose among several and forms the output path with the clock's time. nullopt is a
+// stop the user has already been told of; `setStatus` receives string 1012 when the user
+// declines the first template. Failures of a listing or of an adoption are RuntimeErrors.
+std::optional<TemplateAndOutput> ResolveTemplateAndOutput(
+    const std::string& reportPrefix, const std::string& legacyPrefix, int32_t employeeCount,
+    const std::function<void(const std::string&)>& setStatus);
+
+}  // namespace kq::common
