@@ -37,6 +37,39 @@ class SstCursor {
   mutable size_t next_ = 0;
 };
 
+std::string ReadOneString(SstCursor& in, uint32_t i, size_t& rich) {
+  uint16_t count = LoadU16(in.Take(2));
+  uint8_t flags = *in.Take(1);
+  uint16_t runs = 0;
+  uint32_t ext = 0;
+  if (flags & 0x08) runs = LoadU16(in.Take(2));
+  if (flags & 0x04) ext = LoadU32(in.Take(4));
+  if (runs) ++rich;
+  std::string text;
+  size_t left = count;
+  bool wide = flags & 0x01;
+  while (left > 0) {
+    size_t width = wide ? 2 : 1;
+    size_t n = std::min(in.ToBoundary() / width, left);
+    if (n > 0) {
+      const uint8_t* p = in.Take(n * width);
+      if (wide) AppendUtf16LeAsUtf8(text, {p, n * 2});
+      else AppendLatin1AsUtf8(text, {p, n});
+      left -= n;
+    }
+    if (left == 0) break;
+    if (!in.AtBoundary() || in.remaining() == 0)
+      throw FormatError("SST string " + std::to_string(i) + " is truncated");
+    // The continuation's own flags byte; a CONTINUE may hold nothing else, and the
+    // next one then starts with a flags byte again.
+    do wide = *in.Take(1) & 0x01;
+    while (in.AtBoundary() && in.remaining() > 0);
+  }
+  in.Take(size_t(runs) * 4);
+  in.Take(ext);
+  return text;
+}
+
 }  // namespace
 
 std::vector<std::string> ReadSharedStrings(const Record& sst, size_t* richStrings) {
@@ -44,38 +77,20 @@ std::vector<std::string> ReadSharedStrings(const Record& sst, size_t* richString
   in.Take(4);  // total uses
   uint32_t unique = LoadU32(in.Take(4));
   std::vector<std::string> strings;
-  // The count is a claim; the data decides how many there are.
+  // The count is a claim: reserve no more than the data can hold.
   strings.reserve(std::min<size_t>(unique, sst.data.size() / 3));
   size_t rich = 0;
-  for (uint32_t i = 0; i < unique; ++i) {
-    if (in.remaining() == 0) break;
-    uint16_t count = LoadU16(in.Take(2));
-    uint8_t flags = *in.Take(1);
-    uint16_t runs = 0;
-    uint32_t ext = 0;
-    if (flags & 0x08) runs = LoadU16(in.Take(2));
-    if (flags & 0x04) ext = LoadU32(in.Take(4));
-    if (runs) ++rich;
-    std::string text;
-    size_t left = count;
-    bool wide = flags & 0x01;
-    while (left > 0) {
-      size_t width = wide ? 2 : 1;
-      size_t n = std::min(in.ToBoundary() / width, left);
-      if (n > 0) {
-        const uint8_t* p = in.Take(n * width);
-        if (wide) AppendUtf16LeAsUtf8(text, {p, n * 2});
-        else AppendLatin1AsUtf8(text, {p, n});
-        left -= n;
-      }
-      if (left == 0) break;
-      if (!in.AtBoundary() || in.remaining() == 0)
-        throw FormatError("SST string " + std::to_string(i) + " is truncated");
-      wide = *in.Take(1) & 0x01;  // the continuation's own flags byte
+  for (uint32_t i = 0; in.remaining() > 0; ++i) {
+    if (i < unique) {
+      strings.push_back(ReadOneString(in, i, rich));
+      continue;
     }
-    in.Take(size_t(runs) * 4);
-    in.Take(ext);
-    strings.push_back(std::move(text));
+    // Past the count: some writers leave it at zero, others pad the record.
+    try {
+      strings.push_back(ReadOneString(in, i, rich));
+    } catch (const FormatError&) {
+      break;
+    }
   }
   if (richStrings) *richStrings = rich;
   return strings;

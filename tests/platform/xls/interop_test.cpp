@@ -62,6 +62,11 @@ class Interop : public ::testing::Test {
                    kCsvFilter, dir_);
   }
 
+  static void TearDownTestSuite() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
   void SetUp() override {
     ASSERT_TRUE(tools_) << toolError_;
   }

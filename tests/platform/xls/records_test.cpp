@@ -147,6 +147,27 @@ TEST(SharedStrings, ContinuationMayChangeWidthAndSkipsRunsAcrossRecords) {
   EXPECT_EQ(rich, 1u);
 }
 
+TEST(SharedStrings, ContinuationHoldingOnlyAFlagsByteAndAZeroCount) {
+  // Seen in real files: a CONTINUE with nothing but the flags byte, the characters in the
+  // next one after its own flags byte; and a unique count left at zero.
+  std::vector<std::vector<uint8_t>> pieces(3);
+  ByteWriter a(pieces[0]);
+  a.U32(0);
+  a.U32(0);
+  a.U16(3);
+  a.U8(0x00);
+  a.U8('a');
+  pieces[1] = {0x01};
+  ByteWriter c(pieces[2]);
+  c.U8(0x00);
+  c.U8('b');
+  c.U8('c');
+  c.U16(1);
+  c.U8(0x00);
+  c.U8('d');
+  EXPECT_EQ(ReadSharedStrings(AsRecord(pieces)), (std::vector<std::string>{"abc", "d"}));
+}
+
 TEST(SharedStrings, TruncatedTableIsAnError) {
   std::vector<std::vector<uint8_t>> pieces(1);
   ByteWriter a(pieces[0]);
