@@ -62,6 +62,19 @@ CellRange ParseRows(std::string_view rows, const std::string& sheet) {
     int r = std::stoi(std::string(t));
     return {r, 1, r, kMaxColumns};
   }
+  // "5:7", the form the reports use, without the lexer.
+  if (size_t colon = t.find(':'); colon != std::string_view::npos && colon > 0 && colon < 6) {
+    std::string_view a = t.substr(0, colon), b = t.substr(colon + 1);
+    auto digits = [](std::string_view d) {
+      return !d.empty() && d.size() <= 5 &&
+             std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (digits(a) && digits(b)) {
+      int r1 = std::stoi(std::string(a)), r2 = std::stoi(std::string(b));
+      if (r1 < 1 || r2 < 1 || r1 > kMaxRows || r2 > kMaxRows) Bad("Rows", rows, "rows are 1 to 65536.");
+      return {std::min(r1, r2), 1, std::max(r1, r2), kMaxColumns};
+    }
+  }
   CellRange area = ParseAddress(rows, sheet, "Rows");
   return {area.firstRow, 1, area.lastRow, kMaxColumns};
 }

@@ -13,7 +13,7 @@ class KQ_API Clipboard {
  public:
   // What a copy leaves: the cells, and the owner of the style table they refer to.
   struct Cells {
-    CellBlock block;
+    std::shared_ptr<const CellBlock> block;
     const StyleTable* styles = nullptr;
     std::shared_ptr<const void> owner;  // keeps `styles` alive
   };

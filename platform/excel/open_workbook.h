@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/excel/clipboard.h"
 #include "platform/excel/model/workbook.h"
 
 namespace kq::excel::automation {
@@ -19,6 +20,14 @@ struct OpenWorkbook {
   bool closed = false;
   Application* application = nullptr;  // cleared when closed
   std::map<const excel::Worksheet*, CellRange> selection;  // per sheet; A1 when absent
+  // The last copy taken from this workbook: a report copies one template block again and
+  // again, and an unchanged area need not be lifted out again.
+  struct LastCopy {
+    const excel::Worksheet* sheet = nullptr;
+    CellRange area;
+    uint64_t revision = 0;
+    std::shared_ptr<const CellBlock> block;  // without an owner: the workbook owns this
+  } lastCopy;
 
   // Raises 1004 naming the workbook when it has been closed.
   void CheckOpen() const;

@@ -200,8 +200,12 @@ std::string Range::Formula() const {
 
 void Range::Copy() const {
   excel::Worksheet& sheet = Sheet();
+  OpenWorkbook::LastCopy& last = book_->lastCopy;
+  if (!(last.block && last.sheet == sheet_ && last.area == area_ &&
+        last.revision == sheet.revision() && last.block->merged == MergedInside(sheet, area_)))
+    last = {sheet_, area_, sheet.revision(), std::make_shared<CellBlock>(CopyBlock(sheet, area_))};
   auto cells = std::make_shared<Clipboard::Cells>();
-  cells->block = CopyBlock(sheet, area_);
+  cells->block = last.block;
   cells->styles = &book_->model->styles;
   cells->owner = book_;
   Clipboard::Instance().SetCells(std::move(cells));
@@ -219,12 +223,12 @@ void Range::Insert(const Variant& shift) {
   const int row = area_.firstRow;
   std::shared_ptr<const Clipboard::Cells> cells = Clipboard::Instance().GetCells();
   if (cells) {
-    if (!cells->block.wholeRows())
+    if (!cells->block->wholeRows())
       throw RuntimeError(ErrorNumber::kApplication,
                          "Insert: the clipboard holds cells, not whole rows; insert copied rows "
                          "or empty the clipboard first.");
-    book.InsertRows(index, row, cells->block.rows());
-    PasteBlock(cells->block, *cells->styles, book, sheet, row, 1, true);
+    book.InsertRows(index, row, cells->block->rows());
+    PasteBlock(*cells->block, *cells->styles, book, sheet, row, 1, true);
     return;
   }
   const int count = area_.rows();

@@ -196,7 +196,7 @@ void Worksheet::Paste(const automation::Range& destination) {
   if (!cells)
     throw RuntimeError(ErrorNumber::kApplication,
                        "Paste: the clipboard holds no cells (copy a range first).");
-  PasteBlock(cells->block, *cells->styles, *book.model, *sheet_, destination.Row(),
+  PasteBlock(*cells->block, *cells->styles, *book.model, *sheet_, destination.Row(),
              destination.Column(), false);
 }
 

@@ -37,16 +37,22 @@ CellBlock CopyBlock(const Worksheet& sheet, const CellRange& range) {
         block.cells.push_back({r - range.firstRow, c - range.firstColumn, cell});
     });
   }
-  for (const CellRange& m : sheet.mergedAreas)
-    if (Inside(m, range))
-      block.merged.push_back({m.firstRow - range.firstRow, m.firstColumn - range.firstColumn,
-                              m.lastRow - range.firstRow, m.lastColumn - range.firstColumn});
+  block.merged = MergedInside(sheet, range);
   if (block.wholeRows()) {
     block.rowInfo.resize(range.rows());
     for (int r = range.firstRow; r <= range.lastRow; ++r)
       if (const RowInfo* info = sheet.FindRow(r)) block.rowInfo[r - range.firstRow] = *info;
   }
   return block;
+}
+
+std::vector<CellRange> MergedInside(const Worksheet& sheet, const CellRange& range) {
+  std::vector<CellRange> merged;
+  for (const CellRange& m : sheet.mergedAreas)
+    if (Inside(m, range))
+      merged.push_back({m.firstRow - range.firstRow, m.firstColumn - range.firstColumn,
+                        m.lastRow - range.firstRow, m.lastColumn - range.firstColumn});
+  return merged;
 }
 
 void PasteBlock(const CellBlock& block, const StyleTable& sourceStyles, Workbook& book,

@@ -28,6 +28,8 @@ struct CellBlock {
 };
 
 KQ_API CellBlock CopyBlock(const Worksheet& sheet, const CellRange& range);
+// The sheet's merged areas that lie wholly inside `range`, as offsets within it.
+KQ_API std::vector<CellRange> MergedInside(const Worksheet& sheet, const CellRange& range);
 
 // Pastes `block` with its top-left cell at (row, column) of `target`, a sheet of `book`:
 // the target rectangle is cleared of cells and merged areas first, formulas move their

@@ -1,5 +1,6 @@
 #include "platform/excel/model/formula_lexer.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -215,6 +216,7 @@ std::vector<FormulaToken> TokenizeFormula(std::string_view formula) {
   size_t i = 0;
   if (!s.empty() && s[0] == '=') i = 1;
   std::vector<FormulaToken> tokens;
+  tokens.reserve(std::min<size_t>(s.size(), 16));
   auto push = [&](FormulaTokenKind kind, std::string text) {
     tokens.push_back(FormulaToken{kind, std::move(text), {}});
   };

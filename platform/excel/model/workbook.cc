@@ -1,5 +1,7 @@
 #include "platform/excel/model/workbook.h"
 
+#include <functional>
+
 #include "platform/basic/runtime_error.h"
 #include "platform/excel/model/formula_reach.h"
 #include "platform/excel/model/reference_edit.h"
@@ -61,7 +63,8 @@ void Workbook::RemoveSheet(size_t index) {
     activeSheet = std::max(0, activeSheet - 1);
 }
 
-static void AdjustEverywhere(Workbook& book, size_t sheet, int row, int count, Edit edit) {
+static void AdjustEverywhere(Workbook& book, size_t sheet, int row, int count, Edit edit,
+                             const std::function<int(int)>& reachAfter) {
   const std::string name = book.Sheet(sheet).name();
   for (size_t t = 0; t < book.SheetCount(); ++t) {
     ReferenceScope scope{name, t == sheet};
@@ -72,7 +75,8 @@ static void AdjustEverywhere(Workbook& book, size_t sheet, int row, int count, E
                                     } catch (const RuntimeError&) {
                                       return std::nullopt;  // unreadable formulas stay as read
                                     }
-                                  });
+                                  },
+                                  reachAfter);
   }
   for (DefinedName& n : book.names) {
     ReferenceScope scope{name, n.sheetScope == static_cast<int>(sheet)};
@@ -88,7 +92,9 @@ void Workbook::InsertRows(size_t sheet, int row, int count) {
   if (row < 1 || count < 1 || row > kMaxRows || count > kMaxRows - row + 1)
     BadRows("insert", row, count);
   sheets_[sheet]->ShiftRowsDown(row, count);
-  AdjustEverywhere(*this, sheet, row, count, &InsertRowsInFormula);
+  // A formula's largest row moves with the rows, and stops at the last row.
+  AdjustEverywhere(*this, sheet, row, count, &InsertRowsInFormula,
+                   [=](int reach) { return reach >= row ? std::min(reach + count, kMaxRows) : reach; });
 }
 
 void Workbook::DeleteRows(size_t sheet, int row, int count) {
@@ -96,7 +102,9 @@ void Workbook::DeleteRows(size_t sheet, int row, int count) {
   if (row < 1 || count < 1 || row > kMaxRows || count > kMaxRows - row + 1)
     BadRows("delete", row, count);
   sheets_[sheet]->RemoveRows(row, count);
-  AdjustEverywhere(*this, sheet, row, count, &DeleteRowsInFormula);
+  // References into the deleted rows end above them or become #REF!: never further down.
+  AdjustEverywhere(*this, sheet, row, count, &DeleteRowsInFormula,
+                   [=](int reach) { return reach >= row + count ? reach - count : reach; });
 }
 
 }  // namespace kq::excel

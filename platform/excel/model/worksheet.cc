@@ -70,6 +70,7 @@ struct Worksheet::Impl {
   RowIndex lookDown;
   std::vector<std::optional<ColumnInfo>> columns = std::vector<std::optional<ColumnInfo>>(kMaxColumns);
   size_t cellCount = 0;
+  uint64_t revision = 0;
 
   Impl() = default;
   Impl(const Impl& o)
@@ -121,6 +122,7 @@ const Cell* Worksheet::FindCell(int row, int column) const {
 }
 
 void Worksheet::SetCell(int row, int column, Cell cell) {
+  ++impl_->revision;
   if (IsBlank(cell)) {
     ClearCell(row, column);
     return;
@@ -150,6 +152,7 @@ void Worksheet::SetStyle(int row, int column, StyleId style) {
 }
 
 void Worksheet::ClearCell(int row, int column) {
+  ++impl_->revision;
   RowData* data = impl_->Find(row);
   if (!data) return;
   auto it = std::lower_bound(data->cells.begin(), data->cells.end(), column,
@@ -181,6 +184,7 @@ void Worksheet::ForEachCellInRow(int row,
 }
 
 size_t Worksheet::CellCount() const { return impl_->cellCount; }
+uint64_t Worksheet::revision() const { return impl_->revision; }
 
 std::optional<CellRange> Worksheet::UsedRange() const {
   std::optional<CellRange> used;
@@ -206,6 +210,7 @@ const RowInfo* Worksheet::FindRow(int row) const {
 }
 
 RowInfo& Worksheet::MutableRow(int row) {
+  ++impl_->revision;
   RowData& data = impl_->Get(row);
   if (!data.hasInfo) {
     data.hasInfo = true;
@@ -240,6 +245,7 @@ void Worksheet::ForEachColumn(
 }
 
 void Worksheet::ShiftRowsDown(int row, int count) {
+  ++impl_->revision;
   if (count <= 0) return;
   auto& rows = impl_->rows;
   if (static_cast<size_t>(row) <= rows.size()) {
@@ -273,6 +279,7 @@ void Worksheet::ShiftRowsDown(int row, int count) {
 }
 
 void Worksheet::RemoveRows(int row, int count) {
+  ++impl_->revision;
   if (count <= 0) return;
   int end = row + count - 1;
   auto& rows = impl_->rows;
@@ -317,7 +324,9 @@ void Worksheet::RemoveRows(int row, int count) {
   rowBreaks = std::move(breaks);
 }
 
-void Worksheet::RewriteFormulas(int fromRow, const FormulaRewrite& rewrite) {
+void Worksheet::RewriteFormulas(int fromRow, const FormulaRewrite& rewrite,
+                                const std::function<int(int reach)>& reachAfter) {
+  ++impl_->revision;
   auto visit = [&](int row) {
     RowData* data = impl_->Find(row);
     if (!data || data->reach < fromRow) return;
@@ -327,7 +336,8 @@ void Worksheet::RewriteFormulas(int fromRow, const FormulaRewrite& rewrite) {
         Formula& f = std::get<Formula>(s.cell.value);
         if (std::optional<std::string> text = rewrite(f.text)) {
           f.text = std::move(*text);
-          s.reach = FormulaReach(f.text);
+          s.reach = reachAfter && s.reach != kWideReach ? std::max(1, reachAfter(s.reach))
+                                                        : FormulaReach(f.text);
         }
       }
       reach = std::max(reach, s.reach);

@@ -65,6 +65,9 @@ class KQ_API Worksheet {
   void ForEachCellInRow(int row,
                         const std::function<void(int column, const Cell&)>& visit) const;
   size_t CellCount() const;
+  // Changes whenever a member function changes cells or row properties (MutableRow counts
+  // as a change when called), so that an unchanged area can be recognised.
+  uint64_t revision() const;
   // The smallest rectangle holding every stored cell; nullopt for an empty sheet.
   std::optional<CellRange> UsedRange() const;
 
@@ -89,8 +92,11 @@ class KQ_API Worksheet {
   // with a sheet-qualified reference or a name, to `rewrite`. It returns the new text (with
   // "=") or nullopt to keep the formula. Formulas that cannot reach `fromRow` are skipped
   // without being read, so repeated edits near the end of a long sheet stay cheap.
+  // `reachAfter`, when given, bounds from above the largest row a rewritten formula refers
+  // to, from the bound before the edit; without it the rewritten text is read again.
   using FormulaRewrite = std::function<std::optional<std::string>(const std::string& text)>;
-  void RewriteFormulas(int fromRow, const FormulaRewrite& rewrite);
+  void RewriteFormulas(int fromRow, const FormulaRewrite& rewrite,
+                       const std::function<int(int reach)>& reachAfter = nullptr);
 
   uint16_t defaultRowHeightTwips = 255;
   uint16_t defaultColumnWidth = 8;  // characters, as DEFCOLWIDTH holds it
