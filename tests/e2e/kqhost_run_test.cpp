@@ -1,0 +1,257 @@
+// kqhost as a user runs it: `kqhost init` makes an installation with a generated database,
+// `kqhost run` drives the plug-ins' dialog from a script, and the printed events are checked
+// against the database.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/ado/connection.h"
+
+namespace kq::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kKqhost = std::string(KQ_BIN_DIR) + "/kqhost";
+
+struct Result {
+  std::string out;
+  int status = -1;
+};
+
+Result Shell(const std::string& command) {
+  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return {};
+  Result r;
+  char buffer[4096];
+  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) r.out.append(buffer, n);
+  int raw = ::pclose(pipe);
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return r;
+}
+
+std::string Read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class KqhostRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("kq_e2e_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    Result init = Shell(kKqhost + " init '" + dir_.string() + "' --seed 11 --employees 30");
+    ASSERT_EQ(init.status, 0) << init.out;
+    db_ = ado::Connection::Create();
+    db_->Open("Provider=SQLite;Data Source=" + (dir_ / "system" / "host.db").string(), true);
+  }
+  void TearDown() override {
+    db_->Close();
+    fs::remove_all(dir_);
+  }
+
+  Result RunScript(const std::string& script) {
+    const fs::path file = dir_ / "script.txt";
+    std::ofstream(file) << script;
+    return Shell(kKqhost + " run '" + dir_.string() + "' '" + file.string() + "'");
+  }
+  Result RunFromStdin(const std::string& script) {
+    const fs::path file = dir_ / "stdin.txt";
+    std::ofstream(file) << script;
+    return Shell(kKqhost + " run '" + dir_.string() + "' - < '" + file.string() + "'");
+  }
+
+  std::string Count(const std::string& sql) {
+    auto r = db_->Execute(sql);
+    return r->Fields(0).ToString();
+  }
+  // The list as the host writes it for these rows (all numbers have four digits).
+  std::string ListDump(const std::string& sql) {
+    auto r = db_->Execute(sql);
+    std::string out = "lstEmpInfo: " + std::to_string(r->RecordCount()) + " entries, 0 selected\n";
+    for (int i = 0; !r->Eof(); r->MoveNext(), ++i)
+      out += "lstEmpInfo[" + std::to_string(i) + "]: \"" + r->Fields("EmpID").ToString() + "     " +
+             r->Fields("Employee").ToString() + "\"\n";
+    return out;
+  }
+
+  fs::path dir_;
+  Ref<ado::Connection> db_;
+};
+
+TEST_F(KqhostRunTest, InitInstallsRegistersAndKeepsWhatExists) {
+  for (const char* p : {"bin/libmonthsheet.so", "bin/libtallysheet.so", "bin/libkqhost_components.so",
+                        "bin/libkq_com.so", "bin/libkq_ado.so", "bin/libkq_ui.so", "bin/libkq_basic.so",
+                        "system/public.sys", "system/host.db", "system/registry"})
+    EXPECT_TRUE(fs::is_regular_file(dir_ / p)) << p;
+  EXPECT_TRUE(fs::is_directory(dir_ / "Model"));
+  EXPECT_TRUE(fs::is_directory(dir_ / "Excel"));
+  const std::string registry = Read(dir_ / "system" / "registry");
+  for (const char* progId : {"monthsheet.KQ", "tallysheet.KQ", "Corekit.Cls_DataBase",
+                             "hub_Shared.ClassModule", "hub_Access.Auth", "hub_Locale.cls_Language"})
+    EXPECT_NE(registry.find(std::string("ProgID\\") + progId + "\\CLSID="), std::string::npos) << progId;
+  EXPECT_NE(registry.find("InprocServer32=" + (dir_ / "bin" / "libtallysheet.so").string()),
+            std::string::npos);
+
+  std::ofstream(dir_ / "system" / "public.sys", std::ios::app) << "[mine]\nkey=1\n";
+  const std::string database = Read(dir_ / "system" / "host.db");
+  Result again = Shell(kKqhost + " init '" + dir_.string() + "' --seed 99");
+  ASSERT_EQ(again.status, 0) << again.out;
+  EXPECT_NE(Read(dir_ / "system" / "public.sys").find("[mine]\nkey=1\n"), std::string::npos);
+  EXPECT_EQ(Read(dir_ / "system" / "host.db"), database);
+  EXPECT_EQ(Read(dir_ / "system" / "registry"), registry);
+}
+
+TEST_F(KqhostRunTest, MonthsheetTreeSearchSelectionAndSettings) {
+  Result r = RunScript(
+      "clock 2024-01-31 09:30:05\n"
+      "showa monthsheet user=admin title=考勤月报表 table=AttenResult   # the monthly report\n"
+      "node Root.0.1\n"
+      "select 0 2\n"
+      "expect status 共选中人数：2\n"
+      "find name=O'Neil\n"
+      "dump lstEmpInfo\n"
+      "find id=000\n"
+      "spin month 2\n"
+      "dump dtpEndDate\n"
+      "close\n"
+      "dump settings\n");
+  // Root.0.1 is the second department of the first factory in name order.
+  const std::string depts = Count("SELECT group_concat(Dept, ',') FROM (SELECT DISTINCT Dept FROM "
+                                  "(SELECT Dept FROM Persinfo WHERE Factory='一厂' UNION SELECT Dept FROM "
+                                  "DimissionInfo WHERE Factory='一厂') ORDER BY Dept)");
+  ASSERT_EQ(depts, "品管部,生产部,行政部");
+  const std::string second = Count("SELECT count(*) FROM Persinfo WHERE Factory='一厂' AND Dept='生产部'");
+  EXPECT_EQ(r.out, "status: 在职人员 人数：" + second +
+                       "\n"
+                       "status: 共选中人数：2\n"
+                       "status: 在职人员 人数：1\n" +
+                       ListDump("SELECT EmpID, Employee FROM Persinfo WHERE EmpID='0008'") +
+                       // An exact number in monthsheet: 000 is nobody's.
+                       "status: 在职人员 人数：0\n"
+                       "dtpEndDate: 2024-02-29\n"
+                       "settings: ; settings shared by the host and its report plug-ins\n"
+                       "settings: \n"
+                       "settings: [考勤月报表]\n"
+                       "settings: BeginDateFlag=0\n"
+                       "settings: EndDateFlag=0\n"
+                       "settings: BeginDateValue=1\n"
+                       "settings: EndDateValue=29\n");
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(KqhostRunTest, TallysheetWageTypeFilterUnderTheUsersRights) {
+  Result r = RunFromStdin(
+      "showa tallysheet user=li title=工资明细报表 table=WageDetail\n"
+      "dump CmbWageType\n"
+      "wagetype 计件\n"
+      "node Root.1.0\n"
+      "dump lstEmpInfo\n"
+      "find id=00\n");
+  // li sees 一厂/品管部/品检组 and 二厂/生产部: Root.1.0 is 二厂's 生产部.
+  const std::string listed =
+      ListDump("SELECT EmpID, Employee FROM Persinfo WHERE Factory='二厂' AND Dept='生产部' AND "
+               "WageType='计件' ORDER BY Dept, Team, EmpID");
+  const std::string count = Count("SELECT count(*) FROM Persinfo WHERE Factory='二厂' AND Dept='生产部' AND "
+                                  "WageType='计件'");
+  // A search by number in tallysheet matches any number containing it, still under the rights.
+  const std::string found = Count(
+      "SELECT count(*) FROM Persinfo WHERE EmpID LIKE '%00%' AND ((Factory='二厂' AND Dept='生产部') OR "
+      "(Factory='一厂' AND Dept='品管部' AND Team='品检组'))");
+  EXPECT_EQ(r.out, "CmbWageType: \"\", entries: \"\" \"月薪\" \"计件\" \"计时\"\n"
+                   "status: 在职人员 人数：" + count + "\n" + listed +
+                       "status: 在职人员 人数：" + found + "\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(found, "0");
+}
+
+TEST_F(KqhostRunTest, DimissionReportListsFormerEmployees) {
+  Result r = RunScript(
+      "showa monthsheet user=admin title=考勤月报表 table=dimATTENresult\n"
+      "node Root\n"
+      "dump context\n");
+  const std::string left = Count("SELECT count(*) FROM DimissionInfo WHERE Factory IS NOT NULL");
+  EXPECT_NE(r.out.find("status: 离职人员 人数：" + left + "\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("context: PersonTable = \"DimissionInfo\"\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("context: ReportTable = \"dimATTENresult\"\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("context: GroupCondition = \" Factory=Factory\"\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(KqhostRunTest, BoxesOfABrokenDictionaryAreAnsweredFromTheScript) {
+  // Another database without the tree dictionary's root entry.
+  const fs::path broken = dir_ / "broken.db";
+  fs::copy_file(dir_ / "system" / "host.db", broken);
+  Result edit = Shell("/usr/bin/sqlite3 '" + broken.string() + "' 'DELETE FROM Dict_Pub WHERE ParID = 0'");
+  ASSERT_EQ(edit.status, 0) << edit.out;
+  Result r = RunScript("db " + broken.string() +
+                       "\n"
+                       "answer ok\n"
+                       "showa tallysheet user=admin title=考勤汇总表 table=AttenSum\n"
+                       "dump tvwGroup\n");
+  EXPECT_EQ(r.out.substr(0, r.out.find("tvwGroup:")),
+            "msgbox: 提示信息 | 无信息记录 | OK | information\n"
+            "answered: OK\n"
+            "msgbox: 提示信息 | 13,Type mismatch | OK | information\n"
+            "answered: OK (default, nothing queued)\n");
+  // The host's own tree replaces the partial one.
+  EXPECT_NE(r.out.find("tvwGroup:   Root.1 \"二厂\" expanded\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(KqhostRunTest, FailedExpectStopsTheRun) {
+  Result r = RunScript(
+      "showa monthsheet user=admin title=考勤月报表 table=AttenResult\n"
+      "expect status \"nothing yet\"\n"
+      "node Root\n");
+  EXPECT_EQ(r.out, "expect failed: line 2: status is \"\", not \"nothing yet\"\n");
+  EXPECT_EQ(r.status, 1);
+}
+
+TEST_F(KqhostRunTest, LinesThatCannotBeUnderstoodNameTheirNumber) {
+  struct Case {
+    const char* script;
+    const char* message;
+  } cases[] = {
+      {"frobnicate\n", "error: line 1: unknown command \"frobnicate\"\n"},
+      {"# comment\n\nnode Root\n", "error: line 3: no dialog is open (showa first)\n"},
+      {"title \"open\n", "error: line 1: a quote is not closed\n"},
+      {"showa monthsheet user=a title=b\n", "error: line 1: showa needs user=, title= and table=\n"},
+      {"showa excel user=a title=b table=c\n",
+       "error: line 1: showa monthsheet or showa tallysheet, not \"excel\"\n"},
+      {"clock someday\n", "error: line 1: \"someday\" is not a date (YYYY-MM-DD[THH:MM:SS])\n"},
+  };
+  for (const auto& c : cases) {
+    Result r = RunScript(c.script);
+    EXPECT_EQ(r.out, c.message) << c.script;
+    EXPECT_EQ(r.status, 2) << c.script;
+  }
+}
+
+TEST_F(KqhostRunTest, FailuresOfTheDialogAreEventsAndTheRunGoesOn) {
+  Result r = RunScript(
+      "clock 2024-01-31 09:30:05\n"
+      "showa monthsheet user=admin title=考勤月报表 table=AttenResult\n"
+      "spin year 2051\n"
+      "node Root.9\n"
+      "answer yes\n"
+      "dump TxtYear\n");
+  EXPECT_EQ(r.out,
+            "error: line 3: 380:Invalid property value\n"
+            "error: line 4: 35601:Element not found\n"
+            "TxtYear: \"2024\"\n"
+            "note: 1 queued answer was not used\n");
+  EXPECT_EQ(r.status, 0);
+}
+
+}  // namespace
+}  // namespace kq::host
