@@ -55,7 +55,7 @@ class KqhostRunTest : public ::testing::Test {
     db_->Open("Provider=SQLite;Data Source=" + (dir_ / "system" / "host.db").string(), true);
   }
   void TearDown() override {
-    db_->Close();
+    if (db_) db_->Close();
     fs::remove_all(dir_);
   }
 
