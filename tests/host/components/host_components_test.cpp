@@ -2,6 +2,8 @@
 // registry file, created by ProgID and called by name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -340,6 +342,24 @@ TEST_F(HostComponentsTest, UnregisteringRemovesExactlyTheHostEntries) {
   EXPECT_EQ(ReadFile(*registry_), registered);
 }
 
+
+// The library shows the loader its four entry points and nothing else.
+TEST(HostComponentsLibrary, ExportsOnlyTheFourEntryPoints) {
+  FILE* pipe = ::popen(("nm -D --defined-only '" + kLibrary + "'").c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::vector<std::string> exported;
+  char line[512];
+  while (fgets(line, sizeof line, pipe)) {
+    std::istringstream words(line);
+    std::string address, kind, name;
+    words >> address >> kind >> name;
+    if (!name.empty()) exported.push_back(name);
+  }
+  ASSERT_EQ(::pclose(pipe), 0);
+  std::sort(exported.begin(), exported.end());
+  EXPECT_EQ(exported, (std::vector<std::string>{"DllCanUnloadNow", "DllGetClassObject",
+                                                "DllRegisterServer", "DllUnregisterServer"}));
+}
 
 }  // namespace
 }  // namespace kq::host
