@@ -1,0 +1,278 @@
+// LoadWorkbook and SaveWorkbook: refusals, what is dropped, files written whole or not at all.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/basic/runtime_error.h"
+#include "platform/excel/model/codec.h"
+#include "platform/xls/byte_order.h"
+#include "platform/xls/compound_file_reader.h"
+#include "platform/xls/compound_file_writer.h"
+#include "platform/xls/record_ids.h"
+#include "platform/xls/record_reader.h"
+#include "platform/xls/record_writer.h"
+#include "platform/xls/workbook_reader.h"
+#include "platform/xls/workbook_writer.h"
+#include "tests/platform/xls/interop_tools.h"
+#include "tests/platform/xls/sample_workbook.h"
+#include "tests/platform/xls/workbook_compare.h"
+
+namespace kq::xls {
+namespace {
+
+using excel::Formula;
+
+std::vector<uint8_t> Record(uint16_t type, std::vector<uint8_t> data) {
+  std::vector<uint8_t> out;
+  RecordWriter(out).Write(type, data);
+  return out;
+}
+
+std::vector<uint8_t> WorkbookStream(const std::vector<uint8_t>& file) {
+  return *CompoundFileReader(file).ReadStream("Workbook");
+}
+
+std::vector<uint8_t> WithStream(const std::vector<uint8_t>& stream, const char* name = "Workbook") {
+  return WriteCompoundFile({{name, stream}});
+}
+
+// Offset of the last EOF record: the end of the last sheet.
+size_t LastEof(const std::vector<uint8_t>& stream) {
+  RecordReader r(stream);
+  xls::Record rec;
+  size_t at = 0;
+  while (r.Next(rec))
+    if (rec.type == rec::kEof) at = rec.offset;
+  return at;
+}
+
+std::vector<uint8_t> InsertAt(std::vector<uint8_t> stream, size_t at, const std::vector<uint8_t>& bytes) {
+  stream.insert(stream.begin() + at, bytes.begin(), bytes.end());
+  return stream;
+}
+
+std::string LoadError(const std::vector<uint8_t>& file) {
+  try {
+    ReadWorkbook(file);
+  } catch (const FormatError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+std::vector<uint8_t> OneSheetFile() {
+  excel::Workbook book;
+  book.AddSheet("S").SetValue(1, 1, 1.0);
+  return WriteWorkbook(book);
+}
+
+TEST(LoadWorkbook, MissingFileIsError53AndNonWorkbooksAre1004) {
+  auto dir = testing::TempFolder("load");
+  std::string missing = (dir / "nope.xls").string();
+  try {
+    excel::LoadWorkbook(missing);
+    FAIL();
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.number(), 53);
+    EXPECT_NE(e.description().find(missing), std::string::npos);
+  }
+  std::string text = (dir / "text.xls").string();
+  std::ofstream(text) << "Name,Value\nA,1\n";
+  try {
+    excel::LoadWorkbook(text);
+    FAIL();
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.number(), 1004);
+    EXPECT_EQ(e.description(), "Cannot open \"" + text +
+                                   "\": it is not an Excel 97-2003 workbook (no OLE2 compound file signature)");
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(ReadWorkbook, RefusesEncryptedOlderAndDamagedFiles) {
+  std::vector<uint8_t> stream = WorkbookStream(OneSheetFile());
+  size_t afterBof = 4 + LoadU16(&stream[2]);
+  std::vector<uint8_t> biff5 = stream;
+  StoreU16(&biff5[4], 0x0500);
+  std::vector<uint8_t> cut(stream.begin(), stream.begin() + LastEof(stream) - 3);
+  std::vector<uint8_t> biff4 = {0x09, 0x04, 0x06, 0x00, 0x00, 0x00, 0x10, 0x00, 0, 0};
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+    const char* message;
+  } cases[] = {
+      {"FILEPASS", WithStream(InsertAt(stream, afterBof, Record(rec::kFilePass, {1, 0, 1, 0}))),
+       "it is encrypted (password to open)"},
+      {"Book stream", WithStream(stream, "Book"), "Excel 5.0/95 workbook (BIFF5)"},
+      {"BOF version", WithStream(biff5), "Excel 5.0/95 workbook (BIFF5)"},
+      {"BIFF4 file", biff4, "Excel 2.x-4.0 file (BIFF2-4)"},
+      {"no workbook", WithStream(stream, "Other"), "holds no Workbook stream"},
+      {"truncated record", WithStream(cut), "runs past the end of the stream"},
+      {"not a BOF", WithStream(std::vector<uint8_t>(stream.begin() + afterBof, stream.end())),
+       "does not start with a BOF record"},
+  };
+  for (const Case& c : cases) {
+    std::string error = LoadError(c.file);
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+  }
+  EXPECT_EQ(LoadError(WithStream(stream)), "");
+}
+
+TEST(ReadWorkbook, ListsWhatTheModelDoesNotHoldAndDoesNotWriteItBack) {
+  std::vector<uint8_t> stream = WorkbookStream(OneSheetFile());
+  std::vector<uint8_t> extra;
+  for (uint16_t type : {rec::kMsoDrawing, rec::kObj, rec::kNote, rec::kDv, rec::kCondFmt, rec::kHLink}) {
+    auto r = Record(type, {0, 0, 0, 0, 0, 0, 0, 0});
+    extra.insert(extra.end(), r.begin(), r.end());
+  }
+  auto protect = Record(rec::kProtect, {1, 0});
+  extra.insert(extra.end(), protect.begin(), protect.end());
+  std::vector<uint8_t> file = WriteCompoundFile(
+      {{"Workbook", InsertAt(stream, LastEof(stream), extra)}, {"_VBA_PROJECT_CUR", {1, 2, 3}}});
+  auto book = ReadWorkbook(file);
+  std::vector<std::string> expected = {
+      "macros (VBA project)",           "sheet \"S\": drawings and pictures",
+      "sheet \"S\": drawing objects",   "sheet \"S\": comments",
+      "sheet \"S\": data validation",   "sheet \"S\": conditional formats",
+      "sheet \"S\": hyperlinks",        "sheet \"S\": sheet protection",
+  };
+  EXPECT_EQ(book->droppedOnOpen, expected);
+  EXPECT_EQ(book->Sheet(0).FindCell(1, 1)->value, excel::CellValue(1.0));
+  auto again = ReadWorkbook(WriteWorkbook(*book));
+  EXPECT_TRUE(again->droppedOnOpen.empty());
+}
+
+TEST(ReadWorkbook, SharedAndArrayFormulas) {
+  // Cells B1 and B2 use one shared formula "=A<row>*2"; D1:D2 hold an array formula.
+  std::vector<uint8_t> stream = WorkbookStream(OneSheetFile());
+  std::vector<uint8_t> cells;
+  auto formulaCell = [&](uint16_t row, uint16_t col, double cached, uint16_t masterRow, uint16_t masterCol) {
+    std::vector<uint8_t> d;
+    ByteWriter w(d);
+    w.U16(row);
+    w.U16(col);
+    w.U16(15);
+    w.F64(cached);
+    w.U16(0x0008);
+    w.U32(0);
+    w.U16(5);
+    w.U8(0x01);
+    w.U16(masterRow);
+    w.U16(masterCol);
+    auto r = Record(rec::kFormula, d);
+    cells.insert(cells.end(), r.begin(), r.end());
+  };
+  formulaCell(0, 1, 2, 0, 1);
+  std::vector<uint8_t> shr;
+  {
+    ByteWriter w(shr);
+    w.U16(0);
+    w.U16(1);
+    w.U8(1);
+    w.U8(1);
+    w.U8(0);
+    w.U8(2);
+    const uint8_t tokens[] = {0x4C, 0x00, 0x00, 0xFF, 0xC0, 0x1E, 0x02, 0x00, 0x05};  // A<same row>*2
+    w.U16(sizeof tokens);
+    w.Bytes(tokens);
+  }
+  auto s = Record(rec::kShrFmla, shr);
+  cells.insert(cells.end(), s.begin(), s.end());
+  formulaCell(1, 1, 4, 0, 1);
+  formulaCell(0, 3, 7, 0, 3);
+  std::vector<uint8_t> array;
+  {
+    ByteWriter w(array);
+    w.U16(0);
+    w.U16(1);
+    w.U8(3);
+    w.U8(3);
+    w.U16(0);
+    w.U32(0);
+    const uint8_t tokens[] = {0x65, 0, 0, 1, 0, 0, 0xC0, 0, 0xC0, 0x42, 1, 4, 0};
+    w.U16(sizeof tokens);
+    w.Bytes(tokens);
+  }
+  auto a = Record(rec::kArray, array);
+  cells.insert(cells.end(), a.begin(), a.end());
+  formulaCell(1, 3, 8, 0, 3);
+  auto book = ReadWorkbook(WithStream(InsertAt(stream, LastEof(stream), cells)));
+  const excel::Worksheet& sheet = book->Sheet(0);
+  EXPECT_EQ(sheet.FindCell(1, 2)->value, excel::CellValue(Formula{"=A1*2", 2.0}));
+  EXPECT_EQ(sheet.FindCell(2, 2)->value, excel::CellValue(Formula{"=A2*2", 4.0}));
+  EXPECT_EQ(sheet.FindCell(1, 4)->value, excel::CellValue(7.0));
+  EXPECT_EQ(sheet.FindCell(2, 4)->value, excel::CellValue(8.0));
+  EXPECT_EQ(book->droppedOnOpen, std::vector<std::string>{"sheet \"S\": array formulas (kept as their values)"});
+}
+
+TEST(WriteWorkbook, CachedResultsOfEveryKindReadBack) {
+  excel::Workbook book;
+  excel::Worksheet& s = book.AddSheet("S");
+  std::vector<decltype(Formula::cached)> results = {1.5, std::string("text"), std::string(""), true,
+                                                    excel::CellError::NA};
+  for (size_t i = 0; i < results.size(); ++i)
+    s.SetValue(int(i) + 1, 1, Formula{"=1", results[i]});
+  auto back = ReadWorkbook(WriteWorkbook(book));
+  for (size_t i = 0; i < results.size(); ++i)
+    EXPECT_EQ(std::get<Formula>(back->Sheet(0).FindCell(int(i) + 1, 1)->value).cached, results[i]) << i;
+}
+
+TEST(WriteWorkbook, KeepsSummaryStreamsAndMoreThanOneRecordOfMergedAreas) {
+  auto book = testing::BuildSampleWorkbook();
+  book->keptStreams.push_back({"\005SummaryInformation", std::vector<uint8_t>(200, 7)});
+  excel::Worksheet& s = book->Sheet(1);
+  for (int i = 0; i < 2100; ++i) s.mergedAreas.push_back({i * 2 + 1, 5, i * 2 + 2, 6});
+  s.MutableColumn(256).width256 = 1000;
+  s.MutableColumn(256).customWidth = true;
+  s.SetValue(65536, 256, std::string("last cell"));
+  auto back = ReadWorkbook(WriteWorkbook(*book));
+  testing::ExpectSameWorkbook(*book, *back);
+}
+
+TEST(SaveWorkbook, WhatCannotBeWrittenRaises1004AndLeavesTheFileAsItWas) {
+  auto dir = testing::TempFolder("save");
+  std::string path = (dir / "out.xls").string();
+  std::ofstream(path) << "previous";
+  struct Case {
+    const char* what;
+    std::function<void(excel::Workbook&)> change;
+    const char* message;
+  } cases[] = {
+      {"formula", [](auto& b) { b.Sheet(0).SetValue(3, 2, Formula{"=IFERROR(A1,0)", {}}); },
+       "Sheet \"Data\" cell B3: Cannot write the formula \"=IFERROR(A1,0)\": IFERROR is not a function"},
+      {"name", [](auto& b) { b.names.push_back({"Bad", -1, "Nowhere!$A$1", false, false}); },
+       "Defined name \"Bad\": Cannot write the formula"},
+      {"sheet name", [](auto& b) { b.Sheet(1).set_name(std::string(32, 's')); }, "must have 1 to 31 characters"},
+      {"header", [](auto& b) { b.Sheet(0).pageSetup.header = std::string(300, 'h'); }, "longer than the 255"},
+      {"no sheets", [](auto& b) { b.RemoveSheet(1); b.RemoveSheet(0); }, "it has no sheet"},
+  };
+  for (const Case& c : cases) {
+    auto book = testing::BuildSampleWorkbook();
+    c.change(*book);
+    try {
+      excel::SaveWorkbook(*book, path);
+      ADD_FAILURE() << c.what << " was saved";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.number(), 1004) << c.what;
+      EXPECT_NE(e.description().find(c.message), std::string::npos) << c.what << ": " << e.description();
+    }
+    std::ifstream in(path);
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, "previous") << c.what;
+  }
+  excel::SaveWorkbook(*testing::BuildSampleWorkbook(), path);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1)
+      << "only the saved file, no temporary left";
+  EXPECT_NO_THROW(excel::LoadWorkbook(path));
+  try {
+    excel::SaveWorkbook(*testing::BuildSampleWorkbook(), (dir / "missing" / "x.xls").string());
+    ADD_FAILURE();
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.number(), 76) << e.description();
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace kq::xls
