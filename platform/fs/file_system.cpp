@@ -111,6 +111,7 @@ std::vector<std::string> ListFiles(const std::string& pattern) {
   const std::string given = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
   const std::string last = given.empty() ? std::string(1, '*') : given;
   std::vector<std::string> names;
+  if (pattern.empty()) return names;
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return names;
   while (const dirent* entry = ::readdir(dir)) {

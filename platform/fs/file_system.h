@@ -15,7 +15,8 @@ namespace kq::fs {
 // whose names match its last part, sorted by name in byte order. The last part may hold "*"
 // (any run of characters) and "?" (one character); letters A-Z match regardless of case, so
 // "X.XLS" matches "*.xls". A pattern without a folder lists the working folder, a pattern
-// ending in "/" lists every file of its folder, and a missing folder lists nothing.
+// ending in "/" lists every file of its folder; an empty pattern and a missing folder list
+// nothing.
 KQ_API std::vector<std::string> ListFiles(const std::string& pattern);
 
 // Whether `name` matches `pattern` (one path part) as ListFiles matches it.

@@ -147,8 +147,10 @@ TEST_F(FileSystemTest, ListFilesWithoutFolderListsTheWorkingFolder) {
   ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
   ASSERT_EQ(chdir(dir_.c_str()), 0);
   const Names names = ListFiles("*.XLS");
+  const Names none = ListFiles("");
   ASSERT_EQ(chdir(previous), 0);
   EXPECT_EQ(names, (Names{"here.xls"}));
+  EXPECT_EQ(none, Names{}) << "an empty pattern names no folder and no file";
 }
 
 TEST_F(FileSystemTest, RenameMovesTheFile) {
