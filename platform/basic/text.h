@@ -13,7 +13,8 @@ namespace kq {
 // own and is kept as it is, so no input makes these functions fail or lose bytes.
 // Positions are 1-based; a negative count or a start below 1 raises 5.
 
-// The text split into characters, each the bytes of one code point (or one bad byte).
+// The text split into characters, each the bytes of one code point (or one bad byte), as
+// views into `text`, which must outlive them.
 KQ_API std::vector<std::string_view> SplitCharacters(std::string_view text);
 
 KQ_API int32_t Len(std::string_view text);
