@@ -25,8 +25,9 @@ class Stopwatch {
 
 inline void Report(const char* name, double seconds, double targetSeconds, size_t cells) {
   double peak = PeakMegabytes();
-  std::printf("%s: %.3f s (target < %.1f s), peak memory %.1f MB (target < 300 MB), %zu cells\n",
-              name, seconds, targetSeconds, peak, cells);
+  std::printf("%s: %.3f s (target < %.1f s), peak memory %.1f MB (target < 300 MB), %zu cells, "
+              "%.0f bytes per cell at the peak\n",
+              name, seconds, targetSeconds, peak, cells, cells ? peak * 1048576 / cells : 0.0);
 }
 
 }  // namespace kq::excel::bench

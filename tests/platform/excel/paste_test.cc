@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <functional>
+
 #include "excel_fixture.h"
 
 namespace kq::excel::automation {
@@ -63,6 +66,37 @@ TEST_F(CopyPaste, ThePasteIsOfTheCellsAtCopyTime) {
   sheet.Cells(2, 1).SetValue(Variant(5.0));
   sheet.Paste(sheet.Range("A10"));
   EXPECT_EQ(model().FindCell(10, 1)->value, CellValue(1.0));
+}
+
+// A copy of an area that has not changed may be reused; any change must show.
+TEST_F(CopyPaste, CopyingAgainAfterAChangeTakesTheChange) {
+  auto copyChangeCopy = [&](const char* area, const std::function<void()>& change) {
+    sheet.Range(area).Copy();
+    change();
+    sheet.Range(area).Copy();
+  };
+  copyChangeCopy("A1:D3", [&] { sheet.Cells(2, 1).SetValue(Variant(9.0)); });
+  sheet.Paste(sheet.Range("A20"));
+  EXPECT_EQ(model().FindCell(21, 1)->value, CellValue(9.0)) << "a value";
+
+  copyChangeCopy("A1:D3", [&] { model().mergedAreas.push_back({2, 3, 3, 4}); });
+  sheet.Paste(sheet.Range("A30"));
+  EXPECT_EQ(std::count(model().mergedAreas.begin(), model().mergedAreas.end(),
+                       CellRange{31, 3, 32, 4}),
+            1)
+      << "a merge";
+
+  copyChangeCopy("A1:D3", [&] {
+    EmptyClipboard();
+    sheet.Rows(1).Insert();
+  });
+  sheet.Paste(sheet.Range("A40"));
+  EXPECT_EQ(FormulaAt(model(), 42, 2), "=A42*$A$3+A$2") << "a formula moved by a row edit";
+
+  copyChangeCopy("2:2", [&] { sheet.Rows(2).SetRowHeight(30); });
+  sheet.Rows(50).Insert();
+  ASSERT_NE(model().FindRow(50), nullptr) << "a row height";
+  EXPECT_EQ(model().FindRow(50)->heightTwips, 600) << "a row height";
 }
 
 TEST_F(CopyPaste, BetweenWorkbooksTheStylesComeAlong) {
