@@ -1,7 +1,9 @@
 #pragma once
 // Cases every deliverable must pass when loaded for real: registration, CreateObject, ShowA by
 // name through IDispatch and the exported symbols. Included by each deliverable's test with
-// KQ_DELIVERABLE_* set.
+// KQ_DELIVERABLE_* and KQ_SERVER_FIXTURE set.
+#include <dlfcn.h>
+
 #include "tests/common/deliverable_fixture.h"
 
 namespace kq::testing {
@@ -11,20 +13,23 @@ struct Identity {
   std::string name, progId, clsid, libId, iid;
 };
 
-class ServerTest : public DeliverableTest {
+// TEST_F with its fixture's name expanded first, so each deliverable's cases carry its name.
+#define KQ_SERVER_TEST(fixture, name) TEST_F(fixture, name)
+
+class KQ_SERVER_FIXTURE : public DeliverableTest {
  protected:
   const Identity id{KQ_DELIVERABLE_NAME, KQ_DELIVERABLE_NAME ".KQ", KQ_DELIVERABLE_CLSID,
                     KQ_DELIVERABLE_LIBID, KQ_DELIVERABLE_IID};
   std::string Library() const { return DeliverablePath(id.name); }
 };
 
-TEST_F(ServerTest, ExportsOnlyTheFourEntryPoints) {
+KQ_SERVER_TEST(KQ_SERVER_FIXTURE, ExportsOnlyTheFourEntryPoints) {
   EXPECT_EQ(ExportedNames(Library()),
             (std::set<std::string>{"DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer",
                                    "DllUnregisterServer"}));
 }
 
-TEST_F(ServerTest, RegistersItsClassTypeLibraryAndInterface) {
+KQ_SERVER_TEST(KQ_SERVER_FIXTURE, RegistersItsClassTypeLibraryAndInterface) {
   com::RegisterServer(Library());
   const com::Registry reg = com::Registry::Load(registry);
   const auto cls = com::FindClassByProgId(reg, id.progId);
@@ -46,7 +51,7 @@ TEST_F(ServerTest, RegistersItsClassTypeLibraryAndInterface) {
   EXPECT_EQ(itf->members, (std::vector<com::MemberInfo>{{"ShowA", com::InvokeKind::Method}}));
 }
 
-TEST_F(ServerTest, UnregisteringRemovesExactlyItsOwnEntries) {
+KQ_SERVER_TEST(KQ_SERVER_FIXTURE, UnregisteringRemovesExactlyItsOwnEntries) {
   com::Registry::Update(registry, [](com::Registry& r) {
     r.Set("ProgID\\Other.Thing", "Thing");
     r.Set("CLSID\\{00000000-0000-0000-0000-000000000001}", "Thing");
@@ -62,7 +67,7 @@ TEST_F(ServerTest, UnregisteringRemovesExactlyItsOwnEntries) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
 }
 
-TEST_F(ServerTest, ShowAByNameRecordsTheContext) {
+KQ_SERVER_TEST(KQ_SERVER_FIXTURE, ShowAByNameRecordsTheContext) {
   com::RegisterServer(Library());
   Ref<com::IDispatch> kq = com::CreateObject(id.progId);
   ASSERT_TRUE(kq);
@@ -91,9 +96,31 @@ TEST_F(ServerTest, ShowAByNameRecordsTheContext) {
   EXPECT_TRUE(Probe(probe, "DialogOpen").ToBool());
   ASSERT_EQ(host->language_calls.size(), 1u);
   EXPECT_EQ(host->language_calls[0].name, id.name);
+  // The settings file is found from the library's own folder.
+  ASSERT_FALSE(host->ini_paths.empty());
+  const std::string tail = "/../system/public.sys";
+  for (const std::string& p : host->ini_paths) {
+    ASSERT_GT(p.size(), tail.size());
+    EXPECT_EQ(p.substr(p.size() - tail.size()), tail);
+    EXPECT_EQ(std::filesystem::weakly_canonical(p.substr(0, p.size() - tail.size())),
+              std::filesystem::weakly_canonical(KQ_BIN_DIR));
+  }
 }
 
-TEST_F(ServerTest, OmittedDateAndLanguageMeanTheCurrentMonthAndZero) {
+KQ_SERVER_TEST(KQ_SERVER_FIXTURE, CanUnloadOnlyWhenNoObjectIsAlive) {
+  com::RegisterServer(Library());
+  Ref<com::IDispatch> kq = com::CreateObject(id.progId);
+  void* lib = dlopen(Library().c_str(), RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(lib, nullptr);
+  auto can_unload = reinterpret_cast<com::DllCanUnloadNowFn>(dlsym(lib, "DllCanUnloadNow"));
+  ASSERT_NE(can_unload, nullptr);
+  EXPECT_EQ(can_unload(), com::kFalse);
+  kq.reset();
+  EXPECT_EQ(can_unload(), com::kOk);
+  dlclose(lib);
+}
+
+KQ_SERVER_TEST(KQ_SERVER_FIXTURE, OmittedDateAndLanguageMeanTheCurrentMonthAndZero) {
   com::RegisterServer(Library());
   Ref<com::IDispatch> kq = com::CreateObject(id.progId);
   CallShowA(kq, "clerk", "报表", "AttenResult");
@@ -104,7 +131,7 @@ TEST_F(ServerTest, OmittedDateAndLanguageMeanTheCurrentMonthAndZero) {
   EXPECT_FALSE(Probe(probe, "IsDimission").ToBool());
 }
 
-TEST_F(ServerTest, SecondShowAOnANewObjectKeepsTheOneDialog) {
+KQ_SERVER_TEST(KQ_SERVER_FIXTURE, SecondShowAOnANewObjectKeepsTheOneDialog) {
   com::RegisterServer(Library());
   Ref<com::IDispatch> first = com::CreateObject(id.progId);
   CallShowA(first, "a", "报表", "AttenResult");
@@ -115,7 +142,7 @@ TEST_F(ServerTest, SecondShowAOnANewObjectKeepsTheOneDialog) {
   EXPECT_EQ(Probe(ProbeOf(first), "User").ToString(), "b");  // one context for all objects
 }
 
-TEST_F(ServerTest, InterfaceHasOnlyShowA) {
+KQ_SERVER_TEST(KQ_SERVER_FIXTURE, InterfaceHasOnlyShowA) {
   com::RegisterServer(Library());
   Ref<com::IDispatch> kq = com::CreateObject(id.progId);
   EXPECT_GT(kq->GetIDsOfNames("showa"), 0);
@@ -129,7 +156,7 @@ TEST_F(ServerTest, InterfaceHasOnlyShowA) {
   }
 }
 
-TEST_F(ServerTest, FailingDatabaseReachesTheHostAsTheCallsError) {
+KQ_SERVER_TEST(KQ_SERVER_FIXTURE, FailingDatabaseReachesTheHostAsTheCallsError) {
   com::RegisterServer(Library());
   Ref<com::IDispatch> kq = com::CreateObject(id.progId);
   host->failing = {"ActiveCn"};

@@ -201,6 +201,15 @@ TEST_F(MonthsheetDialog, ClosingThenShowingLoadsAFreshDialog) {
   EXPECT_EQ(boxes.toolkit->OpenForms().size(), 1u);
 }
 
+TEST_F(MonthsheetDialog, GroupConditionSurvivesAClose) {
+  Show("AttenResult");
+  Get<ui::TreeView>("tvwGroup").ClickNode("Root.0");
+  Close();
+  Show("AttenResult");
+  EXPECT_EQ(common::GroupCondition(), " Factory='F1' ");
+  EXPECT_TRUE(Entries().empty());  // the list is cleared at initialisation
+}
+
 TEST_F(MonthsheetDialog, FailingWriteShowsABoxAndClosesAllTheSame) {
   host->failing = {"writeinifile"};
   Show("AttenResult");

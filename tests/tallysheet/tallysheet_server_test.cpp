@@ -5,19 +5,20 @@
 #define KQ_DELIVERABLE_CLSID "{AC45BF0D-EBE0-49F7-B533-D8821C7E143D}"
 #define KQ_DELIVERABLE_LIBID "{FB9E12B7-03CB-4716-89A8-15D35AF12AEC}"
 #define KQ_DELIVERABLE_IID "{22044BC2-EA74-4E7F-BC1F-63723E768B15}"
+#define KQ_SERVER_FIXTURE TallysheetServer
 #include "tests/common/deliverable_cases.h"
 
 namespace kq::testing {
 namespace {
 
-TEST_F(ServerTest, TallysheetDimissionForAnyDimTable) {
+TEST_F(TallysheetServer, TallysheetDimissionForAnyDimTable) {
   com::RegisterServer(Library());
   Ref<com::IDispatch> kq = com::CreateObject("tallysheet.KQ");
   CallShowA(kq, "a", "报表", "dImWage");
   EXPECT_EQ(Probe(ProbeOf(kq), "PersonTable").ToString(), "DimissionInfo");
 }
 
-TEST_F(ServerTest, BothDeliverablesInOneProcessKeepSeparateContexts) {
+TEST_F(TallysheetServer, BothDeliverablesInOneProcessKeepSeparateContexts) {
   com::RegisterServer(DeliverablePath("monthsheet"));
   com::RegisterServer(Library());
   Ref<com::IDispatch> month = com::CreateObject("monthsheet.KQ");
