@@ -52,7 +52,10 @@ void SaveWorkbook(const Workbook& book, const std::string& path) {
   if (!stdfs::is_directory(folder, ec)) FileFailure(ENOENT, path);
   if (stdfs::is_directory(target, ec)) FileFailure(EISDIR, path);
   std::random_device random;
-  stdfs::path temp = folder / ("." + target.filename().string() + ".tmp" + std::to_string(random()));
+  std::string tempName = ".";
+  tempName += target.filename().string();
+  tempName += ".tmp" + std::to_string(random());
+  stdfs::path temp = folder / tempName;
   FILE* f = std::fopen(temp.c_str(), "wb");
   if (!f) FileFailure(errno, path);
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();

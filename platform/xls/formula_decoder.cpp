@@ -152,6 +152,16 @@ class Decoder {
     stack_.push_back(text + "}");
   }
 
+  // Puts text around the operand on top of the stack.
+  void Wrap(const char* before, const char* after) {
+    if (stack_.empty()) throw FormatError("formula token needs an operand that is missing");
+    std::string& top = stack_.back();
+    std::string text;
+    text.reserve(top.size() + 8);
+    text.append(before).append(top).append(after);
+    top = std::move(text);
+  }
+
   void Binary(const char* op) {
     std::string b = Pop();
     std::string a = Pop();
@@ -178,10 +188,10 @@ class Decoder {
         case ptg::kIsect: return Binary(" ");
         case ptg::kUnion: return Binary(",");
         case ptg::kRange: return Binary(":");
-        case ptg::kUplus: stack_.push_back("+" + Pop()); return;
-        case ptg::kUminus: stack_.push_back("-" + Pop()); return;
+        case ptg::kUplus: return Wrap("+", "");
+        case ptg::kUminus: return Wrap("-", "");
         case ptg::kPercent: stack_.push_back(Pop() + "%"); return;
-        case ptg::kParen: stack_.push_back("(" + Pop() + ")"); return;
+        case ptg::kParen: return Wrap("(", ")");
         case ptg::kMissArg: stack_.push_back(""); return;
         case ptg::kStr: stack_.push_back(QuoteString(ReadBiffString(in_, true))); return;
         case ptg::kErr: stack_.push_back(ErrorText(in_.U8())); return;
@@ -192,7 +202,7 @@ class Decoder {
           uint8_t kind = in_.U8();
           uint16_t data = in_.U16();
           if (kind & ptg::kAttrChoose) in_.Skip(2 * (size_t(data) + 1));
-          if (kind & ptg::kAttrSum) stack_.push_back("SUM(" + Pop() + ")");
+          if (kind & ptg::kAttrSum) Wrap("SUM(", ")");
           return;
         }
         default:

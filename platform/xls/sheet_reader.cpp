@@ -24,6 +24,14 @@ std::string CellName(int row, int column) {
   return excel::ColumnName(column + 1) + std::to_string(row + 1);
 }
 
+std::string FormulaText(const std::string& decoded) {
+  std::string text;
+  text.reserve(decoded.size() + 1);
+  text.push_back('=');
+  text.append(decoded);
+  return text;
+}
+
 CellError ToCellError(uint8_t code) {
   return IsKnownErrorCode(code) ? CellError(code) : CellError::NA;
 }
@@ -360,7 +368,7 @@ class SheetReader {
       return;
     }
     try {
-      Put(row, col, Formula{"=" + DecodeFormula(tokens, extra, ctx_.links, row, col), cached}, xf);
+      Put(row, col, Formula{FormulaText(DecodeFormula(tokens, extra, ctx_.links, row, col)), cached}, xf);
     } catch (const FormatError& e) {
       Drop("formula in " + CellName(row, col) + " kept as its value (" + e.what() + ")");
       Put(row, col, CachedAsValue(cached), xf);
@@ -388,7 +396,7 @@ class SheetReader {
         Drop("array formulas (kept as their values)");
       } else {
         try {
-          value = Formula{"=" + DecodeFormula(found->tokens, found->extra, ctx_.links, p.row, p.column),
+          value = Formula{FormulaText(DecodeFormula(found->tokens, found->extra, ctx_.links, p.row, p.column)),
                           p.cached};
         } catch (const FormatError& e) {
           Drop("formula in " + CellName(p.row, p.column) + " kept as its value (" + e.what() + ")");
