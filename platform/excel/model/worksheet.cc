@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory_resource>
 
 #include "platform/basic/runtime_error.h"
+#include "platform/excel/model/cell_arena.h"
 #include "platform/excel/model/formula_reach.h"
 
 namespace kq::excel {
@@ -47,7 +49,11 @@ struct RowIndex {
 }  // namespace
 
 struct RowData {
-  std::vector<Slot> cells;  // sorted by column
+  explicit RowData(std::pmr::memory_resource* memory) : cells(memory) {}
+  RowData(const RowData& o, std::pmr::memory_resource* memory)
+      : cells(o.cells, memory), info(o.info), hasInfo(o.hasInfo), reach(o.reach) {}
+
+  std::pmr::vector<Slot> cells;  // sorted by column
   RowInfo info;
   bool hasInfo = false;
   int reach = 0;  // at least the largest reach of the row's formulas
@@ -61,6 +67,14 @@ struct RowData {
 };
 
 struct Worksheet::Impl {
+  static std::pmr::pool_options Pools() {
+    std::pmr::pool_options options;
+    options.largest_required_pool_block = kMaxColumns * sizeof(Slot);
+    return options;
+  }
+  // Declared before the rows, so that the rows go first.
+  std::unique_ptr<CellArena> arena = std::make_unique<CellArena>();
+  std::pmr::unsynchronized_pool_resource memory{Pools(), arena.get()};
   // Dense by row number - 1, up to the last row in use; an insert moves pointers only.
   std::vector<std::unique_ptr<RowData>> rows;
   // Rows that may hold formulas, and among them those whose formulas may look below their
@@ -76,7 +90,8 @@ struct Worksheet::Impl {
   Impl(const Impl& o)
       : formulaRows(o.formulaRows), lookDown(o.lookDown), columns(o.columns), cellCount(o.cellCount) {
     rows.reserve(o.rows.size());
-    for (const auto& r : o.rows) rows.push_back(r ? std::make_unique<RowData>(*r) : nullptr);
+    for (const auto& r : o.rows)
+      rows.push_back(r ? std::make_unique<RowData>(*r, &memory) : nullptr);
   }
 
   RowData* Find(int row) const {
@@ -85,7 +100,7 @@ struct Worksheet::Impl {
   RowData& Get(int row) {
     if (static_cast<size_t>(row) > rows.size()) rows.resize(row);
     auto& p = rows[row - 1];
-    if (!p) p = std::make_unique<RowData>();
+    if (!p) p = std::make_unique<RowData>(&memory);
     return *p;
   }
   void Release(int row) {
