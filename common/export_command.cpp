@@ -61,13 +61,54 @@ std::string ReplaceRes(const std::string& text, const std::vector<std::string>& 
   return LanguageComponent(language).ReplaceRes(text, values);
 }
 
+// Step 4: the period values the deliverable's engine reads.
+void FillPeriod(const ui::Form& form, const std::string& yearText, const std::string& monthText,
+                ExportRequest& request) {
+  request.YearText = Trim(yearText);
+  if (IsTallysheet()) {
+    request.MonthText = SummaryMonthText(monthText);
+    request.TitleText = form.Get<ui::TextBox>("TextTitle").Text();
+    return;
+  }
+  request.BeginDate = form.Get<ui::DatePicker>("dtpBeginDate").Value();
+  request.EndDate = form.Get<ui::DatePicker>("dtpEndDate").Value();
+  request.DayCount = DayCountOf(request.BeginDate, request.EndDate);
+  request.MonthText = Trim(monthText);
+}
+
+// Steps 5 and 6: who is exported. Returns the employee count, or nullopt for a stop.
+std::optional<int32_t> FillEmployees(const ui::Form& form, const ui::ListBox& list,
+                                     ExportRequest& request) {
+  if (IsTallysheet() && !TableHasField("EmpID", request.ReportTableName)) {
+    // Condition mode: the engine selects by the tree condition; the list only gives the count.
+    request.Condition = GroupCondition();
+    if (TableHasField("WageType", request.ReportTableName)) {
+      const std::string wageType = Trim(form.Get<ui::ComboBox>("CmbWageType").Text());
+      request.Condition += " and WageType=" + ado::QuoteLiteral(wageType) + " ";
+    }
+    return list.ListCount();
+  }
+  if (IsTallysheet()) GroupCondition().clear();
+  if (ListIsEmptyStop(list)) return std::nullopt;
+  request.EmployeeIds = EmployeeNumbers(list);
+  return static_cast<int32_t>(request.EmployeeIds.size());
+}
+
+struct Prefixes {
+  std::string report;
+  std::string legacy;
+};
+
+Prefixes PrefixesOfDeliverable() {
+  if (!IsTallysheet()) return {ResString(1015), "Att_"};
+  const std::string& title = Context().Title;
+  return {title, title == ResString(1039) ? "ReportPay_" : "ReportAtt_"};
+}
+
 }  // namespace
 
 void RunExportCommand(FrmMonthSheet& dialog) {
   ui::Form& form = dialog.form();
-  ReportContext& ctx = Context();
-  const bool tally = IsTallysheet();
-
   dialog.SetStatus("");
 
   const std::string yearText = form.Get<ui::TextBox>("TxtYear").Text();
@@ -87,50 +128,21 @@ void RunExportCommand(FrmMonthSheet& dialog) {
   g_request = ExportRequest();
   ExportRequest& request = g_request;
   request.ProgressBar = &form.Get<ui::ProgressBar>("ProgressBar");
-  request.ReportTableName = ctx.ReportTable;
-  request.YearText = Trim(yearText);
-  if (tally) {
-    request.MonthText = SummaryMonthText(monthText);
-    request.TitleText = form.Get<ui::TextBox>("TextTitle").Text();
-  } else {
-    request.BeginDate = form.Get<ui::DatePicker>("dtpBeginDate").Value();
-    request.EndDate = form.Get<ui::DatePicker>("dtpEndDate").Value();
-    request.DayCount = DayCountOf(request.BeginDate, request.EndDate);
-    request.MonthText = Trim(monthText);
-  }
+  request.ReportTableName = Context().ReportTable;
+  FillPeriod(form, yearText, monthText, request);
 
-  int32_t count = 0;
-  if (tally && !TableHasField("EmpID", request.ReportTableName)) {
-    // Condition mode: the engine selects by the tree condition; the list only gives the count.
-    count = list.ListCount();
-    request.Condition = GroupCondition();
-    if (TableHasField("WageType", request.ReportTableName)) {
-      const std::string wageType = Trim(form.Get<ui::ComboBox>("CmbWageType").Text());
-      request.Condition += " and WageType=" + ado::QuoteLiteral(wageType) + " ";
-    }
-  } else {
-    if (tally) GroupCondition().clear();
-    if (ListIsEmptyStop(list)) return;
-    request.EmployeeIds = EmployeeNumbers(list);
-    count = static_cast<int32_t>(request.EmployeeIds.size());
-  }
+  const std::optional<int32_t> count = FillEmployees(form, list, request);
+  if (!count) return;
 
-  std::string reportPrefix;
-  std::string legacyPrefix;
-  if (tally) {
-    reportPrefix = ctx.Title;
-    legacyPrefix = ctx.Title == ResString(1039) ? "ReportPay_" : "ReportAtt_";
-  } else {
-    reportPrefix = ResString(1015);
-    legacyPrefix = "Att_";
-  }
-  const std::optional<TemplateAndOutput> paths = ResolveTemplateAndOutput(
-      reportPrefix, legacyPrefix, count, [&dialog](const std::string& t) { dialog.SetStatus(t); });
+  const Prefixes prefixes = PrefixesOfDeliverable();
+  const std::optional<TemplateAndOutput> paths =
+      ResolveTemplateAndOutput(prefixes.report, prefixes.legacy, *count,
+                               [&dialog](const std::string& text) { dialog.SetStatus(text); });
   if (!paths) return;
   request.TemplatePath = paths->TemplatePath;
   request.OutputPath = paths->OutputPath;
 
-  dialog.SetStatus(ReplaceRes(ResString(1018), {std::to_string(count)}));
+  dialog.SetStatus(ReplaceRes(ResString(1018), {std::to_string(*count)}));
 
   const Int16 result = RunReportEngine(request);
 
