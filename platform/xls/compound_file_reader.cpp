@@ -18,6 +18,11 @@ std::string Hex(uint32_t v) {
   return s;
 }
 
+// Entry `i` of a FAT or DIFAT sector; a sector cut short by the file's end reads as free.
+uint32_t SectorEntry(std::span<const uint8_t> sector, size_t i) {
+  return 4 * i + 4 <= sector.size() ? LoadU32(sector.data() + 4 * i) : 0xFFFFFFFF;
+}
+
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -81,8 +86,8 @@ CompoundFileReader::CompoundFileReader(std::span<const uint8_t> file) : file_(fi
     seenDifat[difat] = true;
     auto s = Sector(difat);
     for (uint32_t i = 0; i + 1 < perSector && fatSectorIds.size() < fatSectors; ++i)
-      fatSectorIds.push_back(LoadU32(s.data() + 4 * i));
-    difat = LoadU32(s.data() + 4 * (perSector - 1));
+      fatSectorIds.push_back(SectorEntry(s, i));
+    difat = SectorEntry(s, perSector - 1);
     ++difatRead;
   }
 
@@ -92,7 +97,7 @@ CompoundFileReader::CompoundFileReader(std::span<const uint8_t> file) : file_(fi
     if (id >= sectorCount_)
       throw FormatError("compound file FAT sector " + Hex(id) + " is outside the file");
     auto s = Sector(id);
-    for (uint32_t i = 0; i < perSector; ++i) fat_.push_back(LoadU32(s.data() + 4 * i));
+    for (uint32_t i = 0; i < perSector; ++i) fat_.push_back(SectorEntry(s, i));
   }
 
   // Directory: a chain of 128-byte entries.

@@ -84,10 +84,10 @@ class GlobalsWriter {
     U16Rec(rec::kRefreshAll, 0);
     U16Rec(rec::kBookBool, 0);
     for (size_t i = 0; i < fonts.size(); ++i) w_.Write(rec::kFont, EncodeFont(fonts[i]));
-    for (const auto& [index, text] : customFormats)
+    for (const auto& format : customFormats)
       Rec(rec::kFormat, [&](ByteWriter& b) {
-        b.U16(index);
-        WriteBiffString(b, text);
+        b.U16(format.first);
+        WriteBiffString(b, format.second);
       });
     // XF 0 the Normal style, 1-14 further style XFs, 15 onwards one per model style.
     for (int i = 0; i < 15; ++i) {

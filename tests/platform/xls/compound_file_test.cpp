@@ -157,6 +157,17 @@ TEST(CompoundFile, DamagedFilesAreRefusedWithTheReason) {
   }
 }
 
+TEST(CompoundFile, FileCutInsideTheFatIsReadOrRefusedWithoutReadingPastIt) {
+  // The FAT comes last in our layout; cut it at every 4-byte step of its first entries.
+  std::vector<uint8_t> good = WriteCompoundFile({{"Workbook", Pattern(9000, 5)}});
+  uint32_t fatSector = HeaderU32(good, 76);
+  for (size_t keep = 0; keep <= 160; keep += 4) {
+    std::vector<uint8_t> f(good.begin(), good.begin() + SectorOffset(fatSector) + keep);
+    std::string error = ErrorOf(f);
+    if (!error.empty()) EXPECT_NE(error.find("compound file"), std::string::npos) << error;
+  }
+}
+
 TEST(CompoundFile, MiniStreamChainsAreCheckedToo) {
   std::vector<uint8_t> good = WriteCompoundFile({{"Small", Pattern(200, 5)}});
   // The mini FAT's first entry: make the stream's mini chain loop on itself.
