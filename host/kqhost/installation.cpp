@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "platform/com/in_process_server.h"
+#ifdef KQ_HOST_WITH_EXCEL
+#include "host/templates/sample_templates.h"
+#endif
 
 namespace kq::host {
 namespace fs = std::filesystem;
@@ -86,6 +89,10 @@ void InitInstallation(const Installation& installation, const fs::path& buildBin
   } else {
     log << "kept " << installation.Database().string() << "\n";
   }
+
+#ifdef KQ_HOST_WITH_EXCEL
+  WriteSampleTemplates(installation.Model(), log);
+#endif
 
   UseInstallation(installation);
   for (const auto& server : servers) {

@@ -91,7 +91,8 @@ class KqhostRunTest : public ::testing::Test {
 TEST_F(KqhostRunTest, InitInstallsRegistersAndKeepsWhatExists) {
   for (const char* p : {"bin/libmonthsheet.so", "bin/libtallysheet.so", "bin/libkqhost_components.so",
                         "bin/libkq_com.so", "bin/libkq_ado.so", "bin/libkq_ui.so", "bin/libkq_basic.so",
-                        "system/public.sys", "system/host.db", "system/registry"})
+                        "system/public.sys", "system/host.db", "system/registry",
+                        "Model/考勤月报表.xls", "Model/考勤汇总表.xls", "Model/工资明细报表.xls"})
     EXPECT_TRUE(fs::is_regular_file(dir_ / p)) << p;
   EXPECT_TRUE(fs::is_directory(dir_ / "Model"));
   EXPECT_TRUE(fs::is_directory(dir_ / "Excel"));

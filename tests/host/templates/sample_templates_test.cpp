@@ -1,0 +1,125 @@
+// The sample templates as another program reads them: Python's xlrd.
+#include "host/templates/sample_templates.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "host/db/demo_generator.h"
+#include "tests/host/db/host_db_fixture.h"
+
+namespace kq::host {
+namespace {
+
+using Cells = std::map<std::pair<int, int>, std::string>;  // (row, column) from 1
+
+// Every non-empty cell of the active sheet, read by xlrd.
+Cells ReadWithXlrd(const std::string& path, std::string& sheetName) {
+  const std::string script =
+      "import sys, xlrd\n"
+      "b = xlrd.open_workbook(sys.argv[1])\n"
+      "s = b.sheet_by_index(0)\n"
+      "print(s.name)\n"
+      "for r in range(s.nrows):\n"
+      "  for c in range(s.ncols):\n"
+      "    v = s.cell_value(r, c)\n"
+      "    if v != '':\n"
+      "      print(r + 1, c + 1, (str(int(v)) if isinstance(v, float) and v == int(v) else str(v)))\n";
+  const std::string file = path + ".py";
+  std::ofstream(file) << script;
+  FILE* pipe = ::popen(("/usr/bin/python3 '" + file + "' '" + path + "' 2>&1").c_str(), "r");
+  Cells cells;
+  if (!pipe) return cells;
+  char line[1024];
+  bool first = true;
+  while (fgets(line, sizeof line, pipe)) {
+    std::string text(line);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    if (first) {
+      sheetName = text;
+      first = false;
+      continue;
+    }
+    std::istringstream in(text);
+    int row = 0, column = 0;
+    in >> row >> column;
+    std::string value;
+    std::getline(in, value);
+    cells[{row, column}] = value.empty() ? value : value.substr(1);
+  }
+  EXPECT_EQ(::pclose(pipe), 0) << sheetName;
+  return cells;
+}
+
+class SampleTemplatesTest : public testing::TempFolderTest {};
+
+TEST_F(SampleTemplatesTest, MarksStandWhereTheFormatWantsThemAndCaptionsResolve) {
+  GenerateDemoDatabase(PathOf("host.db"), DemoOptions{});
+  auto db = testing::OpenDatabase(PathOf("host.db"));
+  std::ostringstream log;
+  WriteSampleTemplates(dir_, log);
+
+  for (const auto& t : SampleTemplates()) {
+    std::string sheet;
+    Cells cells = ReadWithXlrd((dir_ / t.fileName).string(), sheet);
+    ASSERT_FALSE(cells.empty()) << t.fileName;
+    auto at = [&cells](int row, int column) { return cells[{row, column}]; };
+    EXPECT_EQ(sheet, t.title);
+    // The column end mark is the first mark in row 1, the row end mark the first in column 1.
+    int lastColumn = 0, lastRow = 0, baseRow = 0;
+    for (int c = 1; c <= 255 && !lastColumn; ++c)
+      if (at(1, c) == "结束") lastColumn = c - 1;
+    for (int r = 1; r <= 255 && !lastRow; ++r) {
+      if (at(r, 1) == "行基准点") baseRow = r;
+      if (at(r, 1) == "结束") lastRow = r - 1;
+    }
+    EXPECT_GT(lastColumn, 1) << t.fileName;
+    EXPECT_GT(baseRow, 1) << t.fileName;
+    EXPECT_LT(baseRow, lastRow) << t.fileName;
+
+    // Every bracketed caption names a column of the report table, or is a word of the format.
+    int placeholders = 0;
+    for (const auto& [at, text] : cells) {
+      if (text.size() < 3 || text.front() != '[' || text.back() != ']') continue;
+      ++placeholders;
+      const std::string caption = text.substr(1, text.size() - 2);
+      if (caption == "标题" || caption == "月份") continue;
+      EXPECT_EQ(testing::Query(*db, "SELECT FieldName FROM TableInfo WHERE TableName = ? AND Info = ?",
+                               {t.table, caption}).size(),
+                1u)
+          << t.fileName << " [" << caption << "]";
+      EXPECT_LE(at.second, lastColumn) << t.fileName << " [" << caption << "]";
+    }
+    EXPECT_GE(placeholders, 10) << t.fileName;
+
+    if (t.table == "AttenResult") {
+      EXPECT_EQ(at(2, 2), "[工号]");  // the header field that carries EmpID
+      EXPECT_EQ(at(baseRow + 3, 1), "7");  // sums begin after the punch columns
+      const int e = lastRow + 1;
+      EXPECT_EQ(at(e + 4, 2), "是");  // make-up days shown
+      EXPECT_EQ(at(e + 5, 2), "是");  // holiday names shown
+      EXPECT_EQ(at(e + 6, 2), "否");  // no preview
+    } else {
+      EXPECT_EQ(at(1, 1), "[标题]");
+      EXPECT_EQ(at(baseRow + 1, 6), "{F}");
+    }
+  }
+}
+
+TEST_F(SampleTemplatesTest, AUsersOwnTemplateIsKept) {
+  std::ofstream(dir_ / "考勤汇总表.xls") << "the user's own";
+  std::ostringstream log;
+  WriteSampleTemplates(dir_, log);
+  std::ifstream in(dir_ / "考勤汇总表.xls");
+  std::string text;
+  std::getline(in, text);
+  EXPECT_EQ(text, "the user's own");
+  EXPECT_NE(log.str().find("kept "), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "考勤月报表.xls"));
+}
+
+}  // namespace
+}  // namespace kq::host
