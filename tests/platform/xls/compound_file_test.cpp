@@ -164,7 +164,9 @@ TEST(CompoundFile, FileCutInsideTheFatIsReadOrRefusedWithoutReadingPastIt) {
   for (size_t keep = 0; keep <= 160; keep += 4) {
     std::vector<uint8_t> f(good.begin(), good.begin() + SectorOffset(fatSector) + keep);
     std::string error = ErrorOf(f);
-    if (!error.empty()) EXPECT_NE(error.find("compound file"), std::string::npos) << error;
+    if (!error.empty()) {
+      EXPECT_NE(error.find("compound file"), std::string::npos) << error;
+    }
   }
 }
 
