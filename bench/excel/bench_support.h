@@ -23,11 +23,14 @@ class Stopwatch {
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
+// `targetSeconds` 0: a benchmark of size, without a time to meet.
 inline void Report(const char* name, double seconds, double targetSeconds, size_t cells) {
   double peak = PeakMegabytes();
-  std::printf("%s: %.3f s (target < %.1f s), peak memory %.1f MB (target < 300 MB), %zu cells, "
+  char target[48] = "";
+  if (targetSeconds > 0) std::snprintf(target, sizeof target, " (target < %.1f s)", targetSeconds);
+  std::printf("%s: %.3f s%s, peak memory %.1f MB (target < 300 MB), %zu cells, "
               "%.0f bytes per cell at the peak\n",
-              name, seconds, targetSeconds, peak, cells, cells ? peak * 1048576 / cells : 0.0);
+              name, seconds, target, peak, cells, cells ? peak * 1048576 / cells : 0.0);
 }
 
 }  // namespace kq::excel::bench
