@@ -391,15 +391,20 @@ TEST_F(ExportCommand, TallysheetConditionModeAfterASearch) {
 
 TEST_F(ExportCommand, TallysheetLegacyPrefixFollowsTheTitle) {
   const struct {
+    ui::Edition edition;
     const char* title;
     Names after;
   } cases[] = {
-      {"工资明细报表", {"ReportAtt_b.xls", "工资明细报表_a.xls"}},
-      {"考勤汇总表", {"ReportPay_a.xls", "考勤汇总表_b.xls"}},
+      {ui::Edition::Simplified, "工资明细报表", {"ReportAtt_b.xls", "工资明细报表_a.xls"}},
+      {ui::Edition::Simplified, "考勤汇总表", {"ReportPay_a.xls", "考勤汇总表_b.xls"}},
+      // The title is compared with string 1039 of the edition in use.
+      {ui::Edition::Traditional, "工資明細報表", {"ReportAtt_b.xls", "工資明細報表_a.xls"}},
+      {ui::Edition::Traditional, "工资明细报表", {"ReportPay_a.xls", "工资明细报表_b.xls"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
     Open(Flavour::Tallysheet, "WageDetail", c.title);
+    ui::SetEdition(c.edition);
     install->AddTemplates({"ReportPay_a.xls", "ReportAtt_b.xls"});
     Get<ui::TreeView>("tvwGroup").ClickNode("Root.0");
     Confirm();
@@ -410,6 +415,24 @@ TEST_F(ExportCommand, TallysheetLegacyPrefixFollowsTheTitle) {
     engine.requests.clear();
     TearDown();
   }
+}
+
+TEST_F(ExportCommand, MonthsheetMatchesTemplatesAndOutputsOfTheEditionInUse) {
+  Open(Flavour::Monthsheet, "AttenResult");
+  install->AddTemplates({"考勤月报表.xls", "考勤月報表.xls"});
+  install->AddOutputs({"考勤月报表_old.xls", "考勤月報表_old.xls"});
+  Get<ui::TreeView>("tvwGroup").ClickNode("Root.0");
+  ui::SetEdition(ui::Edition::Traditional);
+  WatchStatus();
+  engine.result = 3;
+  Confirm();
+  ASSERT_EQ(engine.requests.size(), 1u);
+  EXPECT_EQ(engine.requests[0].TemplatePath, install->Model() + "考勤月報表.xls");
+  EXPECT_EQ(engine.requests[0].OutputPath, OutputOf("考勤月報表", 3));
+  EXPECT_EQ(install->ExcelNames(), Names{"考勤月报表_old.xls"});
+  EXPECT_EQ(during, Names{"您已選取[3]人的信息進行輸出，正在處理中……"});
+  EXPECT_EQ(Status(), "考勤月報表輸出成功！本次共輸出人數：3");
+  EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 TEST_F(ExportCommand, MonthsheetAdoptsAttTemplatesAndAsksWhichToUse) {
