@@ -17,9 +17,11 @@ void ShowA(const ShowAArgs& args) {
   {
     Ref<com::IDispatch> database = com::CreateObject("Corekit.Cls_DataBase");
     const Variant cn = com::CallByName(database, "ActiveCn", com::InvokeKind::PropertyGet);
-    connection = QueryAs<ado::Connection>(cn.ToObject());
-    // Set on a typed variable: anything but a connection is a type mismatch.
-    if (!connection) throw RuntimeError(ErrorNumber::kTypeMismatch);
+    const Ref<IUnknown> object = cn.ToObject();
+    connection = QueryAs<ado::Connection>(object);
+    // Set on a typed variable: Nothing is taken, anything but a connection is a type mismatch.
+    if (!connection && !(cn.IsObject() && !object))
+      throw RuntimeError(ErrorNumber::kTypeMismatch);
   }
   ctx.Connection = connection;
 

@@ -68,6 +68,20 @@ TEST_F(ShowATest, FailingDatabaseComponentEndsShowABeforeTheDialog) {
   EXPECT_TRUE(boxes.toolkit->OpenForms().empty());
 }
 
+TEST_F(ShowATest, HostWithoutAConnectionFailsAtTheDialogsLoad) {
+  SetUpFor(Flavour::Monthsheet);
+  host->connection = Ref<ado::Connection>();  // ActiveCn gives Nothing
+  try {
+    Show("AttenResult");
+    FAIL() << "ShowA returned";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.number(), 91);
+  }
+  EXPECT_FALSE(common::Context().Connection);
+  EXPECT_EQ(common::FrmMonthSheet::Open(), nullptr);
+  EXPECT_TRUE(boxes.toolkit->OpenForms().empty());
+}
+
 TEST_F(ShowATest, UncreatableDatabaseComponentFailsWith429) {
   SetUpFor(Flavour::Tallysheet);
   host->uncreatable = {"corekit.cls_database"};
