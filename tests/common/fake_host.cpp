@@ -121,6 +121,7 @@ Ref<com::IDispatch> MakeAuth(FakeHost& host) {
       Method("InitMainTree", [host](std::span<com::Arg> a) {
         ui::TreeView& tree = Control<ui::TreeView>(a[1].get());
         host->tree_users.push_back(a[2].get().ToString());
+        if (host->connection_left_by_tree) a[0].get() = Variant(host->connection_left_by_tree);
         if (tree.Count() > 0) return Variant();
         for (const auto& n : host->main_tree) {
           if (n.parent.empty())

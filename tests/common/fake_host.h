@@ -43,6 +43,8 @@ struct FakeHost {
   };
   std::vector<Node> main_tree;
   std::vector<std::string> tree_users;  // User passed to each InitMainTree
+  // When set, InitMainTree leaves this connection in its by-reference connection argument.
+  Ref<ado::Connection> connection_left_by_tree;
 
   struct EmployeeCall {
     std::string sql, user, title;

@@ -155,6 +155,14 @@ TEST_F(MonthsheetDialog, LoadsLocalisationAndDateQuote) {
   EXPECT_EQ(host->tree_users, std::vector<std::string>{"admin"});
 }
 
+TEST_F(MonthsheetDialog, KeepsTheConnectionTheHostLeavesInItsArgument) {
+  Ref<ado::Connection> other = OpenHostDatabase(db_path);
+  host->connection_left_by_tree = other;
+  Show("AttenResult");
+  EXPECT_EQ(common::Context().Connection, other);
+  EXPECT_EQ(common::Context().User, "admin");
+}
+
 TEST_F(MonthsheetDialog, SettingsFileLiesBesideTheModuleFolder) {
   Show("AttenResult");
   Close();
