@@ -1,6 +1,7 @@
 #include "platform/excel/model/worksheet.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <memory_resource>
 
@@ -24,6 +25,13 @@ bool IsBlank(const Cell& cell) {
 int ReachOf(const CellValue& value) {
   if (const Formula* f = std::get_if<Formula>(&value)) return FormulaReach(f->text);
   return 0;
+}
+
+// Revisions are unique across all sheets, so that a sheet that replaced another at the same
+// address is never taken for it.
+uint64_t NextRevision() {
+  static std::atomic<uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 // Ascending row numbers that move with the rows.
@@ -84,7 +92,7 @@ struct Worksheet::Impl {
   RowIndex lookDown;
   std::vector<std::optional<ColumnInfo>> columns = std::vector<std::optional<ColumnInfo>>(kMaxColumns);
   size_t cellCount = 0;
-  uint64_t revision = 0;
+  uint64_t revision = NextRevision();
 
   Impl() = default;
   Impl(const Impl& o)
@@ -137,7 +145,7 @@ const Cell* Worksheet::FindCell(int row, int column) const {
 }
 
 void Worksheet::SetCell(int row, int column, Cell cell) {
-  ++impl_->revision;
+  impl_->revision = NextRevision();
   if (IsBlank(cell)) {
     ClearCell(row, column);
     return;
@@ -167,7 +175,7 @@ void Worksheet::SetStyle(int row, int column, StyleId style) {
 }
 
 void Worksheet::ClearCell(int row, int column) {
-  ++impl_->revision;
+  impl_->revision = NextRevision();
   RowData* data = impl_->Find(row);
   if (!data) return;
   auto it = std::lower_bound(data->cells.begin(), data->cells.end(), column,
@@ -225,7 +233,7 @@ const RowInfo* Worksheet::FindRow(int row) const {
 }
 
 RowInfo& Worksheet::MutableRow(int row) {
-  ++impl_->revision;
+  impl_->revision = NextRevision();
   RowData& data = impl_->Get(row);
   if (!data.hasInfo) {
     data.hasInfo = true;
@@ -260,7 +268,7 @@ void Worksheet::ForEachColumn(
 }
 
 void Worksheet::ShiftRowsDown(int row, int count) {
-  ++impl_->revision;
+  impl_->revision = NextRevision();
   if (count <= 0) return;
   auto& rows = impl_->rows;
   if (static_cast<size_t>(row) <= rows.size()) {
@@ -294,7 +302,7 @@ void Worksheet::ShiftRowsDown(int row, int count) {
 }
 
 void Worksheet::RemoveRows(int row, int count) {
-  ++impl_->revision;
+  impl_->revision = NextRevision();
   if (count <= 0) return;
   int end = row + count - 1;
   auto& rows = impl_->rows;
@@ -341,7 +349,7 @@ void Worksheet::RemoveRows(int row, int count) {
 
 void Worksheet::RewriteFormulas(int fromRow, const FormulaRewrite& rewrite,
                                 const std::function<int(int reach)>& reachAfter) {
-  ++impl_->revision;
+  impl_->revision = NextRevision();
   auto visit = [&](int row) {
     RowData* data = impl_->Find(row);
     if (!data || data->reach < fromRow) return;

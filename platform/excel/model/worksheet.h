@@ -66,7 +66,8 @@ class KQ_API Worksheet {
                         const std::function<void(int column, const Cell&)>& visit) const;
   size_t CellCount() const;
   // Changes whenever a member function changes cells or row properties (MutableRow counts
-  // as a change when called), so that an unchanged area can be recognised.
+  // as a change when called), so that an unchanged area can be recognised. No two sheets
+  // ever show the same revision.
   uint64_t revision() const;
   // The smallest rectangle holding every stored cell; nullopt for an empty sheet.
   std::optional<CellRange> UsedRange() const;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "platform/basic/runtime_error.h"
 
 namespace kq::excel {
@@ -116,6 +118,53 @@ TEST(WorksheetRows, RewriteOffersOnlyFormulasThatCanReach) {
     return std::optional<std::string>();
   });
   EXPECT_EQ(offered.front(), "=A1+B200") << "the rewritten formula reaches further now";
+}
+
+}  // namespace
+}  // namespace kq::excel
+
+namespace kq::excel {
+namespace {
+
+TEST(WorksheetRevision, EveryChangeShowsAndNoTwoSheetsShare) {
+  Worksheet s("S");
+  std::set<uint64_t> seen{s.revision()};
+  auto changed = [&](const char* what) {
+    EXPECT_TRUE(seen.insert(s.revision()).second) << what;
+  };
+  s.SetValue(1, 1, 1.0);
+  changed("SetValue");
+  s.SetStyle(1, 2, 3);
+  changed("SetStyle");
+  s.ClearCell(1, 1);
+  changed("ClearCell");
+  s.MutableRow(4);
+  changed("MutableRow");
+  s.ShiftRowsDown(1, 1);
+  changed("ShiftRowsDown");
+  s.RemoveRows(1, 1);
+  changed("RemoveRows");
+  uint64_t before = s.revision();
+  s.FindCell(1, 2);
+  s.UsedRange();
+  EXPECT_EQ(s.revision(), before) << "reading changes nothing";
+  Worksheet copy(s);
+  EXPECT_NE(copy.revision(), s.revision());
+  EXPECT_NE(Worksheet("T").revision(), Worksheet("T").revision());
+}
+
+TEST(WorksheetCells, ALargeSheetCopiesWhole) {
+  Worksheet s("S");
+  for (int r = 1; r <= 3000; ++r)
+    for (int c = 1; c <= 30; c += 3)
+      s.SetValue(r, c, r % 2 ? CellValue(static_cast<double>(r * c))
+                             : CellValue(std::string("text of some length ") + std::to_string(r)));
+  Worksheet copy(s);
+  s.RemoveRows(1, 3000);
+  EXPECT_EQ(copy.CellCount(), 30000u);
+  EXPECT_EQ(copy.FindCell(2999, 28)->value, CellValue(2999.0 * 28));
+  EXPECT_EQ(copy.FindCell(3000, 1)->value, CellValue(std::string("text of some length 3000")));
+  EXPECT_EQ(s.CellCount(), 0u);
 }
 
 }  // namespace
