@@ -49,7 +49,6 @@ class ClsDataBase : public com::DispatchObject {
       return {};
     };
     AddPropertyPut("ActiveCn", put);
-    AddPropertyPut("ActiveCn", com::Arity{1, 0}, put);
     // Open(connection string): the host's database, for reading only.
     AddMethod("Open", com::Arity{1, 0}, [](std::span<com::Arg> args) -> Variant {
       SharedConnection() = OpenReadOnly(com::ArgAt(args, 0).ToString());

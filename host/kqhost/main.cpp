@@ -26,16 +26,20 @@ constexpr const char* kUsage =
     "       kqhost schema\n";
 
 // What the demonstration does on a fresh installation: each plug-in opened as the host
-// opens it, a group chosen, and what each recorded.
+// opens it, what each recorded, a group chosen and exported, and the workbooks saved.
 constexpr const char* kDemoScript = R"(clock 2024-01-31 09:30:05
 showa monthsheet user=admin title=考勤月报表 table=AttenResult
 dump context
-node Root.0
+node Root.0.1
+confirm
+save
 dump StatusBar
 close
 showa tallysheet user=admin title=考勤汇总表 table=AttenSum
 dump context
 node Root.1
+confirm
+save
 dump StatusBar
 close
 dump settings

@@ -41,17 +41,18 @@ ui::MsgBoxResult ScriptToolkit::ShowMessageBox(const ui::MessageBoxRequest& requ
   out_ << "msgbox: " << EscapeForEvent(request.title.value_or("")) << " | "
        << EscapeForEvent(request.text) << " | " << ButtonsText(request.buttons) << " | "
        << IconText(request.icon) << "\n";
-  std::optional<ScriptWord> answer;
-  if (!answers_.empty()) {
-    answer = answers_.front();
-    answers_.pop_front();
+  // The first queued button; texts wait for an input box.
+  std::optional<ui::MsgBoxResult> button;
+  for (auto it = answers_.begin(); it != answers_.end(); ++it) {
+    if ((button = ButtonWord(*it))) {
+      answers_.erase(it);
+      break;
+    }
   }
-  std::optional<ui::MsgBoxResult> button = answer ? ButtonWord(*answer) : std::nullopt;
   if (button) QueueButton(*button);
   ui::MsgBoxResult result = HeadlessToolkit::ShowMessageBox(request);
   out_ << "answered: " << ui::ButtonName(result);
-  if (!answer) out_ << " (default, nothing queued)";
-  else if (!button) out_ << " (default; the queued answer \"" << EscapeForEvent(answer->text) << "\" is no button)";
+  if (!button) out_ << " (default, nothing queued)";
   else if (Shown().back().answered == ui::ShownBox::Answered::RefusedScript)
     out_ << " (default; the queued " << ui::ButtonName(*button) << " is not on this box)";
   out_ << "\n";
@@ -62,20 +63,22 @@ std::optional<std::string> ScriptToolkit::ShowInputBox(const ui::InputBoxRequest
   if (beforeBox_) beforeBox_();
   out_ << "inputbox: " << EscapeForEvent(request.title.value_or("")) << " | "
        << EscapeForEvent(request.prompt) << " | " << EscapeForEvent(request.default_text) << "\n";
+  // The first queued text, cancel or ok; other buttons wait for a message box.
   std::optional<ScriptWord> answer;
-  if (!answers_.empty()) {
-    answer = answers_.front();
-    answers_.pop_front();
+  for (auto it = answers_.begin(); it != answers_.end(); ++it) {
+    auto b = ButtonWord(*it);
+    if (!b || b == ui::MsgBoxResult::Cancel || b == ui::MsgBoxResult::OK) {
+      answer = *it;
+      answers_.erase(it);
+      break;
+    }
   }
   std::optional<ui::MsgBoxResult> button = answer ? ButtonWord(*answer) : std::nullopt;
-  bool refused = false;
   if (answer && !button) QueueInput(answer->text);
   else if (button == ui::MsgBoxResult::Cancel) QueueInputCancel();
-  else if (button && button != ui::MsgBoxResult::OK) refused = true;
   std::optional<std::string> result = HeadlessToolkit::ShowInputBox(request);
   out_ << "answered: " << (result ? "\"" + EscapeForEvent(*result) + "\"" : std::string("cancel"));
   if (!answer) out_ << " (default, nothing queued)";
-  else if (refused) out_ << " (default; the queued " << ui::ButtonName(*button) << " is not on this box)";
   else if (button == ui::MsgBoxResult::OK) out_ << " (default)";
   out_ << "\n";
   return result;

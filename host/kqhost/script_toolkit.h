@@ -10,15 +10,17 @@
 namespace kq::host {
 
 // The headless toolkit of a scripted run: boxes take the script's answers in the order they
-// were queued, whatever the kind of box, and every box and answer is printed as an event.
+// were queued (a message box the first queued button, an input box the first queued text,
+// cancel or ok), and every box and answer is printed as an event.
 class ScriptToolkit : public ui::HeadlessToolkit {
  public:
   // `beforeBox` runs before a box is printed (the run reports a changed status first).
   ScriptToolkit(std::ostream& out, std::function<void()> beforeBox)
       : out_(out), beforeBox_(std::move(beforeBox)) {}
 
-  // An answer word: ok, cancel, yes, no, abort, retry, ignore name a button (cancel also
-  // cancels an input box); any other word, or any quoted word, is the text of an input box.
+  // An answer word: ok, cancel, yes, no, abort, retry, ignore name a button of a message box
+  // (cancel and ok also answer an input box: cancel it, accept its default); any other word,
+  // or any quoted word, is the text typed into an input box.
   void QueueAnswer(ScriptWord answer) { answers_.push_back(std::move(answer)); }
   size_t PendingAnswers() const { return answers_.size(); }
 

@@ -34,28 +34,37 @@ TEST_F(ScriptToolkitTest, PrintsEachBoxAndItsAnswer) {
             "answered: \"dflt\" (default, nothing queued)\n");
 }
 
-TEST_F(ScriptToolkitTest, AnswersGoToTheNextBoxWhateverItsKind) {
-  toolkit_.QueueAnswer({"no", false});
-  toolkit_.QueueAnswer({"cancel", false});
-  toolkit_.QueueAnswer({"cancel", true});  // quoted: the text "cancel"
-  toolkit_.QueueAnswer({"cancel", false});
-  toolkit_.QueueAnswer({"yes", false});  // not on an OK box
+TEST_F(ScriptToolkitTest, ButtonsGoToMessageBoxesAndTextsToInputBoxesInQueueOrder) {
   toolkit_.QueueAnswer({"typed text", true});
-  EXPECT_EQ(Message(MsgBoxButtons::YesNo), MsgBoxResult::No);
-  EXPECT_EQ(Input(), std::nullopt);
+  toolkit_.QueueAnswer({"no", false});
+  toolkit_.QueueAnswer({"cancel", true});  // quoted: the text "cancel"
+  toolkit_.QueueAnswer({"cancel", false});  // whichever box comes first
+  toolkit_.QueueAnswer({"yes", false});     // not on an OK box: used up, default taken
+  toolkit_.QueueAnswer({"ok", false});      // an input box's default text
+  EXPECT_EQ(Message(MsgBoxButtons::YesNo), MsgBoxResult::No);  // the text waits
+  EXPECT_EQ(Input(), "typed text");
   EXPECT_EQ(Input(), "cancel");
-  EXPECT_EQ(Message(MsgBoxButtons::OKCancel), MsgBoxResult::Cancel);
+  EXPECT_EQ(Input(), std::nullopt);
   EXPECT_EQ(Message(MsgBoxButtons::OKOnly), MsgBoxResult::OK);
-  EXPECT_EQ(Message(MsgBoxButtons::OKOnly), MsgBoxResult::OK);
+  EXPECT_EQ(Input(), "dflt");
   EXPECT_EQ(toolkit_.PendingAnswers(), 0u);
+  EXPECT_EQ(Message(MsgBoxButtons::OKCancel), MsgBoxResult::OK);
   const std::string out = out_.str();
-  for (const char* line : {"answered: No\n", "answered: cancel\n", "answered: \"cancel\"\n",
-                           "answered: Cancel\n",
+  const char* answers[] = {"answered: No\n",
+                           "answered: \"typed text\"\n",
+                           "answered: \"cancel\"\n",
+                           "answered: cancel\n",
                            "answered: OK (default; the queued Yes is not on this box)\n",
-                           "answered: OK (default; the queued answer \"typed text\" is no button)\n"})
-    EXPECT_NE(out.find(line), std::string::npos) << line << "\nin:\n" << out;
+                           "answered: \"dflt\" (default)\n",
+                           "answered: OK (default, nothing queued)\n"};
+  size_t from = 0;
+  for (const char* line : answers) {
+    size_t at = out.find(line, from);
+    ASSERT_NE(at, std::string::npos) << line << "\nin:\n" << out;
+    from = at;
+  }
   // The record of the toolkit keeps every box for the plug-ins' tests.
-  EXPECT_EQ(toolkit_.Shown().size(), 6u);
+  EXPECT_EQ(toolkit_.Shown().size(), 7u);
 }
 
 TEST(BoxTexts, ButtonsAndIcons) {
