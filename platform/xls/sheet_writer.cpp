@@ -304,7 +304,7 @@ class SheetWriter {
       value[0] = 3;  // no result known: an empty text until the reader calculates
     }
     w.Bytes(value);
-    w.U16(0x0003);  // always calculate, calculate on load
+    w.U16(0x0001);  // fAlwaysCalc: calculated whenever the file is opened
     w.U32(0);
     w.U16(uint16_t(tokens.size()));
     w.Bytes(tokens);

@@ -147,6 +147,7 @@ TEST_F(Interop, LibreOfficeShowsComputedResultsOfOurFormulas) {
       ",17.25,,",      // AVERAGE + MAX of absolute references
       ",66.5,,",       // a defined name
       ",#DIV/0!,,",
+      ",-6,,",         // recalculated, not the stale cached 999
   };
   for (size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(rows[i], expected[i]) << "row " << i + 1;
   EXPECT_EQ(rows[19], "merged,,,");

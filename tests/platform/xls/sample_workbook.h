@@ -58,6 +58,7 @@ inline std::unique_ptr<excel::Workbook> BuildSampleWorkbook() {
   data.SetValue(15, 2, Formula{"=AVERAGE(B2,B3)+MAX($B$2:$B$3)", {}});
   data.SetValue(16, 2, Formula{"=(B2+B3)*Rate", {}});
   data.SetValue(17, 2, Formula{"=SUM(B2:B3)/0", {}});
+  data.SetValue(18, 2, Formula{"=B3*2", 999.0});  // a result gone stale since it was cached
   data.SetCell(20, 1, {std::string("merged"), headerStyle});
   data.mergedAreas.push_back({20, 1, 21, 3});
   data.mergedAreas.push_back({23, 2, 23, 4});

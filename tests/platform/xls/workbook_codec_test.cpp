@@ -221,6 +221,11 @@ TEST(WriteWorkbook, CachedResultsOfEveryKindReadBack) {
 TEST(WriteWorkbook, KeepsSummaryStreamsAndMoreThanOneRecordOfMergedAreas) {
   auto book = testing::BuildSampleWorkbook();
   book->keptStreams.push_back({"\005SummaryInformation", std::vector<uint8_t>(200, 7)});
+  book->date1904 = true;
+  book->activeSheet = 1;
+  book->firstVisibleTab = 1;
+  book->palette[10] = 0x123456;
+  book->AddSheet("Hidden").hidden = true;
   excel::Worksheet& s = book->Sheet(1);
   for (int i = 0; i < 2100; ++i) s.mergedAreas.push_back({i * 2 + 1, 5, i * 2 + 2, 6});
   s.MutableColumn(256).width256 = 1000;
