@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -107,6 +108,49 @@ TEST_F(SampleTemplatesTest, MarksStandWhereTheFormatWantsThemAndCaptionsResolve)
       EXPECT_EQ(at(baseRow + 1, 6), "{F}");
     }
   }
+}
+
+// LibreOffice reads every cell of the three templates as they were written.
+TEST_F(SampleTemplatesTest, LibreOfficeReadsTheTemplates) {
+  std::ostringstream log;
+  WriteSampleTemplates(dir_, log);
+  const std::string profile = "file://" + (dir_ / "lo-profile").string();
+  const std::string command = "soffice --headless -env:UserInstallation=" + profile +
+                              " --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir '" +
+                              (dir_ / "csv").string() + "' '" + (dir_ / "考勤月报表.xls").string() + "' '" +
+                              (dir_ / "考勤汇总表.xls").string() + "' '" + (dir_ / "工资明细报表.xls").string() +
+                              "' > /dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  auto csv = [&](const char* name) {
+    std::ifstream in(dir_ / "csv" / name);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  EXPECT_EQ(csv("考勤月报表.csv"),
+            "考勤月报表,,,,,,,,,,,,,结束\n"
+            "工号：,[工号],,姓名：,[姓名],,部门：,[部门],,月份：,[月份],,,\n"
+            "日期,上班1,下班1,上班2,下班2,加班上班,加班下班,出勤工时,迟到分钟,早退分钟,加班工时,旷工工时,请假工时,\n"
+            "行基准点,[上班1],[下班1],[上班2],[下班2],[加班上班],[加班下班],[出勤工时],[迟到分钟],[早退分钟],"
+            "[加班工时],[旷工工时],[请假工时],\n"
+            "周六,,,,,,,,,,,,,\n"
+            "周日,,,,,,,,,,,,,\n"
+            "7,合计,,,,,,,,,,,,\n"
+            "结束,,,,,,,,,,,,,\n"
+            ",,,,,,,,,,,,,\n"
+            "周六标签,  星期六,,,,,,,,,,,,\n"
+            "周日标签,  星期日,,,,,,,,,,,,\n"
+            "显示调休,是,,,,,,,,,,,,\n"
+            "显示假日名称,是,,,,,,,,,,,,\n"
+            "预览后关闭,否,,,,,,,,,,,,\n");
+  EXPECT_EQ(csv("工资明细报表.csv"),
+            "[标题],,,,,,,,,,,,,结束\n"
+            "序号,工号,姓名,部门,薪资类别,基本工资,加班费,津贴,奖金,扣款,社保,个人所得税,实发工资,\n"
+            "行基准点,[工号],[姓名],[部门],[薪资类别],[基本工资],[加班费],[津贴],[奖金],[扣款],[社保],"
+            "[个人所得税],[实发工资],\n"
+            "合计,,,,,{F},{G},{H},{I},{J},{K},{L},{M},\n"
+            "结束,,,,,,,,,,,,,\n");
+  EXPECT_NE(csv("考勤汇总表.csv").find("行基准点,[工号],[姓名],[部门],[班组],[应出勤天数]"), std::string::npos);
 }
 
 TEST_F(SampleTemplatesTest, AUsersOwnTemplateIsKept) {
