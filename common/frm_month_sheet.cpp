@@ -318,8 +318,8 @@ void FrmMonthSheet::OnSearchKey(int32_t key) {
   const std::string number = Trim(form_->Get<ui::TextBox>("TxtEmpID").Text());
   const std::string name = Trim(form_->Get<ui::TextBox>("TxtEmployee").Text());
   if (key != ui::TextBox::kEnter || (number.empty() && name.empty())) return;
-  // The search has no failure handling of its own in the original, where a failure would
-  // end the host's event; it is shown the way the tree click shows its failures.
+  // A failure of the host here is shown the way the tree click shows its failures, rather
+  // than escaping from the key-press event.
   try {
     const std::string query = SearchQuery(CurrentFlavour(), ctx.PersonTable, number, name);
     std::optional<AccessAuth> fresh;

@@ -11,7 +11,8 @@ class KQ final : public com::DispatchObject {
  public:
   KQ() {
     AddMethod("ShowA", com::Arity{4, 2}, [](std::span<com::Arg> a) {
-      // Arguments take their declared types before the body runs, as in the original.
+      // Arguments take their declared types before the body runs: a date that is no date fails
+      // the call before anything of the context changes.
       ShowAArgs args;
       args.VarUser = com::ArgAt(a, 0).ToString();
       args.VarTitle = com::ArgAt(a, 1).ToString();

@@ -142,6 +142,23 @@ KQ_SERVER_TEST(KQ_SERVER_FIXTURE, SecondShowAOnANewObjectKeepsTheOneDialog) {
   EXPECT_EQ(Probe(ProbeOf(first), "User").ToString(), "b");  // one context for all objects
 }
 
+KQ_SERVER_TEST(KQ_SERVER_FIXTURE, DateThatIsNoDateFailsBeforeTheContextChanges) {
+  com::RegisterServer(Library());
+  Ref<com::IDispatch> kq = com::CreateObject(id.progId);
+  Variant user(std::string("first")), title(std::string("T")), caption;
+  CallShowA(kq, user, title, "AttenResult", caption, nullptr, int16_t{1});
+  Variant second_user(std::string("second")), bad_date(std::string("no date"));
+  try {
+    CallShowA(kq, second_user, title, "AttenResult", caption, &bad_date, int16_t{9});
+    FAIL() << "ShowA returned";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.number(), 13);
+  }
+  Ref<com::IDispatch> probe = ProbeOf(kq);
+  EXPECT_EQ(Probe(probe, "LanguageType").ToInt32(), 1);
+  EXPECT_EQ(Probe(probe, "User").ToString(), "first");
+}
+
 KQ_SERVER_TEST(KQ_SERVER_FIXTURE, InterfaceHasOnlyShowA) {
   com::RegisterServer(Library());
   Ref<com::IDispatch> kq = com::CreateObject(id.progId);
