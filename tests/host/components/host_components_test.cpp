@@ -152,6 +152,22 @@ TEST_F(HostComponentsTest, ActiveCnIsTheHostsReadOnlyConnection) {
   EXPECT_FALSE(fs::exists(*dir_ / "none.db"));
 }
 
+// Without a connection handed over, ActiveCn opens the installation's own database: the
+// one beside the library's folder, which a build folder does not have.
+TEST_F(HostComponentsTest, ActiveCnWithoutAHandedOverConnectionOpensTheInstallationsDatabase) {
+  auto db = com::CreateObject("Corekit.Cls_DataBase");
+  CallByName(db, "Close", InvokeKind::Method);
+  EXPECT_FALSE(connection_->IsOpen());
+  try {
+    CallByName(db, "ActiveCn", InvokeKind::PropertyGet);
+    FAIL() << "opened a database that is not there";
+  } catch (const RuntimeError& e) {
+    EXPECT_NE(e.description().find((fs::path(KQ_BIN_DIR).parent_path() / "system" / "host.db").string()),
+              std::string::npos)
+        << e.description();
+  }
+}
+
 TEST_F(HostComponentsTest, ClassModuleReadsAndWritesTheSettingsFileByName) {
   auto shared = com::CreateObject("hub_shared.classmodule");
   const std::string path = (*dir_ / "public.sys").string();
