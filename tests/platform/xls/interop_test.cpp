@@ -60,6 +60,7 @@ class Interop : public ::testing::Test {
                     (dir_ / "lo_resaved.xls").string(), (dir_ / "xlwt.xls").string(),
                     (dir_ / "xlwt_resaved.xls").string()},
                    kCsvFilter, dir_);
+    SofficeConvert({(dir_ / "ours.xls").string()}, "xlsx", dir_);
   }
 
   static void TearDownTestSuite() {
@@ -151,6 +152,43 @@ TEST_F(Interop, LibreOfficeShowsComputedResultsOfOurFormulas) {
   };
   for (size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(rows[i], expected[i]) << "row " << i + 1;
   EXPECT_EQ(rows[19], "merged,,,");
+}
+
+TEST_F(Interop, LibreOfficeReadsOurPageSetupWindowAndNames) {
+  // LibreOffice's own .xlsx of our file shows what it understood of each record.
+  auto r = RunCommand(std::string(kPython) +
+                      " -c 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]);"
+                      " print(z.read(\"xl/workbook.xml\").decode());"
+                      " print(z.read(\"xl/worksheets/sheet1.xml\").decode())' " +
+                      Quote(Path("ours.xlsx")));
+  ASSERT_EQ(r.status, 0) << r.output;
+  const char* expected[] = {
+      "localSheetId=\"0\" name=\"_xlnm.Print_Area\" vbProcedure=\"false\">Data!$A$1:$D$20<",
+      "localSheetId=\"0\" name=\"_xlnm.Print_Titles\" vbProcedure=\"false\">Data!$1:$1<",
+      "name=\"Rate\" vbProcedure=\"false\">&apos;Other sheet&apos;!$A$2<",
+      "showGridLines=\"false\"",
+      "zoomScale=\"85\"",
+      "<pane xSplit=\"1\" ySplit=\"1\" topLeftCell=\"B2\" activePane=\"bottomRight\" state=\"frozen\"/>",
+      "<pageMargins left=\"0.5\" right=\"0.4\" top=\"0.9\" bottom=\"0.8\" header=\"0.3\" footer=\"0.2\"/>",
+      "<pageSetup paperSize=\"8\"",
+      "fitToWidth=\"1\" fitToHeight=\"0\"",
+      "orientation=\"landscape\"",
+      "firstPageNumber=\"3\" useFirstPageNumber=\"true\"",
+      "gridLines=\"true\"",
+      "horizontalCentered=\"true\" verticalCentered=\"false\"",
+      "<pageSetUpPr fitToPage=\"true\"/>",
+      "<oddHeader>&amp;CPage &amp;P of &amp;N</oddHeader>",
+      "<oddFooter>&amp;L&amp;D</oddFooter>",
+      "<brk id=\"9\" man=\"true\"",
+      "<brk id=\"24\" man=\"true\"",
+      "<colBreaks count=\"1\" manualBreakCount=\"1\"><brk id=\"2\" man=\"true\"",
+      "<mergeCell ref=\"A20:C21\"/>",
+      "<mergeCell ref=\"B23:D23\"/>",
+      "<row r=\"2\" customFormat=\"false\" ht=\"30\" hidden=\"false\" customHeight=\"true\"",
+      "<row r=\"5\" customFormat=\"false\" ht=\"12.75\" hidden=\"true\"",
+      "customWidth=\"true\" hidden=\"true\" outlineLevel=\"0\" max=\"3\" min=\"3\"",
+  };
+  for (const char* text : expected) EXPECT_NE(r.output.find(text), std::string::npos) << text;
 }
 
 TEST_F(Interop, ReadsWhatXlwtWrites) {
