@@ -62,6 +62,25 @@ std::optional<double> ReadNumber(const std::string& text) {
   return v;
 }
 
+// What typing a formula would refuse: text that is no tokens, unbalanced parentheses, an
+// operator with nothing after it. The rest of the grammar is the file format's business.
+void CheckFormula(const std::string& text) {
+  std::vector<FormulaToken> tokens = TokenizeFormula(text);  // 1004 naming the formula
+  int depth = 0;
+  const FormulaToken* last = nullptr;
+  for (const FormulaToken& t : tokens) {
+    if (t.kind == FormulaTokenKind::Space) continue;
+    if (t.kind == FormulaTokenKind::OpenParen) ++depth;
+    if (t.kind == FormulaTokenKind::CloseParen && --depth < 0) break;
+    last = &t;
+  }
+  bool dangling = last && last->kind == FormulaTokenKind::Operator && last->text != "%";
+  if (depth != 0 || !last || dangling)
+    throw RuntimeError(ErrorNumber::kApplication,
+                       "Formula \"" + text + "\": " +
+                           (depth != 0 ? "its parentheses do not match." : "it ends too early."));
+}
+
 Variant CachedToVariant(const decltype(Formula::cached)& cached) {
   if (const double* d = std::get_if<double>(&cached)) return Variant(*d);
   if (const std::string* s = std::get_if<std::string>(&cached)) return Variant(*s);
@@ -152,7 +171,7 @@ void Range::SetValue(const Variant& value) {
       const std::string& text = std::get<std::string>(value.raw());
       if (text.empty()) break;
       if (text[0] == '=' && text.size() > 1) {
-        TokenizeFormula(text);  // raises 1004 naming the formula when it cannot be read
+        CheckFormula(text);
         cellValue = excel::Formula{text, {}};
       } else {
         cellValue = text;

@@ -31,7 +31,8 @@ class KQ_API Range {
   Variant Value() const;
   // Writes every cell of the range: numbers stay numbers; a Date becomes its serial number
   // and the cell gets a date format unless it shows dates already; a text beginning with
-  // "=" becomes a formula (1004 when it cannot be read); a text that reads as a number
+  // "=" becomes a formula (1004 when it cannot be read: unknown characters, unbalanced
+  // parentheses, a trailing operator); a text that reads as a number
   // becomes that number unless the cell is formatted as text ("@"); "" and Empty clear the
   // value; other texts stay texts. The cells keep their formats.
   void SetValue(const Variant& value);

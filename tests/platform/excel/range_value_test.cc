@@ -116,8 +116,20 @@ TEST_F(RangeValue, AreasWriteEveryCellAndReadAsRows) {
 }
 
 TEST_F(RangeValue, RefusesWhatCannotBeACellValue) {
-  EXPECT_EQ(ErrorOf([&] { sheet.Cells(1, 1).SetValue(Variant("=A1 @ B1")); }), 1004);
-  EXPECT_EQ(model().FindCell(1, 1), nullptr) << "nothing half-written";
+  for (const char* bad : {"=A1 @ B1", "=SUM(A1:A2", "=SUM(A1))", "=A1+", "=(", "=\"open"}) {
+    try {
+      sheet.Cells(1, 1).SetValue(Variant(bad));
+      ADD_FAILURE() << bad;
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.number(), 1004) << bad;
+      EXPECT_NE(e.description().find(bad), std::string::npos) << e.description();
+    }
+    EXPECT_EQ(model().FindCell(1, 1), nullptr) << "nothing half-written: " << bad;
+  }
+  for (const char* good : {"=5%", "=-A1", "=(A1)*2", "=SUM((A1:A2))", "=\"a\"&\"b\""}) {
+    sheet.Cells(2, 1).SetValue(Variant(good));
+    EXPECT_EQ(sheet.Cells(2, 1).Formula(), good);
+  }
   EXPECT_EQ(ErrorOf([&] { sheet.Cells(1, 1).SetValue(Variant(Variant::Array{Variant(1.0)})); }),
             13);
   EXPECT_EQ(ErrorOf([&] { sheet.Rows(1).SetValue(Variant(1.0)); }), 1004);
