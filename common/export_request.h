@@ -15,7 +15,7 @@ namespace kq::common {
 // confirmation and read by the engine during the one call that follows. Fields that one
 // deliverable does not use stay at their defaults.
 struct ExportRequest {
-  std::vector<std::string> EmployeeIds;  // in list order; empty in tallysheet's condition mode
+  std::vector<std::string> EmployeeIds;    // in list order; empty in tallysheet's condition mode
   ui::ProgressBar* ProgressBar = nullptr;  // the dialog's; the engine shows, moves and hides it
   std::string TemplatePath;
   std::string OutputPath;
@@ -24,9 +24,9 @@ struct ExportRequest {
   Date BeginDate;               // monthsheet
   Date EndDate;                 // monthsheet
   std::string YearText;
-  std::string MonthText;   // tallysheet: "03" for March
-  std::string TitleText;   // tallysheet: as typed
-  std::string Condition;   // tallysheet: empty in ID mode
+  std::string MonthText;      // tallysheet: "03" for March
+  std::string TitleText;      // tallysheet: as typed
+  std::string Condition;      // tallysheet: empty in ID mode
   std::string LastErrorText;  // written by the engine: its own failure message, or empty
 };
 

@@ -21,8 +21,7 @@ bool HasReportEngine() { return static_cast<bool>(Installed()); }
 Int16 RunReportEngine(ExportRequest& request) {
   // A copy, so that an engine that installs another one does not destroy itself mid-call.
   ReportEngine engine = Installed();
-  if (!engine)
-    throw RuntimeError(ErrorNumber::kObjectNotSet, "No report engine is installed");
+  if (!engine) throw RuntimeError(ErrorNumber::kObjectNotSet, "No report engine is installed");
   return engine(request);
 }
 

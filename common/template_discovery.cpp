@@ -73,9 +73,7 @@ std::optional<size_t> ChooseTemplate(const std::vector<std::string>& names,
 
 }  // namespace
 
-std::string ApplicationFolder() {
-  return FolderOverride() ? *FolderOverride() : ModuleFolder();
-}
+std::string ApplicationFolder() { return FolderOverride() ? *FolderOverride() : ModuleFolder(); }
 
 void SetApplicationFolder(std::optional<std::string> folder) {
   FolderOverride() = std::move(folder);

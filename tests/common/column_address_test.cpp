@@ -20,10 +20,9 @@ TEST(ColumnAbsRef, ListedValuesAndSaturation) {
   const struct {
     int32_t column;
     const char* expected;
-  } cases[] = {{1, "$A"},     {26, "$Z"},    {27, "$AA"},        {52, "$AZ"},
-               {53, "$BA"},   {69, "$BQ"},   {70, "$BR"},        {71, "$BR"},
-               {0, "$BR"},    {-1, "$BR"},   {300, "$BR"},       {INT32_MIN, "$BR"},
-               {INT32_MAX, "$BR"}};
+  } cases[] = {{1, "$A"},    {26, "$Z"},         {27, "$AA"},       {52, "$AZ"}, {53, "$BA"},
+               {69, "$BQ"},  {70, "$BR"},        {71, "$BR"},       {0, "$BR"},  {-1, "$BR"},
+               {300, "$BR"}, {INT32_MIN, "$BR"}, {INT32_MAX, "$BR"}};
   for (const auto& c : cases) EXPECT_EQ(common::ColumnAbsRef(c.column), c.expected) << c.column;
 }
 
@@ -39,9 +38,9 @@ TEST(ColumnLetter, ListedValuesAndOutOfRange) {
   const struct {
     int16_t column;
     const char* expected;
-  } cases[] = {{1, "A"},    {26, "Z"},    {27, "AA"},  {52, "AZ"},  {53, "BA"},
-               {78, "BZ"},  {79, "CA"},   {255, "IU"}, {256, "IV"}, {0, "IV"},
-               {257, "IV"}, {-1, "IV"},   {INT16_MIN, "IV"}, {INT16_MAX, "IV"}};
+  } cases[] = {{1, "A"},    {26, "Z"},  {27, "AA"},        {52, "AZ"},       {53, "BA"},
+               {78, "BZ"},  {79, "CA"}, {255, "IU"},       {256, "IV"},      {0, "IV"},
+               {257, "IV"}, {-1, "IV"}, {INT16_MIN, "IV"}, {INT16_MAX, "IV"}};
   for (const auto& c : cases) EXPECT_EQ(common::ColumnLetter(c.column), c.expected) << c.column;
 }
 

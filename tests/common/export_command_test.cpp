@@ -55,10 +55,17 @@ TEST(EmployeeNumber, FromListEntries) {
     const char* entry;
     const char* number;
   } cases[] = {
-      {"0012     王小明", "0012"},   {"00123     王大", "00123"},   {"0012      长空格", "0012"},
-      {"  0012     前空格", "0012"}, {"0012  两个空格", ""},         {"0012", ""},
-      {"", ""},                      {"王 小     明", "王 小"},     {"0012\t    制表", ""},
-      {"A  B     C     D", "A  B"},  {"     只有名字", ""},
+      {"0012     王小明", "0012"},
+      {"00123     王大", "00123"},
+      {"0012      长空格", "0012"},
+      {"  0012     前空格", "0012"},
+      {"0012  两个空格", ""},
+      {"0012", ""},
+      {"", ""},
+      {"王 小     明", "王 小"},
+      {"0012\t    制表", ""},
+      {"A  B     C     D", "A  B"},
+      {"     只有名字", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(common::EmployeeNumberOf(c.entry), c.number) << c.entry;
 }
@@ -102,8 +109,8 @@ TEST(SummaryMonth, ZeroInFrontBelowTen) {
   const struct {
     const char* typed;
     const char* text;
-  } cases[] = {{"3", "03"}, {" 3 ", "03"}, {"9", "09"}, {"10", "10"}, {"12", "12"},
-               {"03", "003"}, {"0", "00"}};
+  } cases[] = {{"3", "03"},  {" 3 ", "03"}, {"9", "09"}, {"10", "10"},
+               {"12", "12"}, {"03", "003"}, {"0", "00"}};
   for (const auto& c : cases) EXPECT_EQ(common::SummaryMonthText(c.typed), c.text) << c.typed;
 }
 
@@ -180,8 +187,8 @@ TEST_F(ExportCommand, PeriodCheck) {
     const char* year;
     const char* month;
     bool passes;
-  } cases[] = {{"2024", "3", true},  {" 2024 ", " 3 ", true}, {"2024", "", false},
-               {"", "3", false},     {"abc", "3", false},     {"2024", "三", false}};
+  } cases[] = {{"2024", "3", true}, {" 2024 ", " 3 ", true}, {"2024", "", false},
+               {"", "3", false},    {"abc", "3", false},     {"2024", "三", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("'") + c.year + "' '" + c.month + "'");
     Open(Flavour::Tallysheet, "WageDetail", "考勤汇总表");
@@ -228,7 +235,7 @@ TEST_F(ExportCommand, RangeTooLongForTheDayCountEndsInTheFailureBox) {
   Confirm();
   EXPECT_TRUE(engine.requests.empty());
   EXPECT_EQ(boxes.Boxes(), Names{"提示信息|6:Overflow|0"});
-  EXPECT_EQ(Status(), "");  // step 1 was done
+  EXPECT_EQ(Status(), "");                                        // step 1 was done
   EXPECT_EQ(install->ExcelNames(), Names{"考勤月报表_old.xls"});  // step 7 was not
 }
 
@@ -473,8 +480,7 @@ TEST_F(ExportCommand, OtherFailuresShowNumberAndDescriptionAndKeepDoneSteps) {
   common::Context().Language = nullptr;  // the host's language object is gone
   Confirm();
   EXPECT_TRUE(engine.requests.empty());
-  EXPECT_EQ(boxes.Boxes(),
-            Names{"提示信息|91:Object variable or With block variable not set|0"});
+  EXPECT_EQ(boxes.Boxes(), Names{"提示信息|91:Object variable or With block variable not set|0"});
   EXPECT_TRUE(install->ExcelNames().empty());  // the earlier output was deleted before
   EXPECT_EQ(Status(), "");
 

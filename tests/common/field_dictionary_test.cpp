@@ -105,10 +105,10 @@ TEST_F(FieldDictionary, TableHasField) {
     const char* table;
     bool expected;
   } cases[] = {
-      {"EmpID", "AttenResult", true},  {"WageType", "AttenResult", false},
-      {"WageType", "Wages", true},     {"EmpID", "Wages", false},
-      {"EmpID", "O'Table", true},      {"EmpID", "NoSuchTable", false},
-      {"EmpID", "", false},            {"EmpID", "x') OR ('1'='1", false},
+      {"EmpID", "AttenResult", true}, {"WageType", "AttenResult", false},
+      {"WageType", "Wages", true},    {"EmpID", "Wages", false},
+      {"EmpID", "O'Table", true},     {"EmpID", "NoSuchTable", false},
+      {"EmpID", "", false},           {"EmpID", "x') OR ('1'='1", false},
       {"empid", "ATTENRESULT", true},
   };
   for (const auto& c : cases)

@@ -25,11 +25,24 @@ TEST(TemplateChoice, Answers) {
     int count;
     std::optional<int> position;
   } cases[] = {
-      {"0", 2, 0},         {"1", 2, 1},           {"01", 2, 1},       {"00", 2, 0},
-      {"2", 2, {}},        {"-1", 2, {}},         {" 1", 2, {}},      {"1 ", 2, {}},
-      {"a", 2, {}},        {"", 2, {}},           {"+1", 2, {}},      {"1.0", 2, {}},
-      {"１", 2, {}},       {"10", 11, 10},        {"11", 11, {}},     {"0", 1, 0},
-      {"000000000000000000000001", 2, 1},         {"99999999999999999999999", 11, {}},
+      {"0", 2, 0},
+      {"1", 2, 1},
+      {"01", 2, 1},
+      {"00", 2, 0},
+      {"2", 2, {}},
+      {"-1", 2, {}},
+      {" 1", 2, {}},
+      {"1 ", 2, {}},
+      {"a", 2, {}},
+      {"", 2, {}},
+      {"+1", 2, {}},
+      {"1.0", 2, {}},
+      {"１", 2, {}},
+      {"10", 11, 10},
+      {"11", 11, {}},
+      {"0", 1, 0},
+      {"000000000000000000000001", 2, 1},
+      {"99999999999999999999999", 11, {}},
   };
   for (const auto& c : cases)
     EXPECT_EQ(common::ParseTemplateChoice(c.answer, c.count), c.position)
@@ -129,9 +142,9 @@ TEST_F(Discovery, TemplatesMatchThePrefixOnly) {
 
 TEST_F(Discovery, ChoiceBoxAndItsAnswers) {
   const struct {
-    const char* answer;           // nullptr: Cancel
+    const char* answer;                        // nullptr: Cancel
     std::optional<ui::MsgBoxResult> question;  // the Yes/No answer, when asked
-    const char* chosen;           // nullptr: stop
+    const char* chosen;                        // nullptr: stop
   } cases[] = {
       {"0", {}, "考勤月报表_A.xls"},
       {"1", {}, "考勤月报表_B.xls"},
@@ -284,13 +297,15 @@ TEST_F(Discovery, NoTemplateBoxOfTallysheetNamesThePrefixInBothEditions) {
   EXPECT_FALSE(Resolve("考勤汇总表", "ReportAtt_", 3));
   const auto& shown = boxes.toolkit->Shown();
   ASSERT_EQ(shown.size(), 2u);
-  EXPECT_EQ(shown[0].text, install.app +
-                               "\\..\\Model 文件夹中没有可用的模版文件，请先设计模版文件再输出！\n\r"
-                               "模版文件是以“考勤汇总表”开头的Excel文件，里面有报表格式。");
+  EXPECT_EQ(shown[0].text,
+            install.app +
+                "\\..\\Model 文件夹中没有可用的模版文件，请先设计模版文件再输出！\n\r"
+                "模版文件是以“考勤汇总表”开头的Excel文件，里面有报表格式。");
   EXPECT_EQ(shown[0].title, "提示信息");
-  EXPECT_EQ(shown[1].text, install.app +
-                               "\\..\\Model 文件夾中沒有可用的模版文件，請先設計模版文件再輸出！\n\r"
-                               "模版文件是以\"考勤汇总表\"開頭的Excel文件，裏面有報表格式。");
+  EXPECT_EQ(shown[1].text,
+            install.app +
+                "\\..\\Model 文件夾中沒有可用的模版文件，請先設計模版文件再輸出！\n\r"
+                "模版文件是以\"考勤汇总表\"開頭的Excel文件，裏面有報表格式。");
   EXPECT_EQ(shown[1].title, "提示資訊");
 }
 
@@ -308,7 +323,7 @@ TEST(EnsureFolder, CreatesAndIgnoresEveryFailure) {
   TempFolder root;
   common::EnsureFolder(root.path + "/new/");
   EXPECT_TRUE(std::filesystem::is_directory(root.path + "/new"));
-  EXPECT_NO_THROW(common::EnsureFolder(root.path + "/new/"));           // exists
+  EXPECT_NO_THROW(common::EnsureFolder(root.path + "/new/"));            // exists
   EXPECT_NO_THROW(common::EnsureFolder(root.path + "/no/parent/here"));  // parent missing
   EXPECT_FALSE(std::filesystem::exists(root.path + "/no"));
 }
@@ -321,7 +336,7 @@ TEST(DeleteMatchingFiles, DeletesMatchingOrdinaryFilesOnly) {
     Installation::Write(dir + n);
   common::DeleteMatchingFiles(dir + "R*.xls");
   EXPECT_EQ(Installation::Names(dir), (Names{"R_1.xlsx", "R_folder.xls", "S_1.xls"}));
-  EXPECT_NO_THROW(common::DeleteMatchingFiles(dir + "R*.xls"));           // nothing left
+  EXPECT_NO_THROW(common::DeleteMatchingFiles(dir + "R*.xls"));             // nothing left
   EXPECT_NO_THROW(common::DeleteMatchingFiles(root.path + "/none/*.xls"));  // no folder
 }
 
