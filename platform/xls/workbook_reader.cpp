@@ -274,7 +274,10 @@ std::unique_ptr<excel::Workbook> ReadWorkbook(std::span<const uint8_t> file) {
     d.builtin = n.builtin;
     d.hidden = n.flags & 0x0001;
     d.sheetScope = n.sheetTab == 0 ? -1 : mapSheet(uint16_t(n.sheetTab - 1));
-    if (n.sheetTab != 0 && d.sheetScope < 0) continue;  // of a sheet the model does not keep
+    if (n.sheetTab != 0 && d.sheetScope < 0) {
+      ctx.Drop("defined name \"" + n.name + "\" of a sheet that is not kept");
+      continue;
+    }
     try {
       d.formula = DecodeFormula(n.tokens, n.extra, ctx.links);
     } catch (const FormatError& e) {

@@ -344,6 +344,12 @@ TEST_F(Interop, ReadsWhatLibreOfficeWrites) {
   };
   for (const auto& n : names)
     EXPECT_NE(std::find(book->names.begin(), book->names.end(), n), book->names.end()) << n.name;
+  // Small streams live in the mini stream; LibreOffice reads them back from our copy too
+  // (LibreOfficeSeesTheSameAfterOurRoundTrip).
+  ASSERT_EQ(book->keptStreams.size(), 2u);
+  EXPECT_EQ(book->keptStreams[0].name, "\005SummaryInformation");
+  EXPECT_EQ(book->keptStreams[1].name, "\005DocumentSummaryInformation");
+  EXPECT_LT(book->keptStreams[0].bytes.size(), 4096u);
 }
 
 TEST_F(Interop, RoundTripKeepsEverythingTheModelHolds) {
