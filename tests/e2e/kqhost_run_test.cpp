@@ -175,6 +175,37 @@ TEST_F(KqhostRunTest, TallysheetWageTypeFilterUnderTheUsersRights) {
   EXPECT_NE(found, "0");
 }
 
+TEST_F(KqhostRunTest, DatesTitleAndKeysReachTheDialogAndTheSettingsFile) {
+  Result r = RunScript(
+      "clock 2024-01-31 09:30:05\n"
+      "showa monthsheet user=admin title=考勤月报表 table=AttenResult\n"
+      "dates 2023-12-26 2024-01-25\n"
+      "key name 13\n"  // Enter with both boxes empty: no search
+      "close\n"
+      "showa tallysheet user=admin title=考勤汇总表 table=AttenSum\n"
+      "title \"一月 汇总\"\n"
+      "dump TextTitle\n"
+      "close\n"
+      "dump settings\n");
+  EXPECT_EQ(r.out,
+            "TextTitle: \"一月 汇总\"\n"
+            "settings: ; settings shared by the host and its report plug-ins\n"
+            "settings: \n"
+            "settings: [考勤月报表]\n"
+            "settings: BeginDateFlag=-1\n"
+            "settings: EndDateFlag=0\n"
+            "settings: BeginDateValue=26\n"
+            "settings: EndDateValue=25\n"
+            "settings: \n"
+            "settings: [考勤汇总表]\n"
+            "settings: BeginDateFlag=0\n"
+            "settings: EndDateFlag=0\n"
+            "settings: BeginDateValue=1\n"
+            "settings: EndDateValue=30\n"
+            "settings: Title=一月 汇总\n");
+  EXPECT_EQ(r.status, 0);
+}
+
 TEST_F(KqhostRunTest, DimissionReportListsFormerEmployees) {
   Result r = RunScript(
       "showa monthsheet user=admin title=考勤月报表 table=dimATTENresult\n"
