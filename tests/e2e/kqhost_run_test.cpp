@@ -240,6 +240,30 @@ TEST_F(KqhostRunTest, BoxesOfABrokenDictionaryAreAnsweredFromTheScript) {
   EXPECT_EQ(r.status, 0);
 }
 
+TEST_F(KqhostRunTest, InputBoxesTakeTheScriptsText) {
+  // A second monthly template makes the confirmation ask which one to use.
+  fs::copy_file(dir_ / "Model" / "考勤月报表.xls", dir_ / "Model" / "考勤月报表_旧.xls");
+  Result r = RunScript(
+      "clock 2024-01-31 09:30:05\n"
+      "showa monthsheet user=admin title=考勤月报表 table=AttenResult\n"
+      "node Root.0.1\n"
+      "answer yes\n"
+      "answer 1\n"
+      "confirm\n");
+  const std::string second = Count("SELECT count(*) FROM Persinfo WHERE Factory='一厂' AND Dept='生产部'");
+  const std::string asked =
+      "status: 在职人员 人数：" + second +
+      "\n"
+      "status: \n"
+      "inputbox: 选择模版…… | 系统检测到有多个模版文件，请输入数字键选择模版：\\n0，考勤月报表.xls\\n1，"
+      "考勤月报表_旧.xls | 0\n"
+      "answered: \"1\"\n";
+  ASSERT_EQ(r.out.substr(0, asked.size()), asked) << r.out;
+  // A valid choice asks nothing more; the yes queued first was never needed.
+  EXPECT_EQ(r.out.find("msgbox:"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("note: 1 queued answer was not used\n"), std::string::npos) << r.out;
+}
+
 TEST_F(KqhostRunTest, FailedExpectStopsTheRun) {
   Result r = RunScript(
       "showa monthsheet user=admin title=考勤月报表 table=AttenResult\n"
