@@ -12,7 +12,8 @@
 namespace kq::xls {
 namespace {
 
-const char* kCorpus = "/work/shared/corpus/xls";
+// The shared corpus sits beside the source tree.
+const std::string kCorpus = std::string(KQ_SOURCE_DIR) + "/../shared/corpus/xls";
 
 std::vector<std::string> CorpusFiles() {
   std::vector<std::string> files;

@@ -22,7 +22,7 @@ wait
 for o in $objs; do [ -f "$o" ] || { echo "compiling $o failed"; exit 1; }; done
 clang++ $flags -fsanitize=fuzzer $objs -o "$out/fuzz_reader"
 # Seeds: the real-world corpus.
-for f in /work/shared/corpus/xls/*/*.xls; do
+for f in "$src"/../shared/corpus/xls/*/*.xls; do
   [ -f "$f" ] && cp "$f" "$out/corpus/seed_$(basename "$f")"
 done
 exec "$out/fuzz_reader" -max_total_time="$seconds" -max_len=300000 -rss_limit_mb=2048 \

@@ -143,6 +143,42 @@ TEST(ReadWorkbook, ListsWhatTheModelDoesNotHoldAndDoesNotWriteItBack) {
   EXPECT_TRUE(again->droppedOnOpen.empty());
 }
 
+TEST(ReadWorkbook, EveryKindOfCellRecord) {
+  std::vector<uint8_t> stream = WorkbookStream(OneSheetFile());
+  std::vector<uint8_t> cells;
+  auto add = [&](uint16_t type, std::initializer_list<int> bytes) {
+    auto r = Record(type, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    cells.insert(cells.end(), r.begin(), r.end());
+  };
+  // MULRK on row 2, columns A-C: integer 5, 1.0 / 100, integer -7 / 100.
+  add(rec::kMulRk, {1, 0, 0, 0, 15, 0, 0x16, 0, 0, 0, 15, 0, 0x01, 0, 0xF0, 0x3F, 15, 0, 0xE7, 0xFF,
+                    0xFF, 0xFF, 2, 0});
+  add(rec::kNumber, {2, 0, 0, 0, 15, 0, 0, 0, 0, 0, 0, 0, 0x04, 0xC0});            // A3 -2.5
+  add(rec::kLabel, {2, 0, 1, 0, 15, 0, 2, 0, 1, 0x2D, 0x4E, 0x41, 0});            // B3 UTF-16
+  add(rec::kRString, {2, 0, 2, 0, 15, 0, 2, 0, 0, 'o', 'k', 1, 0, 0, 0, 0, 0});  // C3 with a run
+  add(rec::kBoolErr, {3, 0, 0, 0, 15, 0, 0x2A, 1});                               // A4 #N/A
+  add(rec::kBoolErr, {3, 0, 1, 0, 15, 0, 0, 0});                                  // B4 FALSE
+  add(rec::kBoolErr, {3, 0, 2, 0, 15, 0, 0x63, 1});                               // C4 unknown code
+  add(rec::kMulBlank, {4, 0, 1, 0, 0, 0, 0, 0, 2, 0});                            // B5:C5, XF 0
+  auto book = ReadWorkbook(WithStream(InsertAt(stream, LastEof(stream), cells)));
+  const excel::Worksheet& s = book->Sheet(0);
+  auto value = [&](int r, int c) { return s.FindCell(r, c) ? s.FindCell(r, c)->value : excel::CellValue{}; };
+  EXPECT_EQ(value(2, 1), excel::CellValue(5.0));
+  EXPECT_EQ(value(2, 2), excel::CellValue(0.01));
+  EXPECT_EQ(value(2, 3), excel::CellValue(-0.07));
+  EXPECT_EQ(value(3, 1), excel::CellValue(-2.5));
+  EXPECT_EQ(value(3, 2), excel::CellValue(std::string("\xE4\xB8\xAD" "A")));
+  EXPECT_EQ(value(3, 3), excel::CellValue(std::string("ok")));
+  EXPECT_EQ(value(4, 1), excel::CellValue(excel::CellError::NA));
+  EXPECT_EQ(value(4, 2), excel::CellValue(false));
+  EXPECT_EQ(value(4, 3), excel::CellValue(excel::CellError::NA));
+  // Blanks in the default format hold nothing the model keeps.
+  EXPECT_EQ(s.FindCell(5, 2), nullptr);
+  EXPECT_EQ(s.FindCell(5, 3), nullptr);
+  EXPECT_EQ(s.CellCount(), 10u);
+  EXPECT_EQ(book->droppedOnOpen, std::vector<std::string>{"sheet \"S\": rich text formatting"});
+}
+
 TEST(ReadWorkbook, SharedAndArrayFormulas) {
   // Cells B1 and B2 use one shared formula "=A<row>*2"; D1:D2 hold an array formula.
   std::vector<uint8_t> stream = WorkbookStream(OneSheetFile());
