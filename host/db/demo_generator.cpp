@@ -38,7 +38,7 @@ struct Day {
   int year, month, day;
   int weekday;  // 1 = Sunday ... 7 = Saturday
   std::string Text() const {
-    char b[16];
+    char b[32];
     std::snprintf(b, sizeof b, "%04d-%02d-%02d", year, month, day);
     return b;
   }
@@ -59,7 +59,7 @@ int Weekday(int y, int m, int d) {
 }
 
 std::string Clock(int minutes) {
-  char b[8];
+  char b[32];
   std::snprintf(b, sizeof b, "%02d:%02d", minutes / 60, minutes % 60);
   return b;
 }
@@ -224,18 +224,18 @@ class Generator {
 
   Employee MakeEmployee(int number) {
     Employee e;
-    char id[16];
+    char id[32];
     std::snprintf(id, sizeof id, "%04d", number);
     e.id = id;
     e.name = RandomName();
     e.sex = rnd_.OneIn(2) ? "男" : "女";
     e.team = &Teams()[rnd_.Below(static_cast<int>(Teams().size()))];
     e.wageType = e.team->production ? kWageTypes[1 + rnd_.Below(2)] : kWageTypes[0];
-    char date[16];
+    char date[32];
     std::snprintf(date, sizeof date, "%04d-%02d-%02d", o_.year - 1 - rnd_.Below(6),
                   1 + rnd_.Below(12), 1 + rnd_.Below(28));
     e.joinDate = date;
-    char card[16];
+    char card[32];
     std::snprintf(card, sizeof card, "%08d", 10000000 + rnd_.Below(90000000));
     e.cardNo = card;
     e.lastDay = static_cast<int>(days_.size());
@@ -308,7 +308,7 @@ class Generator {
     }
 
     auto values = Who(e);
-    char mon[4];
+    char mon[32];
     std::snprintf(mon, sizeof mon, "%02d", o_.month);
     values.insert(values.end(), {std::to_string(o_.year), std::string(mon)});
     auto sumValues = values;
