@@ -319,6 +319,25 @@ TEST_F(Discovery, WithoutTheLanguageObjectTheNoTemplateBoxFails) {
   }
 }
 
+TEST_F(Discovery, PrefixWithAFolderSeparatorTouchesNothing) {
+  install.AddTemplates({"考勤月报表.xls"});
+  install.AddOutputs({"考勤月报表_old.xls"});
+  Installation::Write(root.path + "/x_outside.xls");
+  for (const char* prefix : {"../x", "..\\x", "a/b"}) {
+    SCOPED_TRACE(prefix);
+    try {
+      Resolve(prefix, "ReportAtt_", 1);
+      ADD_FAILURE() << "no failure";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.number(), ErrorNumber::kPathFileAccess);
+      EXPECT_NE(e.description().find(prefix), std::string::npos) << e.description();
+    }
+  }
+  EXPECT_TRUE(std::filesystem::exists(root.path + "/x_outside.xls"));
+  EXPECT_EQ(install.ExcelNames(), Names{"考勤月报表_old.xls"});
+  EXPECT_TRUE(boxes.toolkit->Shown().empty());
+}
+
 TEST(EnsureFolder, CreatesAndIgnoresEveryFailure) {
   TempFolder root;
   common::EnsureFolder(root.path + "/new/");
