@@ -16,8 +16,6 @@ ReportEngine& Installed() {
 
 void InstallReportEngine(ReportEngine engine) { Installed() = std::move(engine); }
 
-bool HasReportEngine() { return static_cast<bool>(Installed()); }
-
 Int16 RunReportEngine(ExportRequest& request) {
   // A copy, so that an engine that installs another one does not destroy itself mid-call.
   ReportEngine engine = Installed();

@@ -16,7 +16,6 @@ using ReportEngine = std::function<Int16(ExportRequest& request)>;
 
 // Replaces the installed engine; an empty engine uninstalls it.
 void InstallReportEngine(ReportEngine engine);
-bool HasReportEngine();
 
 // Runs the installed engine. Raises RuntimeError 91 when none is installed.
 Int16 RunReportEngine(ExportRequest& request);
