@@ -261,7 +261,11 @@ void ScriptRunner::ShowA(const std::vector<ScriptWord>& words) {
   current_ = name;
   d.kq = com::CreateObject(name + ".KQ");
   CallByName(d.kq, "ShowA", InvokeKind::Method, args);
-  if (ui::Form* form = ui::CurrentToolkit().FindOpenForm(kDialogName)) d.form = Ref<ui::Form>::Share(form);
+  if (ui::Form* form = ui::CurrentToolkit().FindOpenForm(kDialogName)) {
+    // A dialog loaded afresh starts from an empty status; forget the last one's.
+    if (d.form && d.form.get() != form) statuses_.erase(d.form.get());
+    d.form = Ref<ui::Form>::Share(form);
+  }
 }
 
 ui::Form& ScriptRunner::Dialog() {
