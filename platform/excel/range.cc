@@ -183,8 +183,7 @@ void Range::SetValue(const Variant& value) {
   }
   for (int r = area_.firstRow; r <= area_.lastRow; ++r) {
     for (int c = area_.firstColumn; c <= area_.lastColumn; ++c) {
-      const Cell* old = sheet.FindCell(r, c);
-      StyleId style = old ? old->style : 0;
+      StyleId style = sheet.StyleAt(r, c);
       const CellStyle& format = book.styles.Get(style);
       CellValue v = cellValue;
       if (const std::string* s = std::get_if<std::string>(&v);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <climits>
 #include <memory_resource>
+#include <unordered_map>
 
 #include "platform/basic/runtime_error.h"
 #include "platform/excel/model/cell_arena.h"
@@ -12,20 +13,49 @@
 namespace kq::excel {
 namespace {
 
+// A stored cell in 16 bytes: numbers, booleans, errors and formatted blanks in place,
+// texts and formulas by index into the sheet's pools. A million cells of a report take
+// tens of megabytes, not hundreds.
+enum class Kind : uint8_t { Blank, Number, Boolean, Error, Text, Formula };
 struct Slot {
   uint16_t column;
-  int32_t reach;  // FormulaReach of a formula, 0 for other values
-  Cell cell;
+  Kind kind;
+  StyleId style;
+  union {
+    double number;
+    bool boolean;
+    CellError error;
+    uint32_t index;  // into the text or formula pool
+  };
+};
+static_assert(sizeof(Slot) == 16);
+
+struct FormulaEntry {
+  Formula formula;
+  int reach;  // FormulaReach of the text
 };
 
-bool IsBlank(const Cell& cell) {
-  return std::holds_alternative<std::monostate>(cell.value) && cell.style == 0;
-}
+// Values held out of line; freed places are reused.
+template <class T>
+struct Pool {
+  std::vector<T> items;
+  std::vector<uint32_t> free;
 
-int ReachOf(const CellValue& value) {
-  if (const Formula* f = std::get_if<Formula>(&value)) return FormulaReach(f->text);
-  return 0;
-}
+  uint32_t Add(T item) {
+    if (!free.empty()) {
+      uint32_t i = free.back();
+      free.pop_back();
+      items[i] = std::move(item);
+      return i;
+    }
+    items.push_back(std::move(item));
+    return static_cast<uint32_t>(items.size() - 1);
+  }
+  void Release(uint32_t i) {
+    items[i] = T{};
+    free.push_back(i);
+  }
+};
 
 // Revisions are unique across all sheets, so that a sheet that replaced another at the same
 // address is never taken for it.
@@ -67,9 +97,12 @@ struct RowData {
   int reach = 0;  // at least the largest reach of the row's formulas
 
   bool Unused() const { return cells.empty() && !hasInfo; }
+  std::pmr::vector<Slot>::iterator Lower(int column) {
+    return std::lower_bound(cells.begin(), cells.end(), column,
+                            [](const Slot& s, int c) { return s.column < c; });
+  }
   Slot* Find(int column) {
-    auto it = std::lower_bound(cells.begin(), cells.end(), column,
-                               [](const Slot& s, int c) { return s.column < c; });
+    auto it = Lower(column);
     return it != cells.end() && it->column == column ? &*it : nullptr;
   }
 };
@@ -85,6 +118,8 @@ struct Worksheet::Impl {
   std::pmr::unsynchronized_pool_resource memory{Pools(), arena.get()};
   // Dense by row number - 1, up to the last row in use; an insert moves pointers only.
   std::vector<std::unique_ptr<RowData>> rows;
+  Pool<std::string> texts;
+  Pool<FormulaEntry> formulas;
   // Rows that may hold formulas, and among them those whose formulas may look below their
   // own row (or anywhere). An edit at row r reaches formulas at r and below, and, above r,
   // only those that look down: repeated inserts near the end of a sheet stay cheap.
@@ -93,15 +128,26 @@ struct Worksheet::Impl {
   std::vector<std::optional<ColumnInfo>> columns = std::vector<std::optional<ColumnInfo>>(kMaxColumns);
   size_t cellCount = 0;
   uint64_t revision = NextRevision();
+  // Cells handed out by FindCell, built from their slots; dropped at every change.
+  mutable std::unordered_map<uint32_t, std::unique_ptr<Cell>> found;
 
   Impl() = default;
   Impl(const Impl& o)
-      : formulaRows(o.formulaRows), lookDown(o.lookDown), columns(o.columns), cellCount(o.cellCount) {
+      : texts(o.texts),
+        formulas(o.formulas),
+        formulaRows(o.formulaRows),
+        lookDown(o.lookDown),
+        columns(o.columns),
+        cellCount(o.cellCount) {
     rows.reserve(o.rows.size());
     for (const auto& r : o.rows)
       rows.push_back(r ? std::make_unique<RowData>(*r, &memory) : nullptr);
   }
 
+  void Touch() {
+    revision = NextRevision();
+    if (!found.empty()) found.clear();
+  }
   RowData* Find(int row) const {
     return row >= 1 && static_cast<size_t>(row) <= rows.size() ? rows[row - 1].get() : nullptr;
   }
@@ -121,6 +167,44 @@ struct Worksheet::Impl {
     formulaRows.Add(row);
     if (reach > row) lookDown.Add(row);
   }
+
+  int ReachOf(const Slot& s) const { return s.kind == Kind::Formula ? formulas.items[s.index].reach : 0; }
+
+  // Gives up what the slot holds out of line; the slot is then a blank.
+  void Drop(Slot& s) {
+    if (s.kind == Kind::Text) texts.Release(s.index);
+    if (s.kind == Kind::Formula) formulas.Release(s.index);
+    s.kind = Kind::Blank;
+  }
+  // Stores `value` into the (dropped) slot; returns the formula's reach, 0 for others.
+  int Store(Slot& s, CellValue&& value) {
+    switch (value.index()) {
+      case 0: s.kind = Kind::Blank; return 0;
+      case 1: s.kind = Kind::Number; s.number = std::get<double>(value); return 0;
+      case 2: s.kind = Kind::Text; s.index = texts.Add(std::move(std::get<std::string>(value))); return 0;
+      case 3: s.kind = Kind::Boolean; s.boolean = std::get<bool>(value); return 0;
+      case 4: s.kind = Kind::Error; s.error = std::get<CellError>(value); return 0;
+      default: {
+        Formula& f = std::get<Formula>(value);
+        int reach = FormulaReach(f.text);
+        s.kind = Kind::Formula;
+        s.index = formulas.Add(FormulaEntry{std::move(f), reach});
+        return reach;
+      }
+    }
+  }
+  CellValue ValueOf(const Slot& s) const {
+    switch (s.kind) {
+      case Kind::Blank: return {};
+      case Kind::Number: return s.number;
+      case Kind::Boolean: return s.boolean;
+      case Kind::Error: return s.error;
+      case Kind::Text: return texts.items[s.index];
+      case Kind::Formula: return formulas.items[s.index].formula;
+    }
+    return {};
+  }
+  Cell CellOf(const Slot& s) const { return Cell{ValueOf(s), s.style}; }
 };
 
 Worksheet::Worksheet(std::string name) : name_(std::move(name)), impl_(std::make_unique<Impl>()) {}
@@ -141,46 +225,63 @@ const Cell* Worksheet::FindCell(int row, int column) const {
   RowData* data = impl_->Find(row);
   if (!data) return nullptr;
   Slot* slot = data->Find(column);
-  return slot ? &slot->cell : nullptr;
+  if (!slot) return nullptr;
+  auto& cell = impl_->found[static_cast<uint32_t>(row - 1) * kMaxColumns + (column - 1)];
+  if (!cell) cell = std::make_unique<Cell>(impl_->CellOf(*slot));
+  return cell.get();
+}
+
+StyleId Worksheet::StyleAt(int row, int column) const {
+  RowData* data = impl_->Find(row);
+  Slot* slot = data ? data->Find(column) : nullptr;
+  return slot ? slot->style : 0;
 }
 
 void Worksheet::SetCell(int row, int column, Cell cell) {
-  impl_->revision = NextRevision();
-  if (IsBlank(cell)) {
+  impl_->Touch();
+  if (std::holds_alternative<std::monostate>(cell.value) && cell.style == 0) {
     ClearCell(row, column);
     return;
   }
   RowData& data = impl_->Get(row);
-  int reach = ReachOf(cell.value);
-  auto it = std::lower_bound(data.cells.begin(), data.cells.end(), column,
-                             [](const Slot& s, int c) { return s.column < c; });
+  auto it = data.Lower(column);
+  Slot* slot;
   if (it != data.cells.end() && it->column == column) {
-    it->cell = std::move(cell);
-    it->reach = reach;
+    slot = &*it;
+    impl_->Drop(*slot);
   } else {
-    data.cells.insert(it, Slot{static_cast<uint16_t>(column), reach, std::move(cell)});
+    Slot fresh{};
+    fresh.column = static_cast<uint16_t>(column);
+    slot = &*data.cells.insert(it, fresh);
     ++impl_->cellCount;
   }
-  if (reach) impl_->NoteFormula(row, data, reach);
+  slot->style = cell.style;
+  if (int reach = impl_->Store(*slot, std::move(cell.value))) impl_->NoteFormula(row, data, reach);
 }
 
 void Worksheet::SetValue(int row, int column, CellValue value) {
-  const Cell* old = FindCell(row, column);
-  SetCell(row, column, Cell{std::move(value), old ? old->style : 0});
+  SetCell(row, column, Cell{std::move(value), StyleAt(row, column)});
 }
 
 void Worksheet::SetStyle(int row, int column, StyleId style) {
-  const Cell* old = FindCell(row, column);
-  SetCell(row, column, Cell{old ? old->value : CellValue{}, style});
+  RowData* data = impl_->Find(row);
+  Slot* slot = data ? data->Find(column) : nullptr;
+  if (!slot) {
+    SetCell(row, column, Cell{{}, style});
+    return;
+  }
+  impl_->Touch();
+  slot->style = style;
+  if (slot->kind == Kind::Blank && style == 0) ClearCell(row, column);
 }
 
 void Worksheet::ClearCell(int row, int column) {
-  impl_->revision = NextRevision();
+  impl_->Touch();
   RowData* data = impl_->Find(row);
   if (!data) return;
-  auto it = std::lower_bound(data->cells.begin(), data->cells.end(), column,
-                             [](const Slot& s, int c) { return s.column < c; });
+  auto it = data->Lower(column);
   if (it == data->cells.end() || it->column != column) return;
+  impl_->Drop(*it);
   data->cells.erase(it);
   --impl_->cellCount;
   impl_->Release(row);
@@ -196,14 +297,15 @@ void Worksheet::ForEachCell(
     const std::function<void(int row, int column, const Cell&)>& visit) const {
   for (size_t r = 0; r < impl_->rows.size(); ++r) {
     if (!impl_->rows[r]) continue;
-    for (const Slot& s : impl_->rows[r]->cells) visit(static_cast<int>(r + 1), s.column, s.cell);
+    for (const Slot& s : impl_->rows[r]->cells)
+      visit(static_cast<int>(r + 1), s.column, impl_->CellOf(s));
   }
 }
 
 void Worksheet::ForEachCellInRow(int row,
                                  const std::function<void(int column, const Cell&)>& visit) const {
   if (RowData* data = impl_->Find(row))
-    for (const Slot& s : data->cells) visit(s.column, s.cell);
+    for (const Slot& s : data->cells) visit(s.column, impl_->CellOf(s));
 }
 
 size_t Worksheet::CellCount() const { return impl_->cellCount; }
@@ -233,7 +335,7 @@ const RowInfo* Worksheet::FindRow(int row) const {
 }
 
 RowInfo& Worksheet::MutableRow(int row) {
-  impl_->revision = NextRevision();
+  impl_->Touch();
   RowData& data = impl_->Get(row);
   if (!data.hasInfo) {
     data.hasInfo = true;
@@ -268,7 +370,7 @@ void Worksheet::ForEachColumn(
 }
 
 void Worksheet::ShiftRowsDown(int row, int count) {
-  impl_->revision = NextRevision();
+  impl_->Touch();
   if (count <= 0) return;
   auto& rows = impl_->rows;
   if (static_cast<size_t>(row) <= rows.size()) {
@@ -302,14 +404,17 @@ void Worksheet::ShiftRowsDown(int row, int count) {
 }
 
 void Worksheet::RemoveRows(int row, int count) {
-  impl_->revision = NextRevision();
+  impl_->Touch();
   if (count <= 0) return;
   int end = row + count - 1;
   auto& rows = impl_->rows;
   if (static_cast<size_t>(row) <= rows.size()) {
     size_t last = std::min(rows.size(), static_cast<size_t>(end));
-    for (size_t r = row - 1; r < last; ++r)
-      if (rows[r]) impl_->cellCount -= rows[r]->cells.size();
+    for (size_t r = row - 1; r < last; ++r) {
+      if (!rows[r]) continue;
+      impl_->cellCount -= rows[r]->cells.size();
+      for (Slot& s : rows[r]->cells) impl_->Drop(s);
+    }
     rows.erase(rows.begin() + (row - 1), rows.begin() + last);
     while (!rows.empty() && !rows.back()) rows.pop_back();
     impl_->formulaRows.RemoveRows(row, count);
@@ -349,21 +454,22 @@ void Worksheet::RemoveRows(int row, int count) {
 
 void Worksheet::RewriteFormulas(int fromRow, const FormulaRewrite& rewrite,
                                 const std::function<int(int reach)>& reachAfter) {
-  impl_->revision = NextRevision();
+  impl_->Touch();
   auto visit = [&](int row) {
     RowData* data = impl_->Find(row);
     if (!data || data->reach < fromRow) return;
     int reach = 0;
     for (Slot& s : data->cells) {
-      if (s.reach >= fromRow) {
-        Formula& f = std::get<Formula>(s.cell.value);
-        if (std::optional<std::string> text = rewrite(f.text)) {
-          f.text = std::move(*text);
-          s.reach = reachAfter && s.reach != kWideReach ? std::max(1, reachAfter(s.reach))
-                                                        : FormulaReach(f.text);
+      if (s.kind != Kind::Formula) continue;
+      FormulaEntry& e = impl_->formulas.items[s.index];
+      if (e.reach >= fromRow) {
+        if (std::optional<std::string> text = rewrite(e.formula.text)) {
+          e.formula.text = std::move(*text);
+          e.reach = reachAfter && e.reach != kWideReach ? std::max(1, reachAfter(e.reach))
+                                                        : FormulaReach(e.formula.text);
         }
       }
-      reach = std::max(reach, s.reach);
+      reach = std::max(reach, e.reach);
     }
     data->reach = reach;
     if (reach > row) impl_->lookDown.Add(row);

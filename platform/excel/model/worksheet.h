@@ -38,7 +38,8 @@ struct ColumnInfo {
 };
 
 // One sheet of cells. Rows and columns are 1-based. Cells are sparse: only cells with a
-// value or a non-default style are stored.
+// value or a non-default style are stored, each in 16 bytes with texts and formulas out of
+// line; ForEachCell and ForEachCellInRow hand out cells built for the visit.
 class KQ_API Worksheet {
  public:
   explicit Worksheet(std::string name);
@@ -51,7 +52,9 @@ class KQ_API Worksheet {
   void set_name(std::string name) { name_ = std::move(name); }
 
   // Cells. REQUIRES: row in 1..kMaxRows, column in 1..kMaxColumns.
-  const Cell* FindCell(int row, int column) const;  // nullptr when not stored
+  // nullptr when not stored. The cell stays valid until the sheet next changes.
+  const Cell* FindCell(int row, int column) const;
+  StyleId StyleAt(int row, int column) const;  // 0 when not stored
   void SetCell(int row, int column, Cell cell);
   void SetValue(int row, int column, CellValue value);  // keeps the style
   void SetStyle(int row, int column, StyleId style);    // keeps the value
