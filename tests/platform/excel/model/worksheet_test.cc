@@ -169,3 +169,69 @@ TEST(WorksheetCells, ALargeSheetCopiesWhole) {
 
 }  // namespace
 }  // namespace kq::excel
+
+namespace kq::excel {
+namespace {
+
+TEST(WorksheetCells, EveryKindOfValueReadsBackAsStored) {
+  const CellValue values[] = {
+      CellValue{},
+      0.0,
+      -1.5e300,
+      true,
+      false,
+      CellError::Div0,
+      std::string(""),
+      std::string("短"),
+      std::string(300, 'x'),
+      Formula{"=A1", {}},
+      Formula{"=SUM(B5:B35)", 42.0},
+      Formula{"=\"t\"", std::string("a cached text longer than the small-string buffer")},
+      Formula{"=1/0", CellError::Div0},
+      Formula{"=TRUE", true},
+  };
+  Worksheet s("S");
+  int column = 1;
+  for (const CellValue& v : values) s.SetCell(2, column++, Cell{v, 5});
+  column = 1;
+  for (const CellValue& v : values) {
+    const Cell* cell = s.FindCell(2, column);
+    ASSERT_NE(cell, nullptr) << column;
+    EXPECT_EQ(cell->value, v) << column;
+    EXPECT_EQ(cell->style, 5u);
+    EXPECT_EQ(s.StyleAt(2, column), 5u);
+    ++column;
+  }
+  // Two cells looked up at once are both good until the sheet changes.
+  const Cell* a = s.FindCell(2, 8);
+  const Cell* b = s.FindCell(2, 9);
+  EXPECT_EQ(a->value, CellValue(std::string("短")));
+  EXPECT_EQ(b->value, CellValue(std::string(300, 'x')));
+  EXPECT_EQ(s.StyleAt(9, 9), 0u);
+}
+
+TEST(WorksheetCells, ReplacedAndRemovedValuesLeaveNothingBehind) {
+  Worksheet s("S");
+  for (int round = 0; round < 3; ++round) {
+    for (int r = 1; r <= 50; ++r) {
+      s.SetValue(r, 1, std::string("text ") + std::to_string(r * 10 + round));
+      s.SetValue(r, 2, Formula{"=A" + std::to_string(r), {}});
+    }
+    for (int r = 1; r <= 50; r += 2) {
+      s.SetValue(r, 1, static_cast<double>(r));
+      s.ClearCell(r, 2);
+    }
+    s.RemoveRows(40, 11);
+  }
+  EXPECT_EQ(s.FindCell(2, 1)->value, CellValue(std::string("text 22")));
+  EXPECT_EQ(s.FindCell(3, 1)->value, CellValue(3.0));
+  EXPECT_EQ(s.FindCell(2, 2)->value, CellValue(Formula{"=A2", {}}));
+  EXPECT_EQ(s.FindCell(3, 2), nullptr);
+  EXPECT_EQ(s.CellCount(), 39u + 39u / 2);
+  Worksheet copy(s);
+  s.SetValue(2, 1, std::string("changed"));
+  EXPECT_EQ(copy.FindCell(2, 1)->value, CellValue(std::string("text 22")));
+}
+
+}  // namespace
+}  // namespace kq::excel
