@@ -19,6 +19,7 @@ using excel::CellError;
 using excel::Formula;
 
 constexpr int kRowsPerBlock = 32;
+constexpr size_t kMaxBreaks = 1026;  // manual page breaks each way
 
 class SheetWriter {
  public:
@@ -88,7 +89,11 @@ class SheetWriter {
     breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
     std::erase_if(breaks, [&](int b) { return b < 2 || b > limit; });
     if (breaks.empty()) return;
-    if (breaks.size() > 1026) breaks.resize(1026);
+    if (breaks.size() > kMaxBreaks)
+      throw RuntimeError(ErrorNumber::kApplication,
+                         "Cannot write the workbook: sheet \"" + sheet_.name() + "\" has " +
+                             std::to_string(breaks.size()) + " manual page breaks one way, more than the " +
+                             std::to_string(kMaxBreaks) + " a file can hold");
     Rec(type, [&](ByteWriter& b) {
       b.U16(uint16_t(breaks.size()));
       for (int at : breaks) {

@@ -264,6 +264,7 @@ TEST(WriteWorkbook, KeepsSummaryStreamsAndMoreThanOneRecordOfMergedAreas) {
   book->AddSheet("Hidden").hidden = true;
   excel::Worksheet& s = book->Sheet(1);
   for (int i = 0; i < 2100; ++i) s.mergedAreas.push_back({i * 2 + 1, 5, i * 2 + 2, 6});
+  for (int r = 2; r <= 1027; ++r) s.rowBreaks.push_back(r);  // the most one record holds
   s.MutableColumn(256).width256 = 1000;
   s.MutableColumn(256).customWidth = true;
   s.SetValue(65536, 256, std::string("last cell"));
@@ -287,6 +288,11 @@ TEST(SaveWorkbook, WhatCannotBeWrittenRaises1004AndLeavesTheFileAsItWas) {
       {"sheet name", [](auto& b) { b.Sheet(1).set_name(std::string(32, 's')); }, "must have 1 to 31 characters"},
       {"header", [](auto& b) { b.Sheet(0).pageSetup.header = std::string(300, 'h'); }, "longer than the 255"},
       {"no sheets", [](auto& b) { b.RemoveSheet(1); b.RemoveSheet(0); }, "it has no sheet"},
+      {"page breaks",
+       [](auto& b) {
+         for (int r = 2; r <= 1028; ++r) b.Sheet(1).rowBreaks.push_back(r);
+       },
+       "sheet \"Other sheet\" has 1027 manual page breaks one way, more than the 1026"},
   };
   for (const Case& c : cases) {
     auto book = testing::BuildSampleWorkbook();
