@@ -36,6 +36,21 @@ struct ContextRefs {
     ctx.User = user.ToString();
     ctx.Title = title.ToString();
   }
+  // Runs the host's call; what it left in the variables goes back into the context also
+  // when it fails, while the call's own failure is the one reported.
+  template <class Call>
+  void Around(Call&& call) {
+    try {
+      call();
+    } catch (...) {
+      try {
+        WriteBack();
+      } catch (const RuntimeError&) {
+      }
+      throw;
+    }
+    WriteBack();
+  }
 };
 
 Ref<com::IDispatch> Create(const std::string& progId) { return com::CreateObject(progId); }
@@ -71,11 +86,7 @@ void AccessAuth::InitMainTree(ui::TreeView& tree) {
   ContextRefs refs;
   Arg args[] = {Arg::ByRef(refs.connection), Arg::ByVal(Ref<ui::TreeView>::Share(&tree)),
                 Arg::ByRef(refs.user), Arg::ByRef(refs.title), Arg::ByVal(false)};
-  struct WriteBackOnExit {
-    ContextRefs& r;
-    ~WriteBackOnExit() { r.WriteBack(); }
-  } write_back{refs};
-  CallByName(obj_, "InitMainTree", InvokeKind::Method, args);
+  refs.Around([&] { CallByName(obj_, "InitMainTree", InvokeKind::Method, args); });
 }
 
 EmployeeNodeResult AccessAuth::EmployeeNode(const std::string& sql, ui::ListBox& list) {
@@ -91,11 +102,7 @@ EmployeeNodeResult AccessAuth::EmployeeNode(const std::string& sql, ui::ListBox&
                 Arg::ByVal(int16_t{5}), Arg::Missing(),
                 Arg::Missing(),         Arg::Missing(),
                 Arg::ByRef(dimission)};
-  struct WriteBackOnExit {
-    ContextRefs& r;
-    ~WriteBackOnExit() { r.WriteBack(); }
-  } write_back{refs};
-  CallByName(obj_, "EmployeeNode", InvokeKind::Method, args);
+  refs.Around([&] { CallByName(obj_, "EmployeeNode", InvokeKind::Method, args); });
   return {text.ToString(), count.ToInt32()};
 }
 
@@ -109,11 +116,7 @@ void LanguageComponent::LoadControlInfo(const std::string& name, ui::Form& form)
   Variant language(Context().LanguageType.value());
   Arg args[] = {Arg::ByRef(refs.connection), Arg::ByVal(name), Arg::ByRef(dialog),
                 Arg::ByRef(language)};
-  struct WriteBackOnExit {
-    ContextRefs& r;
-    ~WriteBackOnExit() { r.WriteBack(); }
-  } write_back{refs};
-  CallByName(obj_, "LoadControlInfo", InvokeKind::Method, args);
+  refs.Around([&] { CallByName(obj_, "LoadControlInfo", InvokeKind::Method, args); });
 }
 
 std::string LanguageComponent::ReplaceRes(const std::string& text,
