@@ -306,8 +306,9 @@ class SheetReader {
         }
         break;
       }
-      case rec::kMsoDrawing: Drop("drawings and pictures"); break;
-      case rec::kObj: Drop("drawing objects"); break;
+      // MSODRAWING alone may be an empty container Excel leaves behind; each drawn thing
+      // has an OBJ record that says what it is.
+      case rec::kObj: Drop(ObjectKind(r.data)); break;
       case rec::kNote: Drop("comments"); break;
       case rec::kDv:
       case rec::kDVal: Drop("data validation"); break;
@@ -321,6 +322,20 @@ class SheetReader {
         if (in.remaining() >= 2 && in.U16()) Drop("protection password");
         break;
       default: break;
+    }
+  }
+
+  // The kind of an OBJ record, from its first sub-record (ftCmo: type 0x15, object type).
+  static std::string ObjectKind(const std::vector<uint8_t>& data) {
+    if (data.size() < 6 || LoadU16(&data[0]) != 0x15) return "drawings";
+    switch (LoadU16(&data[4])) {
+      case 0x05: return "charts";
+      case 0x08: return "pictures";
+      case 0x19: return "comments";
+      case 0x14: return "drop-down controls (such as filter buttons)";
+      case 0x07: case 0x0B: case 0x0C: case 0x0D: case 0x0E: case 0x10: case 0x11: case 0x12:
+      case 0x13: return "form controls";
+      default: return "drawings";
     }
   }
 

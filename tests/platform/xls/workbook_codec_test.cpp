@@ -122,8 +122,13 @@ TEST(ReadWorkbook, RefusesEncryptedOlderAndDamagedFiles) {
 TEST(ReadWorkbook, ListsWhatTheModelDoesNotHoldAndDoesNotWriteItBack) {
   std::vector<uint8_t> stream = WorkbookStream(OneSheetFile());
   std::vector<uint8_t> extra;
-  for (uint16_t type : {rec::kMsoDrawing, rec::kObj, rec::kNote, rec::kDv, rec::kCondFmt, rec::kHLink}) {
+  for (uint16_t type : {rec::kMsoDrawing, rec::kNote, rec::kDv, rec::kCondFmt, rec::kHLink}) {
     auto r = Record(type, {0, 0, 0, 0, 0, 0, 0, 0});
+    extra.insert(extra.end(), r.begin(), r.end());
+  }
+  // OBJ records of a picture and a chart: ftCmo (0x15, 18 bytes) with the object type.
+  for (uint8_t kind : {0x08, 0x05, 0x08}) {
+    auto r = Record(rec::kObj, {0x15, 0, 0x12, 0, kind, 0, 1, 0, 0x11, 0x60, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     extra.insert(extra.end(), r.begin(), r.end());
   }
   auto protect = Record(rec::kProtect, {1, 0});
@@ -132,10 +137,10 @@ TEST(ReadWorkbook, ListsWhatTheModelDoesNotHoldAndDoesNotWriteItBack) {
       {{"Workbook", InsertAt(stream, LastEof(stream), extra)}, {"_VBA_PROJECT_CUR", {1, 2, 3}}});
   auto book = ReadWorkbook(file);
   std::vector<std::string> expected = {
-      "macros (VBA project)",           "sheet \"S\": drawings and pictures",
-      "sheet \"S\": drawing objects",   "sheet \"S\": comments",
-      "sheet \"S\": data validation",   "sheet \"S\": conditional formats",
-      "sheet \"S\": hyperlinks",        "sheet \"S\": sheet protection",
+      "macros (VBA project)",         "sheet \"S\": comments",
+      "sheet \"S\": data validation", "sheet \"S\": conditional formats",
+      "sheet \"S\": hyperlinks",      "sheet \"S\": pictures",
+      "sheet \"S\": charts",          "sheet \"S\": sheet protection",
   };
   EXPECT_EQ(book->droppedOnOpen, expected);
   EXPECT_EQ(book->Sheet(0).FindCell(1, 1)->value, excel::CellValue(1.0));
