@@ -163,6 +163,14 @@ KQ_SERVER_TEST(KQ_SERVER_FIXTURE, InterfaceHasOnlyShowA) {
   com::RegisterServer(Library());
   Ref<com::IDispatch> kq = com::CreateObject(id.progId);
   EXPECT_GT(kq->GetIDsOfNames("showa"), 0);
+  Ref<com::IProvideTypeInfo> info = QueryAs<com::IProvideTypeInfo>(kq);
+  ASSERT_TRUE(info);
+  const com::InterfaceInfo itf = info->GetTypeInfo();
+  EXPECT_EQ(itf.name, "_KQ");
+  EXPECT_EQ(itf.iid, Guid::Parse(id.iid));
+  EXPECT_TRUE(itf.hidden);
+  EXPECT_TRUE(itf.dual);
+  EXPECT_EQ(itf.members, (std::vector<com::MemberInfo>{{"ShowA", com::InvokeKind::Method}}));
   for (const char* name : {"User", "Dialog", "ShowB"}) {
     try {
       kq->GetIDsOfNames(name);
