@@ -61,12 +61,9 @@ class SheetReader {
     if (!reader.Next(r) || r.type != rec::kBof)
       throw FormatError("sheet \"" + sheet_.name() + "\" does not start with a BOF record at offset " +
                         std::to_string(offset));
-    bool ended = false;
+    // A missing EOF is tolerated, as other readers do.
     while (reader.Next(r)) {
-      if (r.type == rec::kEof) {
-        ended = true;
-        break;
-      }
+      if (r.type == rec::kEof) break;
       if (r.type == rec::kBof) {  // an embedded chart: skip its substream
         Drop("charts");
         int depth = 1;
@@ -84,7 +81,6 @@ class SheetReader {
         throw FormatError("sheet \"" + sheet_.name() + "\": " + e.what());
       }
     }
-    (void)ended;  // a missing EOF is tolerated, as other readers do
     ResolvePending();
     if (fitToPage_) sheet_.pageSetup.fitToPage = true;
   }
@@ -310,8 +306,7 @@ class SheetReader {
       // has an OBJ record that says what it is.
       case rec::kObj: Drop(ObjectKind(r.data)); break;
       case rec::kNote: Drop("comments"); break;
-      case rec::kDv:
-      case rec::kDVal: Drop("data validation"); break;
+      case rec::kDv: Drop("data validation"); break;  // DVAL alone holds no rule
       case rec::kCf:
       case rec::kCondFmt: Drop("conditional formats"); break;
       case rec::kHLink: Drop("hyperlinks"); break;

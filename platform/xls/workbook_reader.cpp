@@ -124,7 +124,6 @@ std::unique_ptr<excel::Workbook> ReadWorkbook(std::span<const uint8_t> file) {
     uint16_t book, first, last;
   };
   std::vector<RawExtern> externs;
-  bool palette = false;
   while (reader.Next(r)) {
     ByteReader in(r.data, "record " + HexWord(r.type) + " at offset " + std::to_string(r.offset),
                   r.offset + 4);
@@ -151,7 +150,6 @@ std::unique_ptr<excel::Workbook> ReadWorkbook(std::span<const uint8_t> file) {
           auto c = in.Bytes(4);
           book->palette[i] = (uint32_t(c[0]) << 16) | (uint32_t(c[1]) << 8) | c[2];
         }
-        palette = true;
         break;
       }
       case rec::kBoundSheet: {
@@ -164,10 +162,9 @@ std::unique_ptr<excel::Workbook> ReadWorkbook(std::span<const uint8_t> file) {
         break;
       }
       case rec::kSupBook: {
-        uint16_t count = in.U16();
+        in.Skip(2);  // sheet count
         uint16_t kind = in.U16();
         if (r.data.size() == 4 && kind == 0x0401 && selfBook < 0) selfBook = int(supBookNames.size());
-        (void)count;
         supBookNames.emplace_back();
         break;
       }
@@ -227,7 +224,6 @@ std::unique_ptr<excel::Workbook> ReadWorkbook(std::span<const uint8_t> file) {
     }
     if (r.type == rec::kEof) break;
   }
-  (void)palette;
 
   // Sheets in tab order; chart, macro and module sheets are not kept.
   std::vector<int> modelIndex(sheets.size(), -1);
