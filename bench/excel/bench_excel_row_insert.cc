@@ -2,7 +2,7 @@
 // record at a time, pushing it and the totals below it down, and each new row receives
 // its height, a running number and 14 values, through the automation members the engine
 // calls. The model row holds a formula of its own row and the totals row sums the model
-// row's column, so every insert also moves formulas.
+// row's column, so every insert also moves formulas. A second run inserts at one fixed row.
 #include <string>
 
 #include "bench_support.h"
@@ -58,6 +58,21 @@ int main() {
   const Cell* sum = sheet.Model().FindCell(out + 1, 5);
   std::printf("  totals formula now: %s\n",
               sum ? std::get<excel::Formula>(sum->value).text.c_str() : "(missing)");
+
+  // The same number of inserts at one fixed row, so that every earlier row moves down each
+  // time: the rows move as pointers, without their cells.
+  Workbook second = app->Workbooks().Add();
+  Worksheet fixed = second.ActiveSheet();
+  StyleId framedThere = second.Model().styles.Intern(framed);
+  for (int c = 1; c <= kColumns; ++c) fixed.Model().SetStyle(kBaseRow, c, framedThere);
+  kq::excel::bench::Stopwatch fixedWatch;
+  for (int k = 0; k < kRecords; ++k) {
+    fixed.Rows(kBaseRow).Copy();
+    fixed.Rows(kBaseRow).Insert(Variant(xlShiftDown));
+    fixed.Cells(kBaseRow, 1).SetValue(Variant(int32_t{k + 1}));
+  }
+  kq::excel::bench::Report("row insert (30,000 copied rows at one fixed row, values only)",
+                           fixedWatch.Seconds(), 0, fixed.Model().CellCount());
   app->Quit();
   return 0;
 }
