@@ -166,10 +166,12 @@ void FrmMonthSheet::LoadStep() {
 
 void FrmMonthSheet::ReadRangeSettings(const std::string& section, const std::string& path,
                                       bool tolerant) {
-  for (const RangeKey& key : kRangeKeys) {
+  for (size_t i = 0; i < std::size(kRangeKeys); ++i) {
+    const RangeKey& key = kRangeKeys[i];
     auto read = [&] {
       const std::string text = utility_->GetIniString(section, key.name, path);
       g_range.*key.field = ParseRangeSetting(text, key.fallback);
+      range_read_[i] = true;
     };
     if (tolerant)
       SkipOnFailure(read);
@@ -218,6 +220,7 @@ void FrmMonthSheet::InitialiseTallysheet() {
     ReadRangeSettings(ctx.Title, path, /*tolerant=*/false);
     const std::string title = utility_->GetIniString(ctx.Title, "Title", path);
     f.Get<ui::TextBox>("TextTitle").SetText(title.empty() ? ctx.Title : title);
+    title_read_ = true;
     if (!ctx.Connection) throw RuntimeError(ErrorNumber::kObjectNotSet);
     BuildOrgTree(*ctx.Connection, ctx.PersonTable, f.Get<ui::TreeView>("tvwGroup"));
     access_ = AccessAuth::Create("hub_Access.Auth");
@@ -265,9 +268,12 @@ void FrmMonthSheet::UnloadStep() {
       g_range = RangeSettingsFromPickers(m, f.Get<ui::DatePicker>("dtpBeginDate").Value(),
                                          f.Get<ui::DatePicker>("dtpEndDate").Value());
     }
-    for (const RangeKey& key : kRangeKeys)
+    for (size_t i = 0; i < std::size(kRangeKeys); ++i) {
+      if (IsTallysheet() && !range_read_[i]) continue;
+      const RangeKey& key = kRangeKeys[i];
       utility_->WriteIniFile(section, key.name, std::to_string((g_range.*key.field).value()), path);
-    if (IsTallysheet())
+    }
+    if (IsTallysheet() && title_read_)
       utility_->WriteIniFile(section, "Title", f.Get<ui::TextBox>("TextTitle").Text(), path);
   } catch (const RuntimeError& e) {
     ui::MsgBox(FailureText(e), ui::MsgBoxButtons::OKOnly, ui::MsgBoxIcon::None, BoxTitle());

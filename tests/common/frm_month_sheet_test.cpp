@@ -279,9 +279,22 @@ TEST_F(TallysheetDialog, SettingThatIsNoNumberStopsWithTypeMismatch) {
   EXPECT_EQ(boxes.Boxes(), (std::vector<std::string>{"-|13:Type mismatch|0"}));
   EXPECT_EQ(Text("TextTitle"), "");
   EXPECT_TRUE(host->language_calls.empty());
-  Close();  // the held settings: the two read, the rest as before
-  EXPECT_EQ(Written("汇总表")["BeginDateFlag"], "-1");
-  EXPECT_EQ(Written("汇总表")["BeginDateValue"], "0");
+  Close();
+  // Only what this dialog read goes back; the unread keys and the title stay as stored.
+  EXPECT_EQ(host->ini_writes,
+            (std::vector<std::string>{"汇总表/BeginDateFlag=-1", "汇总表/EndDateFlag=0"}));
+  EXPECT_EQ(Written("汇总表"), Range("-1", "0", "x", "25"));
+}
+
+TEST_F(TallysheetDialog, StoppedInitialisationLeavesTheStoredSettingsAlone) {
+  SetRange("汇总表", "-1", "0", "26", "25");
+  host->ini["汇总表"]["Title"] = "上次的标题";
+  Show("AttenSum", Date::FromYmd(1999, 5, 1), 0, "汇总表");
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  Close();
+  EXPECT_TRUE(host->ini_writes.empty());
+  EXPECT_EQ(Written("汇总表")["Title"], "上次的标题");
+  EXPECT_EQ(common::FrmMonthSheet::Open(), nullptr);
 }
 
 TEST_F(TallysheetDialog, WageTypesStartWithAnEmptyEntry) {
