@@ -110,6 +110,13 @@ class SheetReader {
   }
 
   void Handle(const Record& r, ByteReader& in) {
+    // A STRING belongs to the FORMULA just before it, with at most a SHRFMLA, ARRAY or
+    // TABLE between them.
+    if (r.type != rec::kString && r.type != rec::kShrFmla && r.type != rec::kArray &&
+        r.type != rec::kTable) {
+      stringFor_.reset();
+      pendingString_ = -1;
+    }
     switch (r.type) {
       case rec::kLabelSst: {
         uint16_t row = in.U16(), col = in.U16(), xf = in.U16();

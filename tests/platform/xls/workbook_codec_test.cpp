@@ -184,6 +184,29 @@ TEST(ReadWorkbook, EveryKindOfCellRecord) {
   EXPECT_EQ(book->droppedOnOpen, std::vector<std::string>{"sheet \"S\": rich text formatting"});
 }
 
+TEST(ReadWorkbook, AStringRecordBelongsOnlyToTheFormulaJustBeforeIt) {
+  std::vector<uint8_t> stream = WorkbookStream(OneSheetFile());
+  std::vector<uint8_t> cells;
+  auto add = [&](uint16_t type, std::vector<uint8_t> bytes) {
+    auto r = Record(type, bytes);
+    cells.insert(cells.end(), r.begin(), r.end());
+  };
+  // FORMULA "=1" with a text result to follow: value bytes 00 .. FF FF.
+  auto textFormula = [&](uint8_t col) {
+    add(rec::kFormula, {1, 0, col, 0, 15, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 3, 0, 0x1E, 1, 0});
+  };
+  textFormula(0);
+  add(rec::kString, {3, 0, 0, 'y', 'e', 's'});
+  textFormula(1);
+  add(rec::kNumber, {1, 0, 2, 0, 15, 0, 0, 0, 0, 0, 0, 0, 0x04, 0x40});  // C2 2.5
+  add(rec::kString, {5, 0, 0, 's', 't', 'r', 'a', 'y'});
+  auto book = ReadWorkbook(WithStream(InsertAt(stream, LastEof(stream), cells)));
+  const excel::Worksheet& s = book->Sheet(0);
+  EXPECT_EQ(s.FindCell(2, 1)->value, excel::CellValue(Formula{"=1", std::string("yes")}));
+  EXPECT_EQ(s.FindCell(2, 2)->value, excel::CellValue(Formula{"=1", std::string()}));
+  EXPECT_EQ(s.FindCell(2, 3)->value, excel::CellValue(2.5));
+}
+
 TEST(ReadWorkbook, SharedAndArrayFormulas) {
   // Cells B1 and B2 use one shared formula "=A<row>*2"; D1:D2 hold an array formula.
   std::vector<uint8_t> stream = WorkbookStream(OneSheetFile());
