@@ -86,7 +86,10 @@ ScriptRunner::ScriptRunner(Installation installation, std::ostream& out)
   toolkit_ = std::make_shared<ScriptToolkit>(out_, [this] { FlushStatus(); });
 }
 
-ScriptRunner::~ScriptRunner() = default;
+ScriptRunner::~ScriptRunner() {
+  for (auto& [name, d] : deliverables_)
+    if (d.bar) d.bar->PanelTextChange.Disconnect(d.barHook);
+}
 
 int ScriptRunner::Run(std::istream& script) {
   try {
@@ -174,9 +177,11 @@ ScriptRunner::Outcome ScriptRunner::Execute(const std::vector<ScriptWord>& words
     std::vector<int> positions;
     for (size_t i = 1; i < words.size(); ++i) positions.push_back(WholeNumber(words[i].text, "an entry"));
     auto& list = Dialog().Get<ui::ListBox>("lstEmpInfo");
-    // The user's clicks: the first entry alone, the others added with Ctrl.
-    list.ClickItem(positions[0]);
-    for (size_t i = 1; i < positions.size(); ++i) list.CtrlClickItem(positions[i]);
+    // The whole selection first, then one click: the dialog sees the final choice only.
+    for (int p : positions) list.List(p);  // an entry outside the list changes nothing
+    for (int i = 0; i < list.ListCount(); ++i) list.SetSelected(i, false);
+    for (int p : positions) list.SetSelected(p, true);
+    list.Click.Raise();
   } else if (command == "spin") {
     Require(words, 3, "spin year|month N");
     const std::string spin = words[1].text == "year"    ? "UDYear"
@@ -265,6 +270,7 @@ void ScriptRunner::ShowA(const std::vector<ScriptWord>& words) {
     // A dialog loaded afresh starts from an empty status; forget the last one's.
     if (d.form && d.form.get() != form) statuses_.erase(d.form.get());
     d.form = Ref<ui::Form>::Share(form);
+    WatchStatus(d);
   }
 }
 
@@ -287,6 +293,16 @@ void ScriptRunner::FlushStatus() {
       last = text;
     }
   }
+}
+
+void ScriptRunner::WatchStatus(Deliverable& d) {
+  auto* bar = dynamic_cast<ui::StatusBar*>(d.form->FindControl("StatusBar"));
+  if (bar == d.bar.get()) return;
+  if (d.bar) d.bar->PanelTextChange.Disconnect(d.barHook);
+  d.bar = Ref<ui::StatusBar>::Share(bar);
+  if (bar) d.barHook = bar->PanelTextChange.Connect([this](int panel) {
+    if (panel == 1) FlushStatus();
+  });
 }
 
 void ScriptRunner::FlushHandedOver() {

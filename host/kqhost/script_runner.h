@@ -12,6 +12,7 @@
 #include "host/kqhost/script_toolkit.h"
 #include "platform/com/dispatch.h"
 #include "platform/ui/form.h"
+#include "platform/ui/status_bar.h"
 
 namespace kq::host {
 
@@ -36,6 +37,8 @@ class ScriptRunner {
   struct Deliverable {
     Ref<com::IDispatch> kq;  // the object of the last showa
     Ref<ui::Form> form;      // its dialog, while one was shown
+    Ref<ui::StatusBar> bar;  // the dialog's status bar, watched while the run lasts
+    int barHook = 0;         // the watch's id on `bar`
   };
   enum class Outcome { Next, Stop };
 
@@ -44,6 +47,8 @@ class ScriptRunner {
   void ShowA(const std::vector<ScriptWord>& words);
   ui::Form& Dialog();
   void FlushStatus();
+  // Prints the dialog's status each time its first panel changes, mid-command included.
+  void WatchStatus(Deliverable& d);
   // Prints every workbook newly in the user's hands.
   void FlushHandedOver();
   void SaveWorkbooks();

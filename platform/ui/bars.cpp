@@ -28,7 +28,10 @@ const std::string& StatusBar::PanelText(int index) const {
 
 void StatusBar::SetPanelText(int index, std::string text) {
   if (index < 1 || index > PanelCount()) throw errors::IndexOutOfBounds();
-  panels_[static_cast<size_t>(index - 1)] = std::move(text);
+  std::string& panel = panels_[static_cast<size_t>(index - 1)];
+  if (panel == text) return;
+  panel = std::move(text);
+  PanelTextChange.Raise(index);
 }
 
 const Guid& ProgressBar::Iid() {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/ui/control.h"
+#include "platform/ui/event.h"
 
 namespace kq::ui {
 
@@ -19,6 +20,9 @@ class KQ_API StatusBar : public Control {
   // Raises RuntimeError 35600 "Index out of bounds" outside 1..PanelCount.
   const std::string& PanelText(int index) const;
   void SetPanelText(int index, std::string text);
+
+  // Raised with the panel's index after its text changed (setting the same text is no change).
+  Event<int> PanelTextChange;
 
  private:
   StatusBar() : Control(ControlKind::StatusBar) {}

@@ -264,6 +264,23 @@ TEST_F(KqhostRunTest, InputBoxesTakeTheScriptsText) {
   EXPECT_NE(r.out.find("note: 1 queued answer was not used\n"), std::string::npos) << r.out;
 }
 
+TEST_F(KqhostRunTest, AConfirmationPrintsEveryStatusItShows) {
+  Result r = RunScript(
+      "clock 2024-01-31 09:30:05\n"
+      "showa monthsheet user=admin title=考勤月报表 table=AttenResult\n"
+      "node Root.0.1\n"
+      "confirm\n");
+  const std::string second = Count("SELECT count(*) FROM Persinfo WHERE Factory='一厂' AND Dept='生产部'");
+  // Emptied, then the progress text, then the outcome: three changes within one command.
+  const std::string outcome = "The monthly report engine is not available in this build.";
+  EXPECT_EQ(r.out, "status: 在职人员 人数：" + second +
+                       "\n"
+                       "status: \n"
+                       "status: 您已选取[" + second + "]人的信息进行输出，正在处理中……\n"
+                       "status: " + outcome + "\n") << r.out;
+  EXPECT_EQ(r.status, 0);
+}
+
 TEST_F(KqhostRunTest, FailedExpectStopsTheRun) {
   Result r = RunScript(
       "showa monthsheet user=admin title=考勤月报表 table=AttenResult\n"

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/ui/progress_bar.h"
 #include "platform/ui/status_bar.h"
 #include "tests/platform/ui/test_support.h"
@@ -23,6 +27,20 @@ TEST(StatusBar, PanelsCountFromOne) {
   EXPECT_EQ(bar->PanelText(1), "");
   EXPECT_EQ(bar->PanelText(3), "c");
   ExpectRuntimeError([&] { bar->SetPanelCount(0); }, 380, "Invalid property value");
+}
+
+TEST(StatusBar, RaisesAChangeOnlyWhenAPanelReadsDifferently) {
+  auto bar = StatusBar::Create();
+  bar->SetPanelCount(2);
+  std::vector<std::pair<int, std::string>> seen;
+  bar->PanelTextChange.Connect([&](int panel) { seen.emplace_back(panel, bar->PanelText(panel)); });
+  bar->SetPanelText(1, "");  // already empty: no change
+  bar->SetPanelText(1, "正在处理中");
+  bar->SetPanelText(1, "正在处理中");
+  bar->SetPanelText(2, "b");
+  bar->SetPanelText(1, "");
+  const std::vector<std::pair<int, std::string>> expected = {{1, "正在处理中"}, {2, "b"}, {1, ""}};
+  EXPECT_EQ(seen, expected);
 }
 
 TEST(ProgressBar, ValuesStayInsideTheRange) {
