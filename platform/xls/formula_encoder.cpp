@@ -49,6 +49,7 @@ constexpr BinaryOp kBinary[] = {
     {":", 8, ptg::kRange},
 };
 constexpr int kUnaryPrecedence = 6;
+constexpr int kMaxDepth = 1000;
 
 class Encoder {
  public:
@@ -97,6 +98,8 @@ class Encoder {
   }
 
   void Expression(int minPrecedence, char context) {
+    // Each level of brackets, calls and signs is a level of recursion here.
+    if (++depth_ > kMaxDepth) Fail("it nests more than " + std::to_string(kMaxDepth) + " levels deep");
     Unary(context, minPrecedence);
     for (;;) {
       if (Peek(FormulaTokenKind::Operator) && tokens_[pos_].text == "%") {
@@ -111,6 +114,7 @@ class Encoder {
       Expression(op->precedence + 1, operandClass);
       out_.push_back(op->token);
     }
+    --depth_;
   }
 
   void Unary(char context, int minPrecedence) {
@@ -310,6 +314,7 @@ class Encoder {
   FormulaUse use_;
   std::vector<FormulaToken> tokens_;
   size_t pos_ = 0;
+  int depth_ = 0;
   std::vector<uint8_t> out_;
 };
 

@@ -102,6 +102,16 @@ TEST(FormulaEncoder, WhatCannotBeEncodedRaises1004NamingIt) {
   }
   std::string longText = "=\"" + std::string(256, 'x') + "\"";
   EXPECT_THROW(EncodeFormula(longText, Links()), RuntimeError);
+  // Deep nesting is refused, not a stack overflow; 1000 levels still encode.
+  std::string deep = std::string(100000, '(') + "1" + std::string(100000, ')');
+  try {
+    EncodeFormula(deep, Links());
+    ADD_FAILURE() << "deep formula was encoded";
+  } catch (const RuntimeError& e) {
+    EXPECT_NE(e.description().find("nests more than 1000 levels deep"), std::string::npos);
+  }
+  std::string fine = std::string(999, '(') + "1" + std::string(999, ')');
+  EXPECT_NO_THROW(EncodeFormula(fine, Links()));
 }
 
 TEST(FormulaCodec, EncodedFormulasDecodeToTheSameText) {
