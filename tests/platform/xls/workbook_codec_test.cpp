@@ -207,6 +207,28 @@ TEST(ReadWorkbook, AStringRecordBelongsOnlyToTheFormulaJustBeforeIt) {
   EXPECT_EQ(s.FindCell(2, 3)->value, excel::CellValue(2.5));
 }
 
+TEST(ReadWorkbook, ADeeplyNestedFormulaReadsAndIsRefusedOnSave) {
+  // 30,000 tParen around a number: the record continues in CONTINUE records.
+  std::vector<uint8_t> d = {1, 0, 0, 0, 15, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 0, 0, 0, 0, 0, 0};
+  const size_t parens = 30000;
+  ByteWriter w(d);
+  w.U16(uint16_t(3 + parens));
+  w.U8(0x1E);
+  w.U16(1);
+  for (size_t i = 0; i < parens; ++i) w.U8(0x15);
+  std::vector<uint8_t> stream = WorkbookStream(OneSheetFile());
+  auto book = ReadWorkbook(WithStream(InsertAt(stream, LastEof(stream), Record(rec::kFormula, d))));
+  const auto& f = std::get<Formula>(book->Sheet(0).FindCell(2, 1)->value);
+  EXPECT_EQ(f.text.size(), 1 + 2 * parens + 1);
+  try {
+    WriteWorkbook(*book);
+    ADD_FAILURE() << "written";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.number(), 1004);
+    EXPECT_NE(e.description().find("Sheet \"S\" cell A2"), std::string::npos);
+  }
+}
+
 TEST(ReadWorkbook, SharedAndArrayFormulas) {
   // Cells B1 and B2 use one shared formula "=A<row>*2"; D1:D2 hold an array formula.
   std::vector<uint8_t> stream = WorkbookStream(OneSheetFile());
