@@ -107,6 +107,135 @@ struct RowData {
   }
 };
 
+// Row pointers by row number - 1, in chunks of a few hundred: inserting or deleting rows
+// moves the pointers of one chunk and renumbers the chunks, so that rows inserted at a fixed
+// place again and again cost the same however many rows follow.
+class RowStore {
+ public:
+  using Ptr = std::unique_ptr<RowData>;
+
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  Ptr& operator[](size_t i) {
+    size_t c = Locate(i);
+    return chunks_[c][i - starts_[c]];
+  }
+  const Ptr& operator[](size_t i) const { return const_cast<RowStore&>(*this)[i]; }
+  const Ptr& back() const { return (*this)[size_ - 1]; }
+
+  void push_back(Ptr p) {
+    if (chunks_.empty() || chunks_.back().size() >= kChunk) {
+      chunks_.emplace_back();
+      chunks_.back().reserve(kChunk);
+      starts_.push_back(size_);
+    }
+    chunks_.back().push_back(std::move(p));
+    ++size_;
+  }
+  void pop_back() {
+    chunks_.back().pop_back();
+    --size_;
+    if (chunks_.back().empty()) {
+      chunks_.pop_back();
+      starts_.pop_back();
+      hint_ = 0;
+    }
+  }
+  void resize(size_t n) {
+    while (size_ < n) push_back(nullptr);
+    while (size_ > n) pop_back();
+  }
+  // `count` empty rows before row index `at` (at <= size()).
+  void InsertBlank(size_t at, size_t count) {
+    if (at >= size_) {
+      resize(size_ + count);
+      return;
+    }
+    size_t c = Locate(at);
+    auto& chunk = chunks_[c];
+    size_t offset = at - starts_[c];
+    std::vector<Ptr> blanks(count);
+    chunk.insert(chunk.begin() + offset, std::make_move_iterator(blanks.begin()),
+                 std::make_move_iterator(blanks.end()));
+    size_ += count;
+    if (chunk.size() > 2 * kChunk) {
+      // Split into pieces of kChunk.
+      std::vector<std::vector<Ptr>> pieces;
+      for (size_t i = 0; i < chunk.size(); i += kChunk) {
+        size_t end = std::min(chunk.size(), i + kChunk);
+        pieces.emplace_back(std::make_move_iterator(chunk.begin() + i),
+                            std::make_move_iterator(chunk.begin() + end));
+      }
+      chunks_.erase(chunks_.begin() + c);
+      chunks_.insert(chunks_.begin() + c, std::make_move_iterator(pieces.begin()),
+                     std::make_move_iterator(pieces.end()));
+    }
+    Renumber(c);
+  }
+  // Removes row indexes [from, to).
+  void Erase(size_t from, size_t to) {
+    to = std::min(to, size_);
+    if (from >= to) return;
+    size_t c = Locate(from);
+    size_t left = to - from;
+    size_t offset = from - starts_[c];
+    size_ -= left;
+    while (left > 0) {
+      auto& chunk = chunks_[c];
+      size_t n = std::min(left, chunk.size() - offset);
+      chunk.erase(chunk.begin() + offset, chunk.begin() + offset + n);
+      left -= n;
+      if (chunk.empty()) {
+        chunks_.erase(chunks_.begin() + c);
+      } else {
+        ++c;
+      }
+      offset = 0;
+    }
+    // Neighbours that became small join, so that chunks stay few.
+    for (size_t i = 0; i + 1 < chunks_.size();) {
+      if (chunks_[i].size() + chunks_[i + 1].size() <= kChunk) {
+        auto& into = chunks_[i];
+        into.insert(into.end(), std::make_move_iterator(chunks_[i + 1].begin()),
+                    std::make_move_iterator(chunks_[i + 1].end()));
+        chunks_.erase(chunks_.begin() + i + 1);
+      } else {
+        ++i;
+      }
+    }
+    starts_.resize(chunks_.size());
+    Renumber(0);
+  }
+
+ private:
+  static constexpr size_t kChunk = 512;
+
+  size_t Locate(size_t i) const {
+    if (hint_ < chunks_.size() && i >= starts_[hint_] && i - starts_[hint_] < chunks_[hint_].size())
+      return hint_;
+    if (hint_ + 1 < chunks_.size() && i >= starts_[hint_ + 1] &&
+        i - starts_[hint_ + 1] < chunks_[hint_ + 1].size())
+      return ++hint_;
+    auto it = std::upper_bound(starts_.begin(), starts_.end(), i);
+    hint_ = static_cast<size_t>(it - starts_.begin()) - 1;
+    return hint_;
+  }
+  void Renumber(size_t from) {
+    starts_.resize(chunks_.size());
+    size_t start = from == 0 ? 0 : starts_[from - 1] + chunks_[from - 1].size();
+    for (size_t c = from; c < chunks_.size(); ++c) {
+      starts_[c] = start;
+      start += chunks_[c].size();
+    }
+    hint_ = 0;
+  }
+
+  std::vector<std::vector<Ptr>> chunks_;
+  std::vector<size_t> starts_;  // the first row index of each chunk
+  size_t size_ = 0;
+  mutable size_t hint_ = 0;     // the chunk of the last lookup; access is mostly in order
+};
+
 struct Worksheet::Impl {
   static std::pmr::pool_options Pools() {
     std::pmr::pool_options options;
@@ -116,8 +245,8 @@ struct Worksheet::Impl {
   // Declared before the rows, so that the rows go first.
   std::unique_ptr<CellArena> arena = std::make_unique<CellArena>();
   std::pmr::unsynchronized_pool_resource memory{Pools(), arena.get()};
-  // Dense by row number - 1, up to the last row in use; an insert moves pointers only.
-  std::vector<std::unique_ptr<RowData>> rows;
+  // By row number - 1, up to the last row in use.
+  RowStore rows;
   Pool<std::string> texts;
   Pool<FormulaEntry> formulas;
   // Rows that may hold formulas, and among them those whose formulas may look below their
@@ -139,9 +268,10 @@ struct Worksheet::Impl {
         lookDown(o.lookDown),
         columns(o.columns),
         cellCount(o.cellCount) {
-    rows.reserve(o.rows.size());
-    for (const auto& r : o.rows)
+    for (size_t i = 0; i < o.rows.size(); ++i) {
+      const auto& r = o.rows[i];
       rows.push_back(r ? std::make_unique<RowData>(*r, &memory) : nullptr);
+    }
   }
 
   void Touch() {
@@ -382,9 +512,7 @@ void Worksheet::ShiftRowsDown(int row, int count) {
                                std::to_string(row) + " of sheet \"" + name_ +
                                "\": its cells would be pushed past row " +
                                std::to_string(kMaxRows) + ".");
-    size_t at = row - 1, oldSize = rows.size();
-    rows.resize(oldSize + count);
-    std::move_backward(rows.begin() + at, rows.begin() + oldSize, rows.end());
+    rows.InsertBlank(row - 1, count);
     while (!rows.empty() && !rows.back()) rows.pop_back();
     impl_->formulaRows.ShiftFrom(row, count);
     impl_->lookDown.ShiftFrom(row, count);
@@ -415,7 +543,7 @@ void Worksheet::RemoveRows(int row, int count) {
       impl_->cellCount -= rows[r]->cells.size();
       for (Slot& s : rows[r]->cells) impl_->Drop(s);
     }
-    rows.erase(rows.begin() + (row - 1), rows.begin() + last);
+    rows.Erase(row - 1, last);
     while (!rows.empty() && !rows.back()) rows.pop_back();
     impl_->formulaRows.RemoveRows(row, count);
     impl_->lookDown.RemoveRows(row, count);

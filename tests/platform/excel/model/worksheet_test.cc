@@ -235,3 +235,60 @@ TEST(WorksheetCells, ReplacedAndRemovedValuesLeaveNothingBehind) {
 
 }  // namespace
 }  // namespace kq::excel
+
+namespace kq::excel {
+namespace {
+
+// Rows inserted and deleted anywhere, against a plain list of what each row should hold;
+// the sheet keeps its rows in chunks, so edits cross chunk borders on purpose.
+TEST(WorksheetRows, InsertsAndDeletesAnywhereKeepEveryRowInPlace) {
+  Worksheet s("S");
+  std::vector<double> expected;  // value of column 1 per row, 0 for an empty row
+  for (int r = 1; r <= 3000; ++r) {
+    s.SetValue(r, 1, static_cast<double>(r));
+    expected.push_back(r);
+  }
+  uint32_t seed = 12345;
+  auto next = [&](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  double mark = 100000;
+  for (int step = 0; step < 400; ++step) {
+    int row = 1 + static_cast<int>(next(static_cast<uint32_t>(expected.size() + 50)));
+    int count = 1 + static_cast<int>(next(step % 7 == 0 ? 700 : 5));
+    if (step % 3 == 2) {
+      s.RemoveRows(row, count);
+      if (static_cast<size_t>(row) <= expected.size())
+        expected.erase(expected.begin() + (row - 1),
+                       expected.begin() + std::min(expected.size(), static_cast<size_t>(row - 1 + count)));
+    } else {
+      s.ShiftRowsDown(row, count);
+      if (static_cast<size_t>(row) <= expected.size()) {
+        expected.insert(expected.begin() + (row - 1), count, 0.0);
+        s.SetValue(row, 1, ++mark);
+        expected[row - 1] = mark;
+      }
+    }
+  }
+  while (!expected.empty() && expected.back() == 0) expected.pop_back();
+  size_t stored = 0;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const Cell* cell = s.FindCell(static_cast<int>(i + 1), 1);
+    if (expected[i] == 0) {
+      EXPECT_EQ(cell, nullptr) << "row " << i + 1;
+    } else {
+      ASSERT_NE(cell, nullptr) << "row " << i + 1;
+      EXPECT_EQ(cell->value, CellValue(expected[i])) << "row " << i + 1;
+      ++stored;
+    }
+  }
+  EXPECT_EQ(s.CellCount(), stored);
+  EXPECT_EQ(s.UsedRange()->lastRow, static_cast<int>(expected.size()));
+  Worksheet copy(s);
+  EXPECT_EQ(copy.FindCell(static_cast<int>(expected.size()), 1)->value,
+            CellValue(expected.back()));
+}
+
+}  // namespace
+}  // namespace kq::excel
