@@ -18,6 +18,8 @@ namespace {
 using excel::RefPoint;
 using excel::Reference;
 
+constexpr size_t kMaxText = 16384;
+
 std::string NumberText(double v) {
   if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15) {
     char buf[32];
@@ -127,6 +129,7 @@ class Decoder {
     }
     std::string text = name + "(";
     for (size_t i = 0; i < args.size(); ++i) text += (i ? "," : "") + args[i];
+    CheckLength(text.size());
     stack_.push_back(text + ")");
   }
 
@@ -152,10 +155,18 @@ class Decoder {
     stack_.push_back(text + "}");
   }
 
+  // Excel's formulas stay under 8,192 characters; far longer text comes from damage, and
+  // stopping early keeps decoding linear.
+  static void CheckLength(size_t size) {
+    if (size > kMaxText)
+      throw FormatError("formula text would be longer than " + std::to_string(kMaxText) + " characters");
+  }
+
   // Puts text around the operand on top of the stack.
   void Wrap(const char* before, const char* after) {
     if (stack_.empty()) throw FormatError("formula token needs an operand that is missing");
     std::string& top = stack_.back();
+    CheckLength(top.size() + 8);
     std::string text;
     text.reserve(top.size() + 8);
     text.append(before).append(top).append(after);
@@ -165,6 +176,7 @@ class Decoder {
   void Binary(const char* op) {
     std::string b = Pop();
     std::string a = Pop();
+    CheckLength(a.size() + b.size() + 2);
     stack_.push_back(a + op + b);
   }
 

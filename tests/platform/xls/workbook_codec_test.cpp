@@ -207,19 +207,23 @@ TEST(ReadWorkbook, AStringRecordBelongsOnlyToTheFormulaJustBeforeIt) {
   EXPECT_EQ(s.FindCell(2, 3)->value, excel::CellValue(2.5));
 }
 
-TEST(ReadWorkbook, ADeeplyNestedFormulaReadsAndIsRefusedOnSave) {
-  // 30,000 tParen around a number: the record continues in CONTINUE records.
+std::vector<uint8_t> NestedFormulaRecord(size_t parens) {
+  // tInt 1 inside `parens` tParen; a long record continues in CONTINUE records.
   std::vector<uint8_t> d = {1, 0, 0, 0, 15, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 0, 0, 0, 0, 0, 0};
-  const size_t parens = 30000;
   ByteWriter w(d);
   w.U16(uint16_t(3 + parens));
   w.U8(0x1E);
   w.U16(1);
   for (size_t i = 0; i < parens; ++i) w.U8(0x15);
+  return Record(rec::kFormula, d);
+}
+
+TEST(ReadWorkbook, DeeplyNestedFormulasAreReadOrKeptAsValuesAndRefusedOnSave) {
   std::vector<uint8_t> stream = WorkbookStream(OneSheetFile());
-  auto book = ReadWorkbook(WithStream(InsertAt(stream, LastEof(stream), Record(rec::kFormula, d))));
+  // 8,000 levels: readable text, but deeper than the encoder takes.
+  auto book = ReadWorkbook(WithStream(InsertAt(stream, LastEof(stream), NestedFormulaRecord(8000))));
   const auto& f = std::get<Formula>(book->Sheet(0).FindCell(2, 1)->value);
-  EXPECT_EQ(f.text.size(), 1 + 2 * parens + 1);
+  EXPECT_EQ(f.text.size(), 1 + 2 * 8000 + 1);
   try {
     WriteWorkbook(*book);
     ADD_FAILURE() << "written";
@@ -227,6 +231,11 @@ TEST(ReadWorkbook, ADeeplyNestedFormulaReadsAndIsRefusedOnSave) {
     EXPECT_EQ(e.number(), 1004);
     EXPECT_NE(e.description().find("Sheet \"S\" cell A2"), std::string::npos);
   }
+  // 30,000 levels: longer than any formula Excel writes; the cell keeps its result.
+  book = ReadWorkbook(WithStream(InsertAt(stream, LastEof(stream), NestedFormulaRecord(30000))));
+  EXPECT_EQ(book->Sheet(0).FindCell(2, 1)->value, excel::CellValue(1.0));
+  ASSERT_EQ(book->droppedOnOpen.size(), 1u);
+  EXPECT_NE(book->droppedOnOpen[0].find("formula in A2 kept as its value"), std::string::npos);
 }
 
 TEST(ReadWorkbook, SharedAndArrayFormulas) {
