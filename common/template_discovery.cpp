@@ -130,12 +130,13 @@ std::string OutputFileName(const std::string& reportPrefix, Date now, int32_t em
 std::optional<TemplateAndOutput> ResolveTemplateAndOutput(
     const std::string& reportPrefix, const std::string& legacyPrefix, int32_t employeeCount,
     const std::function<void(const std::string&)>& setStatus) {
-  // The prefix names files inside Model and Excel; a separator in it (a title from the host
-  // such as "../x") would point the deletion and the search at other folders.
-  if (reportPrefix.find_first_of("/\\") != std::string::npos)
-    throw RuntimeError(
-        ErrorNumber::kPathFileAccess,
-        "Path/File access error: the report name '" + reportPrefix + "' holds a folder separator");
+  // The prefix names files inside Model and Excel. A separator in it (a title from the host
+  // such as "../x") would point the deletion and the search at other folders, and a wildcard
+  // ("*") would widen them to every workbook there, the other deliverable's included.
+  if (reportPrefix.find_first_of("/\\*?") != std::string::npos)
+    throw RuntimeError(ErrorNumber::kPathFileAccess,
+                       "Path/File access error: the report name '" + reportPrefix +
+                           "' holds a folder separator or a wildcard");
   const std::string application = ApplicationFolder();
   const std::string excel = ExcelFolderOf(application);
   const std::string model = ModelFolderOf(application);

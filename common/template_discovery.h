@@ -41,7 +41,7 @@ struct TemplateAndOutput {
 // user choose among several and forms the output path with the clock's time. nullopt is a
 // stop the user has already been told of; `setStatus` receives string 1012 when the user
 // declines the first template. Failures of a listing or of an adoption are RuntimeErrors, and
-// so is a prefix holding "/" or "\" (75), before anything is touched.
+// so is a prefix holding "/", "\", "*" or "?" (75), before anything is touched.
 std::optional<TemplateAndOutput> ResolveTemplateAndOutput(
     const std::string& reportPrefix, const std::string& legacyPrefix, int32_t employeeCount,
     const std::function<void(const std::string&)>& setStatus);

@@ -396,6 +396,55 @@ TEST_F(ExportCommand, TallysheetConditionModeAfterASearch) {
   EXPECT_EQ(engine.requests[0].OutputPath, OutputOf("考勤汇总表", 2));
 }
 
+TEST_F(ExportCommand, TallysheetConditionModeWithAnEmptyListStillRunsTheEngine) {
+  // Condition mode reads no entry, so an empty list is no stop: the engine selects by node.
+  Open(Flavour::Tallysheet, "MonthSum", "考勤汇总表");
+  install->AddTemplates({"考勤汇总表.xls"});
+  Get<ui::TreeView>("tvwGroup").ClickNode("Root.0");
+  List().Clear();
+  WatchStatus();
+  Confirm();
+  EXPECT_TRUE(boxes.Boxes().empty());
+  ASSERT_EQ(engine.requests.size(), 1u);
+  EXPECT_TRUE(engine.requests[0].EmployeeIds.empty());
+  EXPECT_EQ(engine.requests[0].Condition, common::GroupCondition() + " and WageType='' ");
+  EXPECT_EQ(engine.requests[0].OutputPath, OutputOf("考勤汇总表", 0));
+  EXPECT_EQ(during, Names{"您已选取[0]人的信息进行输出，正在处理中……"});
+  EXPECT_EQ(Status(), "报表输出成功！本次共输出人数：0");
+}
+
+TEST_F(ExportCommand, TallysheetIdModeTakesTheSelectedEntriesOnlyAndForgetsTheNode) {
+  Open(Flavour::Tallysheet, "WageDetail", "考勤汇总表");
+  install->AddTemplates({"考勤汇总表.xls"});
+  Get<ui::TreeView>("tvwGroup").ClickNode("Root.0");
+  ASSERT_EQ(List().ListCount(), 3);
+  List().CtrlClickItem(2);
+  List().CtrlClickItem(1);
+  Confirm();
+  ASSERT_EQ(engine.requests.size(), 1u);
+  EXPECT_EQ(engine.requests[0].EmployeeIds, (Names{"00123", "0100"}));
+  EXPECT_EQ(engine.requests[0].Condition, "");
+  EXPECT_EQ(engine.requests[0].OutputPath, OutputOf("考勤汇总表", 2));
+  EXPECT_EQ(common::GroupCondition(), "");
+  // The selection still stands, so the next confirmation passes the employee check.
+  Confirm();
+  EXPECT_EQ(engine.requests.size(), 2u);
+}
+
+TEST_F(ExportCommand, TallysheetTitleWithAWildcardEndsInTheFailureBoxAndDeletesNothing) {
+  Open(Flavour::Tallysheet, "WageDetail", "*");
+  install->AddTemplates({"考勤月报表.xls", "考勤汇总表.xls"});
+  install->AddOutputs({"考勤月报表_old.xls", "考勤汇总表_old.xls"});
+  Get<ui::TreeView>("tvwGroup").ClickNode("Root.0");
+  Confirm();
+  EXPECT_TRUE(engine.requests.empty());
+  ASSERT_EQ(boxes.toolkit->Shown().size(), 1u);
+  EXPECT_EQ(boxes.toolkit->Shown()[0].title, "提示信息");
+  EXPECT_EQ(boxes.toolkit->Shown()[0].text.rfind("75:", 0), 0u) << boxes.toolkit->Shown()[0].text;
+  EXPECT_EQ(install->ExcelNames(), (Names{"考勤月报表_old.xls", "考勤汇总表_old.xls"}));
+  EXPECT_EQ(install->ModelNames(), (Names{"考勤月报表.xls", "考勤汇总表.xls"}));
+}
+
 TEST_F(ExportCommand, TallysheetLegacyPrefixFollowsTheTitle) {
   const struct {
     ui::Edition edition;

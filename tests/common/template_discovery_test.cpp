@@ -261,6 +261,46 @@ TEST_F(Discovery, LegacyNameInAnotherLetterCaseKeepsItsName) {
   EXPECT_EQ(boxes.toolkit->Shown().size(), 1u);  // the no-template box
 }
 
+TEST_F(Discovery, LegacyNamesFoundOnlyByIgnoringLetterCaseEndTheAdoption) {
+  // The listing of "Att_*.xls" also yields these names; the exact replacement leaves a name
+  // without the legacy prefix as it is, and a renamed file is never taken up again.
+  const struct {
+    const char* prefix;
+    const char* legacy;
+    Names before;
+    Names after;
+    bool found;  // false: the no-template box ends the search
+  } cases[] = {
+      {"考勤月报表", "Att_", {"ATT_x.xls"}, {"ATT_x.xls"}, false},
+      {"考勤月报表", "Att_", {"ATT_x.xls", "Att_y.xls"}, {"ATT_x.xls", "考勤月报表_y.xls"}, true},
+      // The prefix inside the name is replaced; the result is no template of this report.
+      {"考勤月报表", "Att_", {"att_Att_x.xls"}, {"att_考勤月报表_x.xls"}, false},
+      // Every new name matches "ReportAtt_*.xls" again when letter case is ignored.
+      {"reportatt_月",
+       "ReportAtt_",
+       {"ReportAtt_1.xls", "ReportAtt_2.xls"},
+       {"reportatt_月_1.xls", "reportatt_月_2.xls"},
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.before.front());
+    std::filesystem::remove_all(install.Model());
+    std::filesystem::create_directories(install.Model());
+    boxes.toolkit->ClearRecord();
+    install.AddTemplates(c.before);
+    boxes.toolkit->QueueInput("0");
+    const auto r = Resolve(c.prefix, c.legacy, 1);
+    EXPECT_EQ(install.ModelNames(), c.after);
+    EXPECT_EQ(r.has_value(), c.found);
+    if (r) {
+      EXPECT_EQ(r->TemplatePath.rfind(install.Model() + c.prefix, 0), 0u) << r->TemplatePath;
+    } else {
+      ASSERT_EQ(boxes.toolkit->Shown().size(), 1u);
+      EXPECT_EQ(boxes.toolkit->Shown()[0].kind, ui::ShownBox::Kind::Message);
+    }
+  }
+}
+
 TEST_F(Discovery, AdoptionThatCannotRenameFailsAndKeepsWhatWasDone) {
   install.AddTemplates({"Att_1.xls", "Att_2.xls"});
   std::filesystem::create_directory(install.Model() + "考勤月报表_2.xls");  // the new name is taken
@@ -309,6 +349,17 @@ TEST_F(Discovery, NoTemplateBoxOfTallysheetNamesThePrefixInBothEditions) {
   EXPECT_EQ(shown[1].title, "提示資訊");
 }
 
+TEST_F(Discovery, NoTemplateBoxOfMonthsheetInTheTraditionalEdition) {
+  ui::SetEdition(ui::Edition::Traditional);
+  EXPECT_FALSE(Resolve("考勤月報表", "Att_", 3));
+  ASSERT_EQ(boxes.toolkit->Shown().size(), 1u);
+  EXPECT_EQ(boxes.toolkit->Shown()[0].text,
+            install.app +
+                "\\..\\Model 文件夾中沒有可用的模版文件，請先設計模版文件再輸出！\n\r"
+                "模版文件是以[考勤月報表]開頭的Excel文件，裏面有報表格式。");
+  EXPECT_EQ(boxes.toolkit->Shown()[0].title, "提示信息");
+}
+
 TEST_F(Discovery, WithoutTheLanguageObjectTheNoTemplateBoxFails) {
   common::Context().Language = nullptr;
   try {
@@ -335,6 +386,26 @@ TEST_F(Discovery, PrefixWithAFolderSeparatorTouchesNothing) {
   }
   EXPECT_TRUE(std::filesystem::exists(root.path + "/x_outside.xls"));
   EXPECT_EQ(install.ExcelNames(), Names{"考勤月报表_old.xls"});
+  EXPECT_TRUE(boxes.toolkit->Shown().empty());
+}
+
+TEST_F(Discovery, PrefixWithAWildcardTouchesNothing) {
+  // A title from the host is a name, not a pattern: "*" would clear every workbook of the
+  // Excel folder, the other deliverable's included, and offer every template of Model.
+  install.AddTemplates({"考勤月报表.xls", "工资明细报表.xls"});
+  install.AddOutputs({"考勤月报表_old.xls", "工资明细报表_old.xls"});
+  for (const char* prefix : {"*", "工资*", "考勤月报?"}) {
+    SCOPED_TRACE(prefix);
+    try {
+      Resolve(prefix, "ReportAtt_", 1);
+      ADD_FAILURE() << "no failure";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.number(), ErrorNumber::kPathFileAccess);
+      EXPECT_NE(e.description().find(prefix), std::string::npos) << e.description();
+    }
+  }
+  EXPECT_EQ(install.ExcelNames(), (Names{"工资明细报表_old.xls", "考勤月报表_old.xls"}));
+  EXPECT_EQ(install.ModelNames(), (Names{"工资明细报表.xls", "考勤月报表.xls"}));
   EXPECT_TRUE(boxes.toolkit->Shown().empty());
 }
 
