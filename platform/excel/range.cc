@@ -115,7 +115,7 @@ Variant Range::Value() const {
   excel::Worksheet& sheet = Sheet();
   const StyleTable& styles = book_->model->styles;
   auto read = [&](int r, int c) -> Variant {
-    const Cell* cell = sheet.FindCell(r, c);
+    std::optional<Cell> cell = sheet.CopyCell(r, c);
     if (!cell) return Variant();
     const CellValue& v = cell->value;
     if (const double* d = std::get_if<double>(&v)) {
@@ -208,7 +208,7 @@ void Range::SetValue(const Variant& value) {
 }
 
 std::string Range::Formula() const {
-  const Cell* cell = Sheet().FindCell(area_.firstRow, area_.firstColumn);
+  std::optional<Cell> cell = Sheet().CopyCell(area_.firstRow, area_.firstColumn);
   if (!cell) return "";
   if (const excel::Formula* f = std::get_if<excel::Formula>(&cell->value)) return f->text;
   Variant v = Cells(1, 1).Value();
@@ -338,7 +338,7 @@ void Range::Merge(bool across) {
     // Only the top-left value stays, as Excel keeps it.
     for (int r = m.firstRow; r <= m.lastRow; ++r)
       for (int c = m.firstColumn; c <= m.lastColumn; ++c)
-        if ((r != m.firstRow || c != m.firstColumn) && sheet.FindCell(r, c))
+        if ((r != m.firstRow || c != m.firstColumn) && sheet.CopyCell(r, c))
           sheet.SetValue(r, c, CellValue{});
     sheet.mergedAreas.push_back(m);
   };

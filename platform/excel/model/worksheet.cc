@@ -361,6 +361,13 @@ const Cell* Worksheet::FindCell(int row, int column) const {
   return cell.get();
 }
 
+std::optional<Cell> Worksheet::CopyCell(int row, int column) const {
+  RowData* data = impl_->Find(row);
+  Slot* slot = data ? data->Find(column) : nullptr;
+  if (!slot) return std::nullopt;
+  return impl_->CellOf(*slot);
+}
+
 StyleId Worksheet::StyleAt(int row, int column) const {
   RowData* data = impl_->Find(row);
   Slot* slot = data ? data->Find(column) : nullptr;

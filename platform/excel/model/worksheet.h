@@ -55,6 +55,8 @@ class KQ_API Worksheet {
   // nullptr when not stored. The cell stays valid until the sheet next changes.
   const Cell* FindCell(int row, int column) const;
   StyleId StyleAt(int row, int column) const;  // 0 when not stored
+  // A copy of the cell, for reads that keep nothing: nullopt when not stored.
+  std::optional<Cell> CopyCell(int row, int column) const;
   void SetCell(int row, int column, Cell cell);
   void SetValue(int row, int column, CellValue value);  // keeps the style
   void SetStyle(int row, int column, StyleId style);    // keeps the value

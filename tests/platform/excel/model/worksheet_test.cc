@@ -200,6 +200,7 @@ TEST(WorksheetCells, EveryKindOfValueReadsBackAsStored) {
     EXPECT_EQ(cell->value, v) << column;
     EXPECT_EQ(cell->style, 5u);
     EXPECT_EQ(s.StyleAt(2, column), 5u);
+    EXPECT_EQ(s.CopyCell(2, column), std::optional<Cell>(*cell));
     ++column;
   }
   // Two cells looked up at once are both good until the sheet changes.
@@ -208,6 +209,7 @@ TEST(WorksheetCells, EveryKindOfValueReadsBackAsStored) {
   EXPECT_EQ(a->value, CellValue(std::string("短")));
   EXPECT_EQ(b->value, CellValue(std::string(300, 'x')));
   EXPECT_EQ(s.StyleAt(9, 9), 0u);
+  EXPECT_FALSE(s.CopyCell(9, 9).has_value());
 }
 
 TEST(WorksheetCells, ReplacedAndRemovedValuesLeaveNothingBehind) {
