@@ -1,7 +1,4 @@
-// The host's component library: one in-process server for four classes. The registry and
-// the loader know servers by class, so each class is a server description of its own and
-// the entry points answer for all four.
-#include <memory>
+// The host's component library: one in-process server for four classes.
 
 #include "host/components/host_classes.h"
 #include "platform/com/in_process_server.h"
@@ -66,54 +63,16 @@ com::ServerDescription Describe(const HostClass& c) {
   return d;
 }
 
-// Never destroyed: objects of the classes (a plug-in's context may hold one) are released
-// during the process's exit, after function-local statics of this library are gone.
-std::vector<com::InProcessServer*>& Servers() {
-  static auto* servers = [] {
-    auto* s = new std::vector<com::InProcessServer*>;
-    for (const auto& c : HostClassTable())
-      s->push_back(new com::InProcessServer(Describe(c), reinterpret_cast<const void*>(&Servers)));
-    return s;
-  }();
-  return *servers;
+std::vector<com::ServerDescription> DescribeHostClasses() {
+  std::vector<com::ServerDescription> classes;
+  for (const auto& c : HostClassTable()) classes.push_back(Describe(c));
+  return classes;
 }
 
 }  // namespace
 }  // namespace kq::host
 
-using kq::com::HResult;
-
-extern "C" KQ_API HResult DllRegisterServer() {
-  return kq::com::GuardEntryPoint([] {
-    for (auto* s : kq::host::Servers())
-      if (HResult hr = s->Register(); kq::com::Failed(hr)) return hr;
-    return kq::com::kOk;
-  });
-}
-
-extern "C" KQ_API HResult DllUnregisterServer() {
-  return kq::com::GuardEntryPoint([] {
-    HResult result = kq::com::kOk;
-    for (auto* s : kq::host::Servers())
-      if (HResult hr = s->Unregister(); kq::com::Failed(hr)) result = hr;
-    return result;
-  });
-}
-
-extern "C" KQ_API HResult DllGetClassObject(const kq::Guid* clsid, const kq::Guid* iid,
-                                            void** out) {
-  return kq::com::GuardEntryPoint([&] {
-    for (auto* s : kq::host::Servers())
-      if (clsid && s->description().clsid == *clsid) return s->GetClassObject(clsid, iid, out);
-    if (out) *out = nullptr;
-    return kq::com::kClassNotAvailable;
-  });
-}
-
-extern "C" KQ_API HResult DllCanUnloadNow() {
-  return kq::com::GuardEntryPoint([] {
-    for (auto* s : kq::host::Servers())
-      if (s->CanUnloadNow() != kq::com::kOk) return kq::com::kFalse;
-    return kq::com::kOk;
-  });
-}
+// One server for the four classes: registered and unregistered in one change of the
+// registry, and never destroyed, since a plug-in's context may hold an object of these
+// classes until the process has released this library's statics.
+KQ_IN_PROCESS_SERVER(kq::host::DescribeHostClasses)

@@ -1,6 +1,8 @@
 // The four host classes as the plug-ins reach them: the real library, registered in a
 // registry file, created by ProgID and called by name.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -358,6 +360,33 @@ TEST_F(HostComponentsTest, UnregisteringRemovesExactlyTheHostEntries) {
   EXPECT_EQ(ReadFile(*registry_), registered);
 }
 
+
+// The four classes go in and out of the registry in one change each way, so a failure
+// cannot leave some of them registered: the file is replaced once per call.
+TEST_F(HostComponentsTest, RegistrationChangesTheRegistryOnceForAllFourClasses) {
+  int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, dir_->c_str(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
+  auto replacements = [&] {
+    int n = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t len; (len = ::read(watch, buffer, sizeof buffer)) > 0;)
+      for (char* p = buffer; p < buffer + len;) {
+        auto* e = reinterpret_cast<inotify_event*>(p);
+        if ((e->mask & IN_MOVED_TO) && e->len && std::string(e->name) == "registry") ++n;
+        p += sizeof(inotify_event) + e->len;
+      }
+    return n;
+  };
+  com::UnregisterServer(kLibrary);
+  EXPECT_EQ(replacements(), 1);
+  com::RegisterServer(kLibrary);
+  EXPECT_EQ(replacements(), 1);
+  ::close(watch);
+  for (const char* progId : {"Corekit.Cls_DataBase", "hub_Shared.ClassModule", "hub_Access.Auth",
+                             "hub_Locale.cls_Language"})
+    EXPECT_NE(ReadFile(*registry_).find(std::string("ProgID\\") + progId), std::string::npos) << progId;
+}
 
 // The library shows the loader its four entry points and nothing else.
 TEST(HostComponentsLibrary, ExportsOnlyTheFourEntryPoints) {
