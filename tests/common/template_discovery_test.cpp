@@ -112,6 +112,26 @@ TEST_F(Discovery, OneTemplateNeedsNoQuestionAndNamesTheOutputByTheClock) {
   EXPECT_TRUE(install.ExcelNames().empty());
 }
 
+TEST_F(Discovery, AnExcelFolderThatCannotBeMadeIsNoFailure) {
+  // A file where the Excel folder belongs: creating the folder fails and is ignored, and the
+  // paths are formed all the same (the engine's copy is what fails later).
+  Installation::Write(root.path + "/Excel");
+  install.AddTemplates({"考勤月报表.xls"});
+  const auto r = Resolve();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->OutputPath, install.Excel() + "考勤月报表_20240131093005_25.xls");
+  EXPECT_TRUE(std::filesystem::is_regular_file(root.path + "/Excel"));
+  EXPECT_TRUE(boxes.toolkit->Shown().empty());
+}
+
+TEST_F(Discovery, AMissingModelFolderMeansNoTemplate) {
+  std::filesystem::remove_all(install.Model());
+  EXPECT_FALSE(Resolve());
+  ASSERT_EQ(boxes.toolkit->Shown().size(), 1u);
+  EXPECT_EQ(boxes.toolkit->Shown()[0].title, "提示信息");
+  EXPECT_FALSE(std::filesystem::exists(root.path + "/Model"));
+}
+
 TEST_F(Discovery, EarlierOutputsOfThePrefixGoOthersStay) {
   install.AddTemplates({"考勤月报表.xls"});
   install.AddOutputs({"考勤月报表_20231201080000_3.xls", "考勤月报表备份.XLS", "考勤月报表.txt",
