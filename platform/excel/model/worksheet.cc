@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <deque>
 #include <memory_resource>
 #include <unordered_map>
 
@@ -35,10 +36,11 @@ struct FormulaEntry {
   int reach;  // FormulaReach of the text
 };
 
-// Values held out of line; freed places are reused.
+// Values held out of line; freed places are reused. A deque, so that growing never moves
+// the values already held.
 template <class T>
 struct Pool {
-  std::vector<T> items;
+  std::deque<T> items;
   std::vector<uint32_t> free;
 
   uint32_t Add(T item) {
