@@ -17,7 +17,7 @@ using Names = std::vector<std::string>;
 constexpr const char* kReportTables = R"(
 INSERT INTO TableInfo VALUES ('WageDetail', 'EmpID', '工号'), ('WageDetail', 'WageType', '薪资类别'),
   ('MonthSum', 'WageType', '薪资类别'), ('MonthSum', 'Days', '天数'), ('PlainSum', 'Days', '天数');
-INSERT INTO Dict_Pub VALUES (13, 10, 'O''Hara');
+INSERT INTO Dict_Pub VALUES (13, 10, 'O''Hara'), (14, 10, ' 计件 ');
 )";
 
 class ExportCommand : public DialogTest {
@@ -370,6 +370,17 @@ TEST_F(ExportCommand, TallysheetConditionModeUsesTheNodeAndTheWageTypeOfEachConf
   }
   EXPECT_EQ(during[0], "您已选取[3]人的信息进行输出，正在处理中……");
   EXPECT_EQ(common::GroupCondition(), node);
+}
+
+TEST_F(ExportCommand, TallysheetWageTypeLosesItsSurroundingBlanks) {
+  Open(Flavour::Tallysheet, "MonthSum", "考勤汇总表");
+  install->AddTemplates({"考勤汇总表.xls"});
+  Get<ui::TreeView>("tvwGroup").ClickNode("Root.0");
+  Get<ui::ComboBox>("CmbWageType").SetText(" 计件 ");
+  ASSERT_EQ(Get<ui::ComboBox>("CmbWageType").Text(), " 计件 ");
+  Confirm();
+  ASSERT_EQ(engine.requests.size(), 1u);
+  EXPECT_EQ(engine.requests[0].Condition, common::GroupCondition() + " and WageType='计件' ");
 }
 
 TEST_F(ExportCommand, TallysheetConditionModeWithoutWageTypeHandsTheNodeAlone) {
