@@ -79,6 +79,16 @@ void Require(const std::vector<ScriptWord>& words, size_t count, const char* usa
   if (words.size() < count) throw ScriptError(std::string("usage: ") + usage);
 }
 
+// At least `least` and at most `most` words, the command included. A word too many is most
+// often a value whose blanks were not quoted, which would otherwise be cut short silently.
+void Require(const std::vector<ScriptWord>& words, size_t least, size_t most, const char* usage) {
+  Require(words, least, usage);
+  if (words.size() > most)
+    throw ScriptError("\"" + words[most].text +
+                      "\" is one word too many (values with blanks are written in double quotes); "
+                      "usage: " + usage);
+}
+
 }  // namespace
 
 ScriptRunner::ScriptRunner(Installation installation, std::ostream& out)
@@ -140,20 +150,20 @@ std::string ScriptRunner::Rest(const std::vector<ScriptWord>& words, size_t from
 ScriptRunner::Outcome ScriptRunner::Execute(const std::vector<ScriptWord>& words) {
   const std::string& command = words[0].text;
   if (command == "clock") {
-    Require(words, 2, "clock YYYY-MM-DD [HH:MM:SS]");
+    Require(words, 2, 3, "clock YYYY-MM-DD [HH:MM:SS]");
     SetClock(DateOf(Rest(words, 1)));
   } else if (command == "edition") {
-    Require(words, 2, "edition simplified|traditional");
+    Require(words, 2, 2, "edition simplified|traditional");
     if (words[1].text == "simplified") ui::SetEdition(ui::Edition::Simplified);
     else if (words[1].text == "traditional") ui::SetEdition(ui::Edition::Traditional);
     else throw ScriptError("edition is simplified or traditional, not \"" + words[1].text + "\"");
   } else if (command == "db") {
-    Require(words, 2, "db PATH");
+    Require(words, 2, 2, "db PATH");
     OpenDatabase(words[1].text);
   } else if (command == "showa") {
     ShowA(words);
   } else if (command == "node") {
-    Require(words, 2, "node KEY");
+    Require(words, 2, 2, "node KEY");
     Dialog().Get<ui::TreeView>("tvwGroup").ClickNode(words[1].text);
   } else if (command == "find") {
     auto id = NamedValue(words, 1, "id");
@@ -166,7 +176,7 @@ ScriptRunner::Outcome ScriptRunner::Execute(const std::vector<ScriptWord>& words
     form.Get<ui::TextBox>("TxtEmployee").Enter(name.value_or(""));
     form.Get<ui::TextBox>("TxtEmpID").PressKey(ui::TextBox::kEnter);
   } else if (command == "key") {
-    Require(words, 3, "key id|name CODE");
+    Require(words, 3, 3, "key id|name CODE");
     const std::string box = words[1].text == "id"     ? "TxtEmpID"
                             : words[1].text == "name" ? "TxtEmployee"
                                                       : throw ScriptError("key goes to id or name, not \"" +
@@ -183,14 +193,14 @@ ScriptRunner::Outcome ScriptRunner::Execute(const std::vector<ScriptWord>& words
     for (int p : positions) list.SetSelected(p, true);
     list.Click.Raise();
   } else if (command == "spin") {
-    Require(words, 3, "spin year|month N");
+    Require(words, 3, 3, "spin year|month N");
     const std::string spin = words[1].text == "year"    ? "UDYear"
                              : words[1].text == "month" ? "UDMonth"
                                                         : throw ScriptError("spin year or spin month, not \"" +
                                                                             words[1].text + "\"");
     Dialog().Get<ui::SpinControl>(spin).SetValue(WholeNumber(words[2].text, "a spin value"));
   } else if (command == "dates") {
-    Require(words, 3, "dates YYYY-MM-DD YYYY-MM-DD");
+    Require(words, 3, 3, "dates YYYY-MM-DD YYYY-MM-DD");
     Date begin = DateOf(words[1].text), end = DateOf(words[2].text);
     Dialog().Get<ui::DatePicker>("dtpBeginDate").SetValue(begin);
     Dialog().Get<ui::DatePicker>("dtpEndDate").SetValue(end);
@@ -204,10 +214,13 @@ ScriptRunner::Outcome ScriptRunner::Execute(const std::vector<ScriptWord>& words
     if (words.size() > 2) answer = {Rest(words, 1), true};
     toolkit_->QueueAnswer(answer);
   } else if (command == "confirm") {
+    Require(words, 1, 1, "confirm");
     Dialog().Get<ui::CommandButton>("CmdConfirm").Press();
   } else if (command == "close") {
+    Require(words, 1, 1, "close");
     Dialog().Get<ui::CommandButton>("cmdClose").Press();
   } else if (command == "save") {
+    Require(words, 1, 1, "save");
     SaveWorkbooks();
   } else if (command == "expect") {
     Require(words, 2, "expect status TEXT");
@@ -222,7 +235,7 @@ ScriptRunner::Outcome ScriptRunner::Execute(const std::vector<ScriptWord>& words
       return Outcome::Stop;
     }
   } else if (command == "dump") {
-    Require(words, 2, "dump CONTROL|context|settings");
+    Require(words, 2, 2, "dump CONTROL|context|settings");
     Dump(words[1].text);
   } else {
     throw ScriptError("unknown command \"" + command + "\"");
@@ -250,6 +263,15 @@ void ScriptRunner::ShowA(const std::vector<ScriptWord>& words) {
   auto title = NamedValue(words, 2, "title");
   auto table = NamedValue(words, 2, "table");
   if (!user || !title || !table) throw ScriptError("showa needs user=, title= and table=");
+  std::set<std::string> named;
+  for (size_t i = 2; i < words.size(); ++i) {
+    const std::string& w = words[i].text;
+    const std::string key = w.substr(0, w.find('='));
+    if (w.find('=') == std::string::npos ||
+        !std::set<std::string>{"user", "title", "table", "date", "lang", "caption"}.count(key))
+      throw ScriptError("showa takes user=, title=, table=, date=, lang= and caption=, not \"" + w + "\"");
+    if (!named.insert(key).second) throw ScriptError("showa names " + key + "= twice");
+  }
   auto date = NamedValue(words, 2, "date");
   auto lang = NamedValue(words, 2, "lang");
   Variant varUser(*user), varTitle(*title), varCaption(NamedValue(words, 2, "caption").value_or(""));

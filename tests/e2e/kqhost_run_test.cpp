@@ -302,6 +302,23 @@ TEST_F(KqhostRunTest, LinesThatCannotBeUnderstoodNameTheirNumber) {
       {"showa excel user=a title=b table=c\n",
        "error: line 1: showa monthsheet or showa tallysheet, not \"excel\"\n"},
       {"clock someday\n", "error: line 1: \"someday\" is not a date (YYYY-MM-DD[THH:MM:SS])\n"},
+      // A misspelt or repeated argument of showa would otherwise be dropped without a word.
+      {"showa monthsheet user=a title=b table=c langtype=1\n",
+       "error: line 1: showa takes user=, title=, table=, date=, lang= and caption=, not "
+       "\"langtype=1\"\n"},
+      {"showa tallysheet user=a title=b table=c user=d\n", "error: line 1: showa names user= twice\n"},
+      // Words beyond a command's values: an unquoted blank would cut a path or a date short.
+      {"db /tmp/my file.db\n",
+       "error: line 1: \"file.db\" is one word too many (values with blanks are written in "
+       "double quotes); usage: db PATH\n"},
+      {"clock 2024-01-31 09:30:05 now\n",
+       "error: line 1: \"now\" is one word too many (values with blanks are written in double "
+       "quotes); usage: clock YYYY-MM-DD [HH:MM:SS]\n"},
+      {"close now\n",
+       "error: line 1: \"now\" is one word too many (values with blanks are written in double "
+       "quotes); usage: close\n"},
+      {"# a comment may follow a command\nconfirm # at once\n",
+       "error: line 2: no dialog is open (showa first)\n"},
   };
   for (const auto& c : cases) {
     Result r = RunScript(c.script);
