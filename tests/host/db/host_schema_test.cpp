@@ -58,6 +58,68 @@ TEST_F(HostSchemaTest, EveryNameAndKeyColumnOfDictionaryAndPersonTablesDeclaresT
   EXPECT_NE(HostSchemaSql().find("EmpID TEXT COLLATE HOSTTEXT NOT NULL"), std::string::npos);
 }
 
+// The plug-ins' own query texts, as they send them, find what they read: a column renamed or
+// dropped from the schema fails here before any dialog or engine runs.
+TEST_F(HostSchemaTest, ThePlugInsQueryTextsRunOnTheSchema) {
+  auto c = OpenDatabase(path_);
+  struct Case {
+    const char* what;
+    std::string sql;
+    std::vector<std::string> parameters;
+    Rows expected;  // empty: at least one row, first row not checked
+  } cases[] = {
+      {"wage types of the person table",
+       "SELECT C.SubItem FROM (TableInfo AS B INNER JOIN Dict_Pub AS A ON B.Info = A.SubItem) INNER "
+       "JOIN Dict_Pub AS C ON A.ChiID = C.ParID Where B.TableName = 'DimissionInfo' And B.FieldName = "
+       "'WageType' ORDER BY C.SubItem",
+       {},
+       {{"月薪"}, {"计件"}, {"计时"}}},
+      {"tree root caption", "SELECT Info FROM TableInfo WHERE TableName='DimissionInfo ' AND FieldName='Factory'",
+       {}, {{"厂别"}}},
+      {"tree root id", "SELECT ChiID FROM Dict_Pub WHERE SubItem='厂别' ", {}, {{"1"}}},
+      {"tree children", "SELECT ChiID, SubItem FROM dict_pub WHERE ParID=1", {}, {}},
+      {"team click with a wage type",
+       "SELECT EmpID, Employee FROM Persinfo  WHERE  Factory=Factory  and WageType='月薪'  order by "
+       "Dept,Team,EmpID",
+       {}, {}},
+      {"search", "SELECT EmpID, Employee FROM Persinfo WHERE 1=1 AND EmpID LIKE '%0008%' AND Employee LIKE "
+       "'%O''Neil%'", {}, {{"0008", "Anna O'Neil"}}},
+      {"field lookup",
+       "SELECT FieldName, FieldType, FieldLength FROM TableInfo WHERE TableName = ? AND Info = ?",
+       {"attenresult", "上班1"}, {{"OnDuty1", "varchar", "5"}}},
+      {"field test",
+       "SELECT  FieldName From TableInfo  WHERE (TableName = 'WageDetail') AND (FieldName = 'WageType')",
+       {}, {{"WageType"}}},
+      {"monthly query",
+       "select WkDate,EmpID,[OnDuty1]  AS B,HoliOTName  from AttenResult where  EmpID in ('','0001') "
+       " AND (WkDate between '2024-01-01' and '2024-01-01') ORDER BY EmpID, WkDate",
+       {}, {{"2024-01-01", "0001", "<null>", "元旦"}}},
+      {"make-up day",
+       " Select WorkDate,RestDate From Ex_Rest Where EmpID='" +
+           Query(*c, "SELECT EmpID FROM Ex_Rest ORDER BY ID")[0][0] + "' And WorkDate='" +
+           Query(*c, "SELECT WorkDate FROM Ex_Rest ORDER BY ID")[0][0] + "'",
+       {}, {}},
+      {"summary query",
+       "select [NetPay]  AS C,[WageType]  AS D  from WageDetail where EmpID in ('','0001') And "
+       "Yea='2024' And Mon='01' ",
+       {}, {}},
+      {"attendance summary query",
+       "select [ShouldDays]  AS C  from AttenSum where  Factory=Factory  And Yea='2024' And Mon='01' ",
+       {}, {}},
+  };
+  for (const auto& k : cases) {
+    Rows rows;
+    try {
+      rows = Query(*c, k.sql, k.parameters);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << k.what << ": " << e.what();
+      continue;
+    }
+    if (k.expected.empty()) EXPECT_FALSE(rows.empty()) << k.what;
+    else EXPECT_EQ(rows, k.expected) << k.what;
+  }
+}
+
 // Another SQLite program reads the file; comparing a HOSTTEXT column needs the collation.
 TEST_F(HostSchemaTest, ReadableBySqliteToolsThatLackTheCollation) {
   sqlite3* raw = nullptr;
