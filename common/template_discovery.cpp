@@ -132,7 +132,11 @@ std::optional<TemplateAndOutput> ResolveTemplateAndOutput(
     const std::function<void(const std::string&)>& setStatus) {
   // The prefix names files inside Model and Excel. A separator in it (a title from the host
   // such as "../x") would point the deletion and the search at other folders, and a wildcard
-  // ("*") would widen them to every workbook there, the other deliverable's included.
+  // ("*") or no name at all would widen them to every workbook there, the other
+  // deliverable's included.
+  if (reportPrefix.empty())
+    throw RuntimeError(ErrorNumber::kPathFileAccess,
+                       "Path/File access error: the report name '' is empty");
   if (reportPrefix.find_first_of("/\\*?") != std::string::npos)
     throw RuntimeError(ErrorNumber::kPathFileAccess,
                        "Path/File access error: the report name '" + reportPrefix +

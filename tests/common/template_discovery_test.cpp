@@ -414,14 +414,16 @@ TEST_F(Discovery, PrefixWithAWildcardTouchesNothing) {
   // Excel folder, the other deliverable's included, and offer every template of Model.
   install.AddTemplates({"考勤月报表.xls", "工资明细报表.xls"});
   install.AddOutputs({"考勤月报表_old.xls", "工资明细报表_old.xls"});
-  for (const char* prefix : {"*", "工资*", "考勤月报?"}) {
+  // An empty title is as wide: "*.xls" in both folders.
+  for (const char* prefix : {"*", "工资*", "考勤月报?", ""}) {
     SCOPED_TRACE(prefix);
     try {
       Resolve(prefix, "ReportAtt_", 1);
       ADD_FAILURE() << "no failure";
     } catch (const RuntimeError& e) {
       EXPECT_EQ(e.number(), ErrorNumber::kPathFileAccess);
-      EXPECT_NE(e.description().find(prefix), std::string::npos) << e.description();
+      EXPECT_NE(e.description().find("'" + std::string(prefix) + "'"), std::string::npos)
+          << e.description();
     }
   }
   EXPECT_EQ(install.ExcelNames(), (Names{"工资明细报表_old.xls", "考勤月报表_old.xls"}));
