@@ -166,7 +166,9 @@ void WriteIniString(const std::string& path, const std::string& section, const s
   if (section.find(']') != std::string::npos || Trim(section).empty())
     throw RuntimeError(ErrorNumber::kInvalidCall,
                        "Invalid procedure call or argument: section name \"" + section + "\"");
-  if (key.find('=') != std::string::npos || Trim(key).empty() || IsComment(key))
+  // A key that begins like a section line would read back as one.
+  if (key.find('=') != std::string::npos || Trim(key).empty() || IsComment(key) ||
+      Trim(key).front() == '[')
     throw RuntimeError(ErrorNumber::kInvalidCall,
                        "Invalid procedure call or argument: key name \"" + key + "\"");
 

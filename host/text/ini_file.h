@@ -15,7 +15,8 @@ std::string ReadIniString(const std::string& path, const std::string& section,
 // endings) stays as it was; the file is replaced through a temporary file and a rename, so
 // a reader sees the old or the new file, never a half-written one. A missing file is
 // created; a missing folder raises 76. A section, key or value that would break the file's
-// lines (line breaks, "]" in a section, "=" in a key, an empty key) raises 5.
+// lines (line breaks, "]" in a section, "=" in a key, a key that is empty, starts with "["
+// or reads as a comment) raises 5.
 void WriteIniString(const std::string& path, const std::string& section, const std::string& key,
                     const std::string& value);
 

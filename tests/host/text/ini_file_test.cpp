@@ -138,6 +138,8 @@ TEST_F(IniFileTest, RefusesWhatWouldBreakTheFileAndLeavesItAsItWas) {
       {"a]b", "Title", "x"},                 {"", "Title", "x"},
       {"考勤月报表", "a=b", "x"},            {"考勤月报表", " ", "x"},
       {"考勤月报表", ";Title", "x"},         {"new\nsection", "k", "x"},
+      // "[工资明细报表]=x" would read back as the start of that section.
+      {"考勤月报表", "[工资明细报表]", "x"},  {"考勤月报表", " [A]b", "x"},
   };
   for (const auto& c : cases) {
     try {
