@@ -361,6 +361,34 @@ TEST_F(HostComponentsTest, UnregisteringRemovesExactlyTheHostEntries) {
 }
 
 
+// Each member takes the arguments the plug-ins pass and not one more: a call with one
+// argument too many is refused before the member runs.
+TEST_F(HostComponentsTest, MembersTakeTheirNumberOfArgumentsAndNoMore) {
+  struct Case {
+    const char* progId;
+    const char* member;
+    InvokeKind kind;
+    size_t arguments;
+  } cases[] = {
+      {"Corekit.Cls_DataBase", "ActiveCn", InvokeKind::PropertyGet, 0},
+      {"hub_Shared.ClassModule", "GetIniString", InvokeKind::Method, 3},
+      {"hub_Shared.ClassModule", "writeinifile", InvokeKind::Method, 4},
+      {"hub_Shared.ClassModule", "GetTimerInStr", InvokeKind::Method, 2},
+      {"hub_Access.Auth", "InitMainTree", InvokeKind::Method, 5},
+      {"hub_Access.Auth", "EmployeeNode", InvokeKind::Method, 12},
+      {"hub_Locale.cls_Language", "LoadControlInfo", InvokeKind::Method, 4},
+  };
+  for (const auto& c : cases) {
+    auto object = com::CreateObject(c.progId);
+    std::vector<Arg> args(c.arguments + 1, Arg::ByVal(std::string("x")));
+    EXPECT_EQ(ErrorNumberOf([&] { CallByName(object, c.member, c.kind, args); }), 450) << c.member;
+  }
+  // The three arguments after EmployeeNode's 5 may be left out; the query may not.
+  auto auth = com::CreateObject("hub_Access.Auth");
+  std::vector<Arg> noQuery(12, Arg::Missing());
+  EXPECT_EQ(ErrorNumberOf([&] { CallByName(auth, "EmployeeNode", InvokeKind::Method, noQuery); }), 449);
+}
+
 // The four classes go in and out of the registry in one change each way, so a failure
 // cannot leave some of them registered: the file is replaced once per call.
 TEST_F(HostComponentsTest, RegistrationChangesTheRegistryOnceForAllFourClasses) {
