@@ -1,6 +1,8 @@
 #include "host/kqhost/script_runner.h"
 
+#include <cstdint>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/basic/clock.h"
@@ -274,6 +276,13 @@ void ScriptRunner::ShowA(const std::vector<ScriptWord>& words) {
   }
   auto date = NamedValue(words, 2, "date");
   auto lang = NamedValue(words, 2, "lang");
+  std::optional<int16_t> language;
+  if (lang) {
+    int n = WholeNumber(*lang, "lang");
+    if (n < INT16_MIN || n > INT16_MAX)
+      throw ScriptError("lang is a 16-bit whole number (-32768 to 32767), not \"" + *lang + "\"");
+    language = static_cast<int16_t>(n);
+  }
   Variant varUser(*user), varTitle(*title), varCaption(NamedValue(words, 2, "caption").value_or(""));
   Variant varSysDate = date ? Variant(DateOf(*date)) : Variant();
   Arg args[] = {Arg::ByRef(varUser),
@@ -281,7 +290,7 @@ void ScriptRunner::ShowA(const std::vector<ScriptWord>& words) {
                 Arg::ByVal(*table),
                 Arg::ByRef(varCaption),
                 date ? Arg::ByRef(varSysDate) : Arg::Missing(),
-                lang ? Arg::ByVal(static_cast<int16_t>(WholeNumber(*lang, "lang"))) : Arg::Missing()};
+                language ? Arg::ByVal(*language) : Arg::Missing()};
 
   if (!database_) OpenDatabase(installation_.Database().string());
   Deliverable& d = deliverables_[name];

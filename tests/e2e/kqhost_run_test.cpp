@@ -307,6 +307,9 @@ TEST_F(KqhostRunTest, LinesThatCannotBeUnderstoodNameTheirNumber) {
        "error: line 1: showa takes user=, title=, table=, date=, lang= and caption=, not "
        "\"langtype=1\"\n"},
       {"showa tallysheet user=a title=b table=c user=d\n", "error: line 1: showa names user= twice\n"},
+      // The language code goes in as a 16-bit integer; a larger one must not wrap around.
+      {"showa monthsheet user=a title=b table=c lang=70000\n",
+       "error: line 1: lang is a 16-bit whole number (-32768 to 32767), not \"70000\"\n"},
       // Words beyond a command's values: an unquoted blank would cut a path or a date short.
       {"db /tmp/my file.db\n",
        "error: line 1: \"file.db\" is one word too many (values with blanks are written in "
