@@ -150,6 +150,31 @@ TEST_F(KqhostRunTest, MonthsheetTreeSearchSelectionAndSettings) {
   EXPECT_EQ(r.status, 0);
 }
 
+// select replaces the whole selection and clicks once; an entry outside the list changes
+// nothing, neither the selection nor the status.
+TEST_F(KqhostRunTest, SelectReplacesTheSelectionAndClicksOnce) {
+  Result r = RunScript(
+      "showa monthsheet user=admin title=考勤月报表 table=AttenResult\n"
+      "node Root.0.1\n"
+      "select 0 2\n"
+      "select 1\n"
+      "select 0 99\n"
+      "dump lstEmpInfo\n");
+  const std::string dept = "FROM Persinfo WHERE Factory='一厂' AND Dept='生产部'";
+  ASSERT_GE(std::stoi(Count("SELECT count(*) " + dept)), 3);
+  std::string list = ListDump("SELECT EmpID, Employee " + dept + " ORDER BY rowid");
+  list.replace(list.find("0 selected"), 10, "1 selected");
+  const size_t second = list.find("lstEmpInfo[1]: ");
+  list.insert(list.find('\n', second), " selected");
+  EXPECT_EQ(r.out, "status: 在职人员 人数：" + Count("SELECT count(*) " + dept) +
+                       "\n"
+                       "status: 共选中人数：2\n"
+                       "status: 共选中人数：1\n"
+                       "error: line 5: 381:Invalid property array index\n" +
+                       list);
+  EXPECT_EQ(r.status, 0);
+}
+
 TEST_F(KqhostRunTest, TallysheetWageTypeFilterUnderTheUsersRights) {
   Result r = RunFromStdin(
       "showa tallysheet user=li title=工资明细报表 table=WageDetail\n"
