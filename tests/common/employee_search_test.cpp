@@ -99,6 +99,63 @@ TEST_F(SearchBoxes, HostFailureIsShownInABox) {
   EXPECT_EQ(boxes.Boxes(), (std::vector<std::string>{"提示信息|5,fake EmployeeNode failed|64"}));
 }
 
+TEST_F(SearchBoxes, SearchEmptiesTheListItselfBeforeTheHostFillsIt) {
+  Open(Flavour::Monthsheet);
+  host->entries_appended = true;
+  Get<ui::TreeView>("tvwGroup").ClickNode("Root.0");
+  ASSERT_EQ(Entries().size(), 3u);
+  Search("", "王");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"0012     王小明", "00123     王大"}));
+}
+
+// Where a failing search stops decides what the user is left with: tallysheet fails at
+// creating its access object, before anything is touched; a failing EmployeeNode comes
+// after the list and the group condition were emptied.
+TEST_F(SearchBoxes, FailureLeavesWhatTheStepsBeforeItDid) {
+  struct Case {
+    Flavour flavour;
+    const char* uncreatable;
+    const char* failing;
+    const char* box;
+    size_t listed_after;
+    const char* condition_after;
+  } cases[] = {
+      {Flavour::Tallysheet, "hub_access.auth", "",
+       "提示信息|429,ActiveX component can't create object|64", 3, " Factory='F1' "},
+      {Flavour::Monthsheet, "", "EmployeeNode", "提示信息|5,fake EmployeeNode failed|64", 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(common::FlavourName(c.flavour)));
+    Open(c.flavour);
+    Get<ui::TreeView>("tvwGroup").ClickNode("Root.0");
+    ASSERT_EQ(Entries().size(), 3u);
+    Get<ui::StatusBar>("StatusBar").SetPanelText(1, "before");
+    const size_t calls = host->employee_calls.size();
+    if (*c.uncreatable) host->uncreatable = {c.uncreatable};
+    if (*c.failing) host->failing = {c.failing};
+    Search("0012", "");
+    EXPECT_EQ(boxes.Boxes(), std::vector<std::string>{c.box});
+    EXPECT_EQ(Entries().size(), c.listed_after);
+    EXPECT_EQ(common::GroupCondition(), c.condition_after);
+    EXPECT_EQ(Status(), "before");
+    EXPECT_EQ(host->employee_calls.size(), calls);  // none ran (a failing call is not recorded)
+    TearDown();
+    boxes.toolkit->ClearRecord();
+  }
+}
+
+TEST_F(SearchBoxes, ShiftRangeCountsEveryEntryInIt) {
+  Open(Flavour::Tallysheet);
+  Get<ui::TreeView>("tvwGroup").ClickNode("Root");
+  ui::ListBox& list = Get<ui::ListBox>("lstEmpInfo");
+  ASSERT_EQ(list.ListCount(), 5);
+  list.ClickItem(1);
+  list.ShiftClickItem(3);
+  EXPECT_EQ(Status(), "共选中人数：3");
+  list.CtrlClickItem(2);  // takes one out of the range
+  EXPECT_EQ(Status(), "共选中人数：2");
+}
+
 TEST_F(SearchBoxes, SelectionCountInTheStatusBar) {
   Open(Flavour::Monthsheet);
   Get<ui::TreeView>("tvwGroup").ClickNode("Root");

@@ -143,7 +143,7 @@ Ref<com::IDispatch> MakeAuth(FakeHost& host) {
         ui::ListBox& list = Control<ui::ListBox>(a[6].get());
         Ref<ado::Connection> cn = QueryAs<ado::Connection>(a[3].get().ToObject());
         Ref<ado::Recordset> rs = cn->Execute(call.sql);
-        list.Clear();
+        if (!host->entries_appended) list.Clear();
         int32_t count = 0;
         for (; !rs->Eof(); rs->MoveNext(), ++count)
           list.AddItem(rs->Fields("EmpID").ToString() + "     " + rs->Fields("Employee").ToString());

@@ -53,6 +53,9 @@ struct FakeHost {
     bool trailing_omitted = false;
   };
   std::vector<EmployeeCall> employee_calls;
+  // When set, EmployeeNode adds its entries after those already listed instead of
+  // replacing them, as a host that extends the list may.
+  bool entries_appended = false;
   int auth_objects = 0;  // Auth objects created
 
   struct LanguageCall {

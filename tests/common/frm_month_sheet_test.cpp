@@ -1,6 +1,8 @@
 // The dialog's load, initialisation, period controls, settings file and close.
 #include "common/frm_month_sheet.h"
 
+#include <regex>
+
 #include "common/module_folder.h"
 #include "tests/common/dialog_fixture.h"
 
@@ -295,6 +297,41 @@ TEST_F(TallysheetDialog, StoppedInitialisationLeavesTheStoredSettingsAlone) {
   EXPECT_TRUE(host->ini_writes.empty());
   EXPECT_EQ(Written("汇总表")["Title"], "上次的标题");
   EXPECT_EQ(common::FrmMonthSheet::Open(), nullptr);
+}
+
+TEST_F(TallysheetDialog, FailingWriteShowsABoxWithTheTitleAndClosesAllTheSame) {
+  host->failing = {"writeinifile"};
+  Show("AttenSum", Date::FromYmd(2021, 3, 1), 0, "汇总表");
+  Close();
+  EXPECT_EQ(common::FrmMonthSheet::Open(), nullptr);
+  EXPECT_EQ(boxes.Boxes(), (std::vector<std::string>{"提示信息|5:fake writeinifile failed|0"}));
+  // The title follows the edition, and tallysheet's Traditional title differs from monthsheet's.
+  ui::SetEdition(ui::Edition::Traditional);
+  boxes.toolkit->ClearRecord();
+  Show("AttenSum", Date::FromYmd(2021, 3, 1), 0, "汇总表");
+  Close();
+  EXPECT_EQ(boxes.Boxes(), (std::vector<std::string>{"提示資訊|5:fake writeinifile failed|0"}));
+}
+
+TEST_F(TallysheetDialog, TreeBuildFailureIsReportedThereAndTheInitialisationGoesOn) {
+  // No caption for the person table's Factory column: the tree build's first step fails.
+  SetUpFor(Flavour::Tallysheet,
+           "INSERT INTO TableInfo VALUES ('Persinfo', 'WageType', '薪资类别');"
+           "INSERT INTO Dict_Pub VALUES (10, 0, '薪资类别'), (11, 10, '月薪');");
+  host->main_tree.clear();
+  Show("WageDetail", Date::FromYmd(2021, 3, 1), 0, "工资明细报表");
+  ASSERT_EQ(boxes.toolkit->Shown().size(), 1u);
+  const auto& box = boxes.toolkit->Shown()[0];
+  EXPECT_EQ(box.title, std::optional<std::string>("提示信息"));
+  EXPECT_EQ(box.icon, ui::MsgBoxIcon::Information);
+  EXPECT_TRUE(std::regex_search(box.text, std::regex("^-?[0-9]+,"))) << box.text;
+  // Every later step still ran.
+  EXPECT_EQ(host->tree_users.size(), 1u);
+  EXPECT_EQ(host->language_calls.size(), 1u);
+  EXPECT_EQ(Dialog().form().Caption(), "工资明细报表");
+  ui::ComboBox& combo = Get<ui::ComboBox>("CmbWageType");
+  ASSERT_EQ(combo.ListCount(), 2);
+  EXPECT_EQ(combo.List(1), "月薪");
 }
 
 TEST_F(TallysheetDialog, WageTypesStartWithAnEmptyEntry) {

@@ -231,6 +231,14 @@ TEST_F(NodeClick, DeepNodeKeepsTheConditionInMonthsheetAndEmptiesItInTallysheet)
   }
 }
 
+TEST_F(NodeClick, ClickLeavesTheListToTheHost) {
+  Open(Flavour::Tallysheet);
+  host->entries_appended = true;
+  Click("Root.0.0.0");
+  Click("Root.1.0");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"0012     王小明", "0200     O'Brien"}));
+}
+
 TEST_F(NodeClick, HostFailureIsShownWithAComma) {
   Open(Flavour::Monthsheet);
   host->failing = {"EmployeeNode"};
