@@ -114,3 +114,30 @@ TEST_F(SheetCopy, SheetsByIndexAndName) {
 
 }  // namespace
 }  // namespace kq::excel::automation
+
+namespace kq::excel::automation {
+namespace {
+
+// The reports name their sheets in Chinese: 31 is a count of characters, not of bytes.
+std::string Repeat(const std::string& piece, int times) {
+  std::string s;
+  for (int i = 0; i < times; ++i) s += piece;
+  return s;
+}
+
+TEST_F(SheetNames, LengthCountsCharactersOfAnyScript) {
+  const std::string thirtyOne = Repeat("考", 31);
+  sheet.SetName(thirtyOne);
+  EXPECT_EQ(sheet.Name(), thirtyOne);
+  EXPECT_EQ(ErrorOf([&] { sheet.SetName(Repeat("考", 32)); }), 1004);
+  EXPECT_EQ(sheet.Name(), thirtyOne) << "a refused name changes nothing";
+}
+
+TEST_F(SheetCopy, ACopyOfALongChineseNameIsCutByCharacters) {
+  sheet.SetName(Repeat("勤", 30));
+  sheet.Copy(sheet);
+  EXPECT_EQ(book.ActiveSheet().Name(), Repeat("勤", 27) + " (2)");
+}
+
+}  // namespace
+}  // namespace kq::excel::automation
