@@ -220,6 +220,29 @@ TEST_F(MonthsheetDialog, GroupConditionSurvivesAClose) {
   EXPECT_TRUE(Entries().empty());  // the list is cleared at initialisation
 }
 
+// The window's close box unloads the form without the button: the same unload step runs.
+TEST_F(MonthsheetDialog, CloseBoxWritesTheSettingsAsTheButtonDoes) {
+  struct Case {
+    Flavour flavour;
+    const char* section;
+    Settings written;
+  } cases[] = {
+      {Flavour::Monthsheet, "考勤月报表", Range("0", "0", "1", "31")},
+      {Flavour::Tallysheet, "汇总表",
+       {{"BeginDateFlag", "0"}, {"EndDateFlag", "0"}, {"BeginDateValue", "1"},
+        {"EndDateValue", "30"}, {"Title", "汇总表"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(common::FlavourName(c.flavour)));
+    SetUpFor(c.flavour);
+    Show("AttenResult", Date::FromYmd(2021, 3, 1), 0, "汇总表");
+    EXPECT_TRUE(Dialog().form().Unload());
+    EXPECT_EQ(common::FrmMonthSheet::Open(), nullptr);
+    EXPECT_EQ(Written(c.section), c.written);
+    TearDown();
+  }
+}
+
 TEST_F(MonthsheetDialog, FailingWriteShowsABoxAndClosesAllTheSame) {
   host->failing = {"writeinifile"};
   Show("AttenResult");

@@ -103,6 +103,20 @@ TEST_F(ShowATest, FailingLoadStepLeavesNoDialog) {
   EXPECT_TRUE(host->ini_writes.empty());  // no unload step for a dialog that never loaded
 }
 
+TEST_F(ShowATest, SecondShowABringsTheOpenDialogToTheFront) {
+  SetUpFor(Flavour::Monthsheet);
+  Show("AttenResult");
+  ui::Form* dialog = &Dialog().form();
+  Ref<ui::Form> other = ui::Form::Create();
+  other->SetName("hostWindow");
+  other->Show();
+  ASSERT_EQ(boxes.toolkit->OpenForms().back().get(), other.get());
+  Show("AttenResult");
+  ASSERT_EQ(boxes.toolkit->OpenForms().size(), 2u);
+  EXPECT_EQ(boxes.toolkit->OpenForms().back().get(), dialog);
+  other->Unload();
+}
+
 TEST_F(ShowATest, DialogShowsModelessWithItsLayout) {
   SetUpFor(Flavour::Monthsheet);
   Show("AttenResult");
