@@ -111,6 +111,14 @@ int ScriptRunner::Run(std::istream& script) {
     return kRunFailed;
   }
   ui::SetCurrentToolkit(toolkit_);
+  const int status = RunLines(script);
+  SaveWhatIsLeft();
+  if (size_t unused = toolkit_->PendingAnswers())
+    out_ << "note: " << unused << " queued answer" << (unused == 1 ? " was" : "s were") << " not used\n";
+  return status;
+}
+
+int ScriptRunner::RunLines(std::istream& script) {
   std::string line;
   while (std::getline(script, line)) {
     ++lineNumber_;
@@ -138,8 +146,6 @@ int ScriptRunner::Run(std::istream& script) {
       return kRunFailed;
     }
   }
-  if (size_t unused = toolkit_->PendingAnswers())
-    out_ << "note: " << unused << " queued answer" << (unused == 1 ? " was" : "s were") << " not used\n";
   return exitStatus_;
 }
 
@@ -350,9 +356,29 @@ void ScriptRunner::SaveWorkbooks() {
   FlushHandedOver();
   auto& desktop = excel::Desktop::Instance();
   desktop.SaveAll();
-  for (const auto& workbook : desktop.Workbooks()) out_ << "saved: " << EscapeForEvent(workbook.FullName()) << "\n";
+  for (const auto& workbook : desktop.Workbooks()) {
+    saved_.insert(workbook.FullName());
+    out_ << "saved: " << EscapeForEvent(workbook.FullName()) << "\n";
+  }
 #else
   throw RuntimeError(ErrorNumber::kCantCreateObject, "this build has no spreadsheet application");
+#endif
+}
+
+void ScriptRunner::SaveWhatIsLeft() {
+#ifdef KQ_HOST_WITH_EXCEL
+  FlushHandedOver();
+  for (auto workbook : excel::Desktop::Instance().Workbooks()) {
+    const std::string path = workbook.FullName();
+    if (saved_.count(path)) continue;
+    try {
+      workbook.Save();
+      saved_.insert(path);
+      out_ << "saved: " << EscapeForEvent(path) << "\n";
+    } catch (const RuntimeError& e) {
+      out_ << "error: end of run: " << e.number() << ":" << EscapeForEvent(e.description()) << "\n";
+    }
+  }
 #endif
 }
 

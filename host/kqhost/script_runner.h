@@ -42,6 +42,7 @@ class ScriptRunner {
   };
   enum class Outcome { Next, Stop };
 
+  int RunLines(std::istream& script);
   Outcome Execute(const std::vector<ScriptWord>& words);
   void OpenDatabase(const std::string& path);
   void ShowA(const std::vector<ScriptWord>& words);
@@ -52,6 +53,8 @@ class ScriptRunner {
   // Prints every workbook newly in the user's hands.
   void FlushHandedOver();
   void SaveWorkbooks();
+  // A batch run ends with every workbook in the user's hands saved to its own file.
+  void SaveWhatIsLeft();
   void Dump(const std::string& what);
   void DumpControl(const std::string& name);
   void DumpContext();
@@ -66,6 +69,7 @@ class ScriptRunner {
   std::string current_;                              // deliverable of the last showa
   std::map<const ui::Form*, std::string> statuses_;  // last printed status per dialog
   std::set<std::string> handedOver_;                 // workbooks already reported
+  std::set<std::string> saved_;                      // workbooks the run has saved
   int lineNumber_ = 0;
   int exitStatus_ = kRunOk;
 };

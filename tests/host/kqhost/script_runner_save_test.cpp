@@ -1,0 +1,97 @@
+// The end of a scripted run: workbooks still in the user's hands are saved to their own
+// files, as a batch run of the host does, and read back by a program we did not write.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+
+#include "host/kqhost/script_runner.h"
+#include "host/templates/sample_templates.h"
+#include "platform/excel/application.h"
+#include "platform/excel/desktop.h"
+#include "platform/excel/range.h"
+#include "platform/excel/workbooks.h"
+
+namespace kq::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Shell(const std::string& command) {
+  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  std::string out;
+  char buffer[512];
+  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+  ::pclose(pipe);
+  return out;
+}
+
+class RunEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    installation_.root = fs::temp_directory_path() /
+                         ("kq_run_end_" + std::to_string(::getpid()) + "_" +
+                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(installation_.root);
+    fs::create_directories(installation_.Bin());
+    fs::create_directories(installation_.Excel());
+    std::ostringstream log;
+    WriteSampleTemplates(installation_.Excel(), log);
+    path_ = (installation_.Excel() / SampleTemplates()[1].fileName).string();
+  }
+  void TearDown() override {
+    excel::Desktop::Instance().CloseAll();
+    fs::remove_all(installation_.root);
+  }
+
+  // What an engine leaves behind: a visible application with the report open, unsaved.
+  void HandOverWithText(const std::string& text) {
+    auto app = excel::automation::Application::Create();
+    auto book = app->Workbooks().Open(path_);
+    book.ActiveSheet().Cells(1, 1).SetValue(Variant(text));
+    app->SetVisible(true);
+  }
+  std::string FirstCellByXlrd() {
+    return Shell("/usr/bin/python3 -c \"import xlrd,sys; "
+                 "print(xlrd.open_workbook(sys.argv[1]).sheet_by_index(0).cell_value(0, 0))\" '" +
+                 path_ + "'");
+  }
+  std::string Run(const std::string& script) {
+    std::ostringstream out;
+    std::istringstream in(script);
+    ScriptRunner runner(installation_, out);
+    status_ = runner.Run(in);
+    return out.str();
+  }
+
+  Installation installation_;
+  std::string path_;
+  int status_ = -1;
+};
+
+TEST_F(RunEndTest, AWorkbookLeftUnsavedIsSavedWhenTheRunEnds) {
+  HandOverWithText("kept at the end");
+  EXPECT_EQ(Run("# nothing but a comment\n"), "handed-over: " + path_ + "\nsaved: " + path_ + "\n");
+  EXPECT_EQ(status_, kRunOk);
+  EXPECT_EQ(FirstCellByXlrd(), "kept at the end\n");
+}
+
+TEST_F(RunEndTest, AWorkbookTheScriptSavedIsNotSavedAgain) {
+  HandOverWithText("saved by the user");
+  EXPECT_EQ(Run("save\n"), "handed-over: " + path_ + "\nsaved: " + path_ + "\n");
+  EXPECT_EQ(FirstCellByXlrd(), "saved by the user\n");
+}
+
+// A run that stops early still leaves its workbooks saved.
+TEST_F(RunEndTest, ALineThatCannotBeUnderstoodStillSavesWhatWasHandedOver) {
+  HandOverWithText("before the bad line");
+  EXPECT_EQ(Run("frobnicate\n"), "error: line 1: unknown command \"frobnicate\"\nhanded-over: " + path_ +
+                                     "\nsaved: " + path_ + "\n");
+  EXPECT_EQ(status_, kRunScriptError);
+  EXPECT_EQ(FirstCellByXlrd(), "before the bad line\n");
+}
+
+}  // namespace
+}  // namespace kq::host
