@@ -183,6 +183,11 @@ void FrmMonthSheet::ReadRangeSettings(const std::string& section, const std::str
 void FrmMonthSheet::InitialiseMonthsheet() {
   ReportContext& ctx = Context();
   ui::Form& f = *form_;
+  initialising_ = true;
+  struct EndOfInitialisation {
+    bool& flag;
+    ~EndOfInitialisation() { flag = false; }
+  } end_of_initialisation{initialising_};
   SkipOnFailure([&] { f.Get<ui::ListBox>("lstEmpInfo").Clear(); });
   SkipOnFailure([&] { f.Get<ui::SpinControl>("UDYear").SetValue(ctx.PeriodDate.Year()); });
   SkipOnFailure([&] { f.Get<ui::SpinControl>("UDMonth").SetValue(ctx.PeriodDate.Month()); });
@@ -248,11 +253,18 @@ void FrmMonthSheet::FillWageTypes() {
 }
 
 void FrmMonthSheet::OnYearOrMonthChange() {
-  const Date m = MonthStart(form_->Get<ui::TextBox>("TxtYear").Text(),
-                            form_->Get<ui::TextBox>("TxtMonth").Text());
-  const DateRange range = ComputeDateRange(m, g_range);
-  form_->Get<ui::DatePicker>("dtpBeginDate").SetValue(range.begin);
-  form_->Get<ui::DatePicker>("dtpEndDate").SetValue(range.end);
+  try {
+    const Date m = MonthStart(form_->Get<ui::TextBox>("TxtYear").Text(),
+                              form_->Get<ui::TextBox>("TxtMonth").Text());
+    const DateRange range = ComputeDateRange(m, g_range);
+    form_->Get<ui::DatePicker>("dtpBeginDate").SetValue(range.begin);
+    form_->Get<ui::DatePicker>("dtpEndDate").SetValue(range.end);
+  } catch (const RuntimeError& e) {
+    // Remembered month distances can leave the calendar. Inside the initialisation this is
+    // the failing step, skipped there; from the user's spin it must not escape the event.
+    if (initialising_) throw;
+    ui::MsgBox(FailureText(e), ui::MsgBoxButtons::OKOnly, ui::MsgBoxIcon::None, BoxTitle());
+  }
 }
 
 void FrmMonthSheet::UnloadStep() {

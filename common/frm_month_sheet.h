@@ -52,6 +52,7 @@ class FrmMonthSheet : public std::enable_shared_from_this<FrmMonthSheet> {
 
   Ref<ui::Form> form_;
   bool skip_unload_step_ = false;         // the load failed, or the module is being reset
+  bool initialising_ = false;             // monthsheet: inside its initialisation
   std::optional<SharedUtility> utility_;  // created at load, goes with the dialog
   std::optional<AccessAuth> access_;      // created at initialisation, released at unload
   // tallysheet: which range keys and whether the title were read by this dialog's

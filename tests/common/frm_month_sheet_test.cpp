@@ -123,6 +123,22 @@ TEST_F(MonthsheetDialog, SettingOutside16BitsKeepsItsPreviousValue) {
   EXPECT_EQ(End(), "2021-03-20");
 }
 
+// A settings file can hold month distances that leave the calendar. Initialisation skips the
+// range silently; a later spin must not let the failure escape the change event (which would
+// bring the host down) but shows it, keeping the pickers as they were.
+TEST_F(MonthsheetDialog, RangeBeyondTheCalendarOnASpinIsShownNotThrown) {
+  SetRange(kMonthSection, "-30000", "0", "1", "30");
+  Show("AttenResult", Date::FromYmd(2021, 3, 1));
+  EXPECT_TRUE(boxes.Boxes().empty());
+  const std::string begin = Begin(), end = End();
+  EXPECT_NO_THROW(Get<ui::SpinControl>("UDMonth").SetValue(4));
+  EXPECT_EQ(Text("TxtMonth"), "4");
+  EXPECT_EQ(boxes.Boxes(),
+            (std::vector<std::string>{"提示信息|5:Date out of range (years 100 to 9999)|0"}));
+  EXPECT_EQ(Begin(), begin);
+  EXPECT_EQ(End(), end);
+}
+
 TEST_F(MonthsheetDialog, FailingStepsAreSkippedWithoutABox) {
   host->failing = {"InitMainTree", "GetIniString:BeginDateValue"};
   SetRange(kMonthSection, "0", "0", "5", "20");
