@@ -231,6 +231,31 @@ TEST_F(KqhostRunTest, DatesTitleAndKeysReachTheDialogAndTheSettingsFile) {
   EXPECT_EQ(r.status, 0);
 }
 
+// The edition reaches the plug-ins' string tables: their texts and the monthly settings
+// section follow it.
+TEST_F(KqhostRunTest, TraditionalEditionChangesThePlugInsTextsAndSection) {
+  Result r = RunScript(
+      "edition traditional\n"
+      "clock 2024-01-31 09:30:05\n"
+      "showa monthsheet user=admin title=考勤月报表 table=AttenResult\n"
+      "node Root\n"
+      "select 0\n"
+      "close\n"
+      "dump settings\n");
+  const std::string all = Count("SELECT count(*) FROM Persinfo WHERE Factory IS NOT NULL");
+  EXPECT_EQ(r.out, "status: 在职人员 人數：" + all +
+                       "\n"
+                       "status: 共選中人數：1\n"
+                       "settings: ; settings shared by the host and its report plug-ins\n"
+                       "settings: \n"
+                       "settings: [考勤月報表]\n"
+                       "settings: BeginDateFlag=0\n"
+                       "settings: EndDateFlag=0\n"
+                       "settings: BeginDateValue=1\n"
+                       "settings: EndDateValue=31\n");
+  EXPECT_EQ(r.status, 0);
+}
+
 TEST_F(KqhostRunTest, DimissionReportListsFormerEmployees) {
   Result r = RunScript(
       "showa monthsheet user=admin title=考勤月报表 table=dimATTENresult\n"
