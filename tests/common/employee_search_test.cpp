@@ -106,6 +106,7 @@ TEST_F(SearchBoxes, SearchEmptiesTheListItselfBeforeTheHostFillsIt) {
   ASSERT_EQ(Entries().size(), 3u);
   Search("", "王");
   EXPECT_EQ(Entries(), (std::vector<std::string>{"0012     王小明", "00123     王大"}));
+  EXPECT_EQ(Text("TxtEmployee"), "王");  // the boxes keep what was typed
 }
 
 // Where a failing search stops decides what the user is left with: tallysheet fails at
