@@ -1,19 +1,31 @@
 #pragma once
+#include <concepts>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
+#include "platform/basic/number.h"
 #include "platform/basic/runtime_error.h"
 
 namespace kq {
 
 // A whole number of the original runtime's Integer (16-bit) or Long (32-bit) type: any
-// result that leaves the range raises error 6, "Overflow", instead of wrapping.
+// value or result that leaves the range raises error 6, "Overflow", instead of wrapping.
 template <class T>
 class Checked {
  public:
   using value_type = T;
   constexpr Checked() = default;
   constexpr Checked(T v) : v_(v) {}
+  // From any other whole number (int, int64_t, size_t, ...): raises 6 when it does not fit,
+  // so that `Int16 n = some_long;` cannot wrap. A bool converts as C++ converts it (0 or 1).
+  template <std::integral U>
+    requires(!std::same_as<U, T> && !std::same_as<U, bool>)
+  constexpr Checked(U v) : v_(Narrow(v)) {}
+  // From a fraction, as the runtime assigns a Double to a whole number: halves round to
+  // even, and 6 when the result does not fit (NaN included).
+  template <std::floating_point U>
+  Checked(U v) : v_(Round(static_cast<double>(v))) {}
   // From a wider value: raises 6 when it does not fit.
   static Checked From(int64_t v) {
     if (v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max())
@@ -43,6 +55,18 @@ class Checked {
   Checked& operator--() { return *this -= Checked(1); }
 
  private:
+  template <class U>
+  static constexpr T Narrow(U v) {
+    if (!std::in_range<T>(v)) throw RuntimeError(ErrorNumber::kOverflow);
+    return static_cast<T>(v);
+  }
+  static T Round(double v) {
+    const double r = RoundHalfEven(v);
+    if (!(r >= std::numeric_limits<T>::min() && r <= std::numeric_limits<T>::max()))
+      throw RuntimeError(ErrorNumber::kOverflow);
+    return static_cast<T>(r);
+  }
+
   T v_ = 0;
 };
 

@@ -167,11 +167,15 @@ HResult InProcessServer::GetClassObject(const Guid* clsid, const Guid* iid, void
   if (!clsid || !iid) return kInvalidPointer;
   for (const ServerDescription& cls : classes_) {
     if (*clsid != cls.clsid) continue;
-    auto factory = Ref<IClassFactory>::Adopt(new Factory(*this, cls));
-    IUnknown* asked = factory->QueryInterface(*iid);
-    if (!asked) return kNoInterface;
-    *out = asked;
-    return kOk;
+    try {
+      auto factory = Ref<IClassFactory>::Adopt(new Factory(*this, cls));
+      IUnknown* asked = factory->QueryInterface(*iid);
+      if (!asked) return kNoInterface;
+      *out = asked;
+      return kOk;
+    } catch (...) {  // out of memory: a failure to report, not a reason to end the process
+      return RecordServerFailure(std::current_exception());
+    }
   }
   return kClassNotAvailable;
 }

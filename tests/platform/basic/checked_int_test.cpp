@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <limits>
+
 #include "tests/platform/basic/expect_runtime_error.h"
 
 namespace kq {
@@ -66,6 +69,48 @@ TEST(CheckedIntTest, FromWiderValueChecksTheRange) {
   EXPECT_RUNTIME_ERROR(Int32::From(int64_t{1} << 31), ErrorNumber::kOverflow);
   EXPECT_EQ(Int32::From(-(int64_t{1} << 31)).value(), INT32_MIN);
 }
+
+// An assignment such as `Int16 count = recordset->RecordCount();` must not wrap silently:
+// every way a value enters the type checks the range, and a fraction rounds as CInt does.
+TEST(CheckedIntTest, ConstructionFromOtherNumberTypesIsChecked) {
+  const int32_t wide = 40000;
+  EXPECT_RUNTIME_ERROR(Int16 n = wide; (void)n, ErrorNumber::kOverflow);
+  EXPECT_RUNTIME_ERROR(Int16(-32769), ErrorNumber::kOverflow);
+  EXPECT_RUNTIME_ERROR(Int32(int64_t{1} << 31), ErrorNumber::kOverflow);
+  EXPECT_RUNTIME_ERROR(Int32(size_t{3000000000u}), ErrorNumber::kOverflow);
+  EXPECT_RUNTIME_ERROR(Int16(uint16_t{40000}), ErrorNumber::kOverflow);
+  Int16 kept(7);
+  EXPECT_RUNTIME_ERROR(kept = 70000, ErrorNumber::kOverflow);
+  EXPECT_EQ(kept.value(), 7) << "a refused assignment leaves the value as it was";
+
+  EXPECT_EQ(Int16(int32_t{-32768}).value(), -32768);
+  EXPECT_EQ(Int32(int64_t{INT32_MAX}).value(), INT32_MAX);
+  EXPECT_EQ(Int16(size_t{12}).value(), 12);
+
+  struct Case {
+    double value;
+    int expected;  // 0 with `overflows`
+    bool overflows;
+  };
+  const Case cases[] = {
+      {2.5, 2, false},      {3.5, 4, false},     {-2.5, -2, false},  {2.4999, 2, false},
+      {-0.5, 0, false},     {32767.4, 32767, false}, {-32768.5, -32768, false},
+      {32767.5, 0, true},   {-32768.6, 0, true}, {1e300, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    if (c.overflows) {
+      EXPECT_RUNTIME_ERROR(Int16(c.value), ErrorNumber::kOverflow);
+    } else {
+      EXPECT_EQ(Int16(c.value).value(), c.expected);
+    }
+  }
+  EXPECT_RUNTIME_ERROR(Int16(std::numeric_limits<double>::quiet_NaN()), ErrorNumber::kOverflow);
+  EXPECT_EQ(Int32(2147483646.5).value(), 2147483646);
+  EXPECT_RUNTIME_ERROR(Int32(2147483647.5), ErrorNumber::kOverflow);
+}
+
+static_assert(Int16(12).value() == 12, "an in-range constant is still a constant expression");
 
 }  // namespace
 }  // namespace kq
