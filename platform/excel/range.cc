@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 #include "platform/basic/runtime_error.h"
 #include "platform/excel/address.h"
@@ -38,26 +39,26 @@ const char* ErrorText(CellError e) {
 std::optional<double> ReadNumber(const std::string& text) {
   size_t b = text.find_first_not_of(' ');
   if (b == std::string::npos) return std::nullopt;
-  size_t e = text.find_last_not_of(' ');
-  std::string t = text.substr(b, e - b + 1);
-  size_t i = 0;
-  if (t[i] == '+' || t[i] == '-') ++i;
+  size_t e = text.find_last_not_of(' ') + 1;
+  size_t i = b;
+  if (text[i] == '+' || text[i] == '-') ++i;
   size_t digits = 0;
-  while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i, ++digits;
-  if (i < t.size() && t[i] == '.') {
+  while (i < e && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+  if (i < e && text[i] == '.') {
     ++i;
-    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i, ++digits;
+    while (i < e && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
   }
   if (digits == 0) return std::nullopt;
-  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+  if (i < e && (text[i] == 'e' || text[i] == 'E')) {
     ++i;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    if (i < e && (text[i] == '+' || text[i] == '-')) ++i;
     size_t exp = 0;
-    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i, ++exp;
+    while (i < e && text[i] >= '0' && text[i] <= '9') ++i, ++exp;
     if (exp == 0) return std::nullopt;
   }
-  if (i != t.size()) return std::nullopt;
-  double v = std::strtod(t.c_str(), nullptr);
+  if (i != e) return std::nullopt;
+  // The grammar is checked: strtod reads exactly these characters and stops at the blanks.
+  double v = std::strtod(text.c_str() + b, nullptr);
   if (!std::isfinite(v)) return std::nullopt;
   return v;
 }
@@ -151,6 +152,9 @@ void Range::SetValue(const Variant& value) {
                        "Value: write whole rows or columns cell by cell, not at once.");
   std::optional<double> dateSerial;
   CellValue cellValue;
+  // A text is read per cell, since the cell's format decides what it becomes.
+  const std::string* text = nullptr;
+  bool formula = false;
   switch (value.type()) {
     case VarType::Empty:
     case VarType::Null:
@@ -168,43 +172,48 @@ void Range::SetValue(const Variant& value) {
       cellValue = *dateSerial;
       break;
     case VarType::String: {
-      const std::string& text = std::get<std::string>(value.raw());
-      if (text.empty()) break;
-      if (text[0] == '=' && text.size() > 1) {
-        CheckFormula(text);
-        cellValue = excel::Formula{text, {}};
-      } else {
-        cellValue = text;
+      text = &std::get<std::string>(value.raw());
+      if (text->empty()) {
+        text = nullptr;
+        break;
       }
+      formula = (*text)[0] == '=' && text->size() > 1;
+      if (formula) CheckFormula(*text);
       break;
     }
     default:
       throw RuntimeError(ErrorNumber::kTypeMismatch);
   }
-  for (int r = area_.firstRow; r <= area_.lastRow; ++r) {
-    for (int c = area_.firstColumn; c <= area_.lastColumn; ++c) {
-      StyleId style = sheet.StyleAt(r, c);
-      const CellStyle& format = book.styles.Get(style);
-      CellValue v = cellValue;
-      if (const std::string* s = std::get_if<std::string>(&v);
-          s && format.numberFormat != kTextFormat) {
-        if (auto number = ReadNumber(*s)) v = *number;
-      }
-      if (const excel::Formula* f = std::get_if<excel::Formula>(&v);
-          f && format.numberFormat == kTextFormat) {
-        v = f->text;  // a text cell keeps what is typed into it
-      }
-      if (dateSerial && !IsDateFormat(format.numberFormat)) {
-        CellStyle dated = format;
-        double whole = std::floor(*dateSerial);
-        dated.numberFormat = whole == 0 && *dateSerial != 0 ? kTimeFormat
-                             : whole != *dateSerial        ? kDateTimeFormat
-                                                           : kDateFormat;
-        style = book.styles.Intern(dated);
-      }
-      sheet.SetCell(r, c, Cell{std::move(v), style});
+  auto decide = [&](StyleId style) {
+    const CellStyle& format = book.styles.Get(style);
+    CellValue v;
+    if (text) {
+      // A text cell keeps what is typed into it.
+      const bool asText = format.numberFormat == kTextFormat;
+      std::optional<double> number = asText || formula ? std::nullopt : ReadNumber(*text);
+      if (number)
+        v = *number;
+      else if (formula && !asText)
+        v = excel::Formula{*text, {}};
+      else
+        v = *text;
+    } else {
+      v = cellValue;
     }
-  }
+    if (dateSerial && !IsDateFormat(format.numberFormat)) {
+      CellStyle dated = format;
+      double whole = std::floor(*dateSerial);
+      dated.numberFormat = whole == 0 && *dateSerial != 0 ? kTimeFormat
+                           : whole != *dateSerial        ? kDateTimeFormat
+                                                         : kDateFormat;
+      style = book.styles.Intern(dated);
+    }
+    return Cell{std::move(v), style};
+  };
+  // Holding only a reference, the function needs no memory of its own.
+  const std::function<Cell(StyleId)> decideFn = [&decide](StyleId style) { return decide(style); };
+  for (int r = area_.firstRow; r <= area_.lastRow; ++r)
+    for (int c = area_.firstColumn; c <= area_.lastColumn; ++c) sheet.UpdateCell(r, c, decideFn);
 }
 
 std::string Range::Formula() const {

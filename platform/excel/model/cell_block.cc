@@ -83,25 +83,26 @@ void PasteBlock(const CellBlock& block, const StyleTable& sourceStyles, Workbook
   std::erase_if(target.mergedAreas, [&](const CellRange& m) { return Overlaps(m, dest); });
 
   const int dr = row - block.source.firstRow, dc = column - block.source.firstColumn;
+  std::vector<std::pair<int, Cell>> line;
   for (size_t i = 0; i < block.cells.size();) {
-    size_t j = i;
-    while (j < block.cells.size() && block.cells[j].row == block.cells[i].row) ++j;
-    target.ReserveCells(row + block.cells[i].row, j - i);
-    i = j;
-  }
-  for (const CellBlock::Entry& e : block.cells) {
-    Cell cell{e.cell.value, mapStyle(e.cell.style)};
-    if (Formula* f = std::get_if<Formula>(&cell.value)) {
-      try {
-        if (auto moved = OffsetFormula(f->text, dr, dc)) {
-          f->text = std::move(*moved);
-          f->cached = std::monostate{};
+    const int blockRow = block.cells[i].row;
+    line.clear();
+    for (; i < block.cells.size() && block.cells[i].row == blockRow; ++i) {
+      const CellBlock::Entry& e = block.cells[i];
+      Cell cell{e.cell.value, mapStyle(e.cell.style)};
+      if (Formula* f = std::get_if<Formula>(&cell.value)) {
+        try {
+          if (auto moved = OffsetFormula(f->text, dr, dc)) {
+            f->text = std::move(*moved);
+            f->cached = std::monostate{};
+          }
+        } catch (const RuntimeError&) {
+          // A formula the lexer cannot read is pasted as written.
         }
-      } catch (const RuntimeError&) {
-        // A formula the lexer cannot read is pasted as written.
       }
+      line.emplace_back(column + e.column, std::move(cell));
     }
-    target.SetCell(row + e.row, column + e.column, std::move(cell));
+    target.SetCellsInRow(row + blockRow, line);
   }
   for (const CellRange& m : block.merged)
     target.mergedAreas.push_back(

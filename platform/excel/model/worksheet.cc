@@ -5,6 +5,7 @@
 #include <climits>
 #include <deque>
 #include <memory_resource>
+#include <stdexcept>
 #include <unordered_map>
 
 #include "platform/basic/runtime_error.h"
@@ -258,7 +259,10 @@ struct Worksheet::Impl {
   RowIndex lookDown;
   std::vector<std::optional<ColumnInfo>> columns = std::vector<std::optional<ColumnInfo>>(kMaxColumns);
   size_t cellCount = 0;
-  uint64_t revision = NextRevision();
+  // Taken from the shared counter only when asked for after a change: writes stay free of
+  // atomic operations.
+  mutable uint64_t revision = NextRevision();
+  mutable bool changed = false;
   // Cells handed out by FindCell, built from their slots; dropped at every change.
   mutable std::unordered_map<uint32_t, std::unique_ptr<Cell>> found;
 
@@ -277,7 +281,7 @@ struct Worksheet::Impl {
   }
 
   void Touch() {
-    revision = NextRevision();
+    changed = true;
     if (!found.empty()) found.clear();
   }
   RowData* Find(int row) const {
@@ -426,6 +430,51 @@ void Worksheet::ClearCell(int row, int column) {
   impl_->Release(row);
 }
 
+void Worksheet::UpdateCell(int row, int column, const std::function<Cell(StyleId)>& decide) {
+  RowData* data = impl_->Find(row);
+  Slot* slot = data ? data->Find(column) : nullptr;
+  Cell cell = decide(slot ? slot->style : 0);
+  if (!slot || (std::holds_alternative<std::monostate>(cell.value) && cell.style == 0)) {
+    SetCell(row, column, std::move(cell));
+    return;
+  }
+  impl_->Touch();
+  impl_->Drop(*slot);
+  slot->style = cell.style;
+  if (int reach = impl_->Store(*slot, std::move(cell.value))) impl_->NoteFormula(row, *data, reach);
+}
+
+void Worksheet::SetCellsInRow(int row, std::span<std::pair<int, Cell>> cells) {
+  if (cells.empty()) return;
+  for (size_t i = 1; i < cells.size(); ++i)
+    if (cells[i].first <= cells[i - 1].first)
+      throw std::invalid_argument("SetCellsInRow: columns must go left to right");
+  const int first = cells.front().first, last = cells.back().first;
+  RowData& data = impl_->Get(row);
+  auto at = data.Lower(first);
+  if (at != data.cells.end() && at->column <= last) {
+    // Cells already stored in between: one at a time, each replacing its own.
+    for (auto& [column, cell] : cells) SetCell(row, column, std::move(cell));
+    return;
+  }
+  impl_->Touch();
+  size_t stored = 0;
+  for (const auto& [column, cell] : cells)
+    if (!std::holds_alternative<std::monostate>(cell.value) || cell.style != 0) ++stored;
+  const size_t offset = static_cast<size_t>(at - data.cells.begin());
+  data.cells.insert(at, stored, Slot{});
+  Slot* slot = data.cells.data() + offset;
+  for (auto& [column, cell] : cells) {
+    if (std::holds_alternative<std::monostate>(cell.value) && cell.style == 0) continue;
+    slot->column = static_cast<uint16_t>(column);
+    slot->style = cell.style;
+    if (int reach = impl_->Store(*slot, std::move(cell.value))) impl_->NoteFormula(row, data, reach);
+    ++slot;
+  }
+  impl_->cellCount += stored;
+  impl_->Release(row);
+}
+
 void Worksheet::ReserveCells(int row, size_t count) {
   if (count == 0) return;
   RowData& data = impl_->Get(row);
@@ -448,7 +497,13 @@ void Worksheet::ForEachCellInRow(int row,
 }
 
 size_t Worksheet::CellCount() const { return impl_->cellCount; }
-uint64_t Worksheet::revision() const { return impl_->revision; }
+uint64_t Worksheet::revision() const {
+  if (impl_->changed) {
+    impl_->revision = NextRevision();
+    impl_->changed = false;
+  }
+  return impl_->revision;
+}
 
 std::optional<CellRange> Worksheet::UsedRange() const {
   std::optional<CellRange> used;

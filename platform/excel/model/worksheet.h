@@ -3,7 +3,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/basic/api.h"
@@ -61,6 +63,14 @@ class KQ_API Worksheet {
   void SetValue(int row, int column, CellValue value);  // keeps the style
   void SetStyle(int row, int column, StyleId style);    // keeps the value
   void ClearCell(int row, int column);
+  // Stores the cell that `decide` makes from the style stored at (row, column) (0 when
+  // none): StyleAt and SetCell with one look-up, for writes whose value depends on the
+  // cell's format. `decide` must not change the sheet.
+  void UpdateCell(int row, int column, const std::function<Cell(StyleId)>& decide);
+  // The same as SetCell for each (column, cell) of `cells`, which go left to right, in one
+  // pass when nothing is stored between the first and the last column: the way a paste
+  // fills a row.
+  void SetCellsInRow(int row, std::span<std::pair<int, Cell>> cells);
   // A hint before storing `count` more cells in `row`: they then take no more memory than
   // they need.
   void ReserveCells(int row, size_t count);

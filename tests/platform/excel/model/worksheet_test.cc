@@ -294,3 +294,86 @@ TEST(WorksheetRows, InsertsAndDeletesAnywhereKeepEveryRowInPlace) {
 
 }  // namespace
 }  // namespace kq::excel
+
+namespace kq::excel {
+namespace {
+
+// The paste path: a row's cells stored in one pass must read as SetCell one by one would.
+TEST(WorksheetCells, CellsOfARowStoredAtOnceReadAsSetOneByOne) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, CellValue>> before;  // already in row 2
+  };
+  const Case cases[] = {
+      {"empty row", {}},
+      {"cells left and right of the span", {{1, 1.0}, {9, std::string("z")}}},
+      {"a cell inside the span", {{1, 1.0}, {4, std::string("old")}, {9, 2.0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Worksheet bulk("B"), single("S");
+    for (const auto& [column, value] : c.before) {
+      bulk.SetValue(2, column, value);
+      single.SetValue(2, column, value);
+    }
+    std::vector<std::pair<int, Cell>> row = {
+        {3, Cell{std::string("text"), 4}},
+        {4, Cell{{}, 0}},  // a blank without a style is no cell
+        {5, Cell{{}, 7}},
+        {6, Cell{Formula{"=A40*2", {}}, 0}},
+    };
+    for (const auto& [column, cell] : row) single.SetCell(2, column, cell);
+    uint64_t revision = bulk.revision();
+    bulk.SetCellsInRow(2, row);
+    EXPECT_NE(bulk.revision(), revision);
+    EXPECT_EQ(bulk.CellCount(), single.CellCount());
+    std::vector<std::tuple<int, int, Cell>> a, b;
+    bulk.ForEachCell([&](int r, int col, const Cell& cell) { a.emplace_back(r, col, cell); });
+    single.ForEachCell([&](int r, int col, const Cell& cell) { b.emplace_back(r, col, cell); });
+    EXPECT_EQ(a, b);
+    // The formula stored in bulk is known to look down to row 40: an edit there finds it.
+    std::vector<std::string> offered;
+    bulk.RewriteFormulas(30, [&](const std::string& text) {
+      offered.push_back(text);
+      return std::optional<std::string>();
+    });
+    EXPECT_EQ(offered, std::vector<std::string>{"=A40*2"});
+  }
+  Worksheet s("S");
+  std::vector<std::pair<int, Cell>> backwards = {{5, Cell{1.0, 0}}, {3, Cell{2.0, 0}}};
+  EXPECT_THROW(s.SetCellsInRow(1, backwards), std::invalid_argument);
+  EXPECT_EQ(s.CellCount(), 0u) << "refused before anything was stored";
+}
+
+TEST(WorksheetCells, UpdateCellDecidesFromTheStoredStyle) {
+  Worksheet s("S");
+  s.SetStyle(1, 1, 5);
+  std::vector<StyleId> seen;
+  auto keepStyle = [&](CellValue v) {
+    return [&seen, v](StyleId style) {
+      seen.push_back(style);
+      return Cell{v, style};
+    };
+  };
+  s.UpdateCell(1, 1, keepStyle(3.0));
+  s.UpdateCell(1, 2, keepStyle(std::string("new")));
+  EXPECT_EQ(seen, (std::vector<StyleId>{5, 0}));
+  EXPECT_EQ(s.CopyCell(1, 1), (Cell{3.0, 5}));
+  EXPECT_EQ(s.CopyCell(1, 2), (Cell{std::string("new"), 0}));
+  uint64_t revision = s.revision();
+  s.UpdateCell(1, 2, [](StyleId) { return Cell{}; });
+  EXPECT_FALSE(s.CopyCell(1, 2)) << "a blank without a style is removed";
+  EXPECT_NE(s.revision(), revision);
+  s.UpdateCell(1, 1, [](StyleId) { return Cell{Formula{"=B9", {}}, 6}; });
+  EXPECT_EQ(s.StyleAt(1, 1), 6u);
+  std::vector<std::string> offered;
+  s.RewriteFormulas(9, [&](const std::string& text) {
+    offered.push_back(text);
+    return std::optional<std::string>();
+  });
+  EXPECT_EQ(offered, std::vector<std::string>{"=B9"}) << "the replacing formula is known";
+  EXPECT_EQ(s.CellCount(), 1u);
+}
+
+}  // namespace
+}  // namespace kq::excel
