@@ -70,6 +70,37 @@ std::string ReadOneString(SstCursor& in, uint32_t i, size_t& rich) {
   return text;
 }
 
+// Appends count, flags and characters to the last piece, going on in new pieces that each
+// start with their own flags byte; the caller has left room for the header and one character.
+void AppendContinuedString(std::vector<std::vector<uint8_t>>& pieces, const std::u16string& text) {
+  bool wide = !FitsLatin1(text);
+  size_t width = wide ? 2 : 1;
+  {
+    ByteWriter w(pieces.back());
+    w.U16(uint16_t(text.size()));
+    w.U8(wide ? 0x01 : 0x00);
+  }
+  size_t done = 0;
+  while (done < text.size()) {
+    size_t room = (rec::kMaxData - pieces.back().size()) / width;
+    if (room == 0) {
+      pieces.emplace_back();
+      pieces.back().push_back(wide ? 0x01 : 0x00);
+      continue;
+    }
+    size_t n = std::min(room, text.size() - done);
+    auto& piece = pieces.back();
+    size_t at = piece.size();
+    piece.resize(at + n * width);
+    for (size_t k = 0; k < n; ++k) {
+      char16_t c = text[done + k];
+      if (wide) StoreU16(&piece[at + 2 * k], uint16_t(c));
+      else piece[at + k] = uint8_t(c);
+    }
+    done += n;
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> ReadSharedStrings(const Record& sst, size_t* richStrings) {
@@ -107,39 +138,35 @@ SharedStringsWriter::SharedStringsWriter(const std::vector<std::string>& strings
   }
   for (size_t i = 0; i < strings.size(); ++i) {
     std::u16string text = Utf8ToUtf16(strings[i]);
-    if (text.size() > 0xFFFF)
-      throw FormatError("text of " + std::to_string(text.size()) +
-                        " characters is longer than the 65535 a cell can hold");
-    bool wide = !FitsLatin1(text);
-    size_t width = wide ? 2 : 1;
+    if (text.size() > kMaxCellChars)
+      throw FormatError("text of " + std::to_string(text.size()) + " characters is longer than the " +
+                        std::to_string(kMaxCellChars) + " a cell can hold");
+    size_t width = FitsLatin1(text) ? 1 : 2;
     // Header and first character stay together.
     if (pieces_.back().size() + 3 + width > rec::kMaxData) pieces_.emplace_back();
     if (i % bucketSize_ == 0) buckets_.push_back({pieces_.size() - 1, pieces_.back().size()});
-    {
-      ByteWriter w(pieces_.back());
-      w.U16(uint16_t(text.size()));
-      w.U8(wide ? 0x01 : 0x00);
-    }
-    size_t done = 0;
-    while (done < text.size()) {
-      size_t room = (rec::kMaxData - pieces_.back().size()) / width;
-      if (room == 0) {
-        pieces_.emplace_back();
-        pieces_.back().push_back(wide ? 0x01 : 0x00);
-        continue;
-      }
-      size_t n = std::min(room, text.size() - done);
-      auto& piece = pieces_.back();
-      size_t at = piece.size();
-      piece.resize(at + n * width);
-      for (size_t k = 0; k < n; ++k) {
-        char16_t c = text[done + k];
-        if (wide) StoreU16(&piece[at + 2 * k], uint16_t(c));
-        else piece[at + k] = uint8_t(c);
-      }
-      done += n;
-    }
+    AppendContinuedString(pieces_, text);
   }
+}
+
+std::string ReadStringRecord(const Record& r) {
+  SstCursor in(r);
+  size_t rich = 0;
+  try {
+    return ReadOneString(in, 0, rich);
+  } catch (const FormatError&) {
+    throw FormatError("STRING record at offset " + std::to_string(r.offset) + " is truncated");
+  }
+}
+
+std::vector<std::vector<uint8_t>> StringRecordPieces(std::string_view utf8) {
+  std::u16string text = Utf8ToUtf16(utf8);
+  if (text.size() > kMaxCellChars)
+    throw FormatError("text of " + std::to_string(text.size()) + " characters is longer than the " +
+                      std::to_string(kMaxCellChars) + " a cell can hold");
+  std::vector<std::vector<uint8_t>> pieces(1);
+  AppendContinuedString(pieces, text);
+  return pieces;
 }
 
 std::vector<uint8_t> SharedStringsWriter::ExtSst(size_t streamOffset) const {

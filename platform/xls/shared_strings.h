@@ -5,6 +5,7 @@
 // two parts may differ in width. Rich-text runs and phonetic data continue without one.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/xls/record_reader.h"
@@ -14,6 +15,15 @@ namespace kq::xls {
 // Reads an SST record with its CONTINUE boundaries. Throws FormatError when truncated.
 // `richStrings` counts strings that carried formatting runs, which the model drops.
 std::vector<std::string> ReadSharedStrings(const Record& sst, size_t* richStrings = nullptr);
+
+// The most characters a cell's text or a formula's text result may have.
+inline constexpr size_t kMaxCellChars = 32767;
+
+// The text of a STRING record (a formula's text result), which continues by the same rules.
+std::string ReadStringRecord(const Record& r);
+// A STRING record's data: the first piece as STRING, the rest as CONTINUE. Throws
+// FormatError for a text longer than kMaxCellChars.
+std::vector<std::vector<uint8_t>> StringRecordPieces(std::string_view utf8);
 
 // Builds SST and EXTSST records for `strings`, placed at `streamOffset` of the stream.
 class SharedStringsWriter {

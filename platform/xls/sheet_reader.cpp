@@ -11,6 +11,7 @@
 #include "platform/xls/record_ids.h"
 #include "platform/xls/record_reader.h"
 #include "platform/xls/rk_number.h"
+#include "platform/xls/shared_strings.h"
 
 namespace kq::xls {
 namespace {
@@ -174,7 +175,7 @@ class SheetReader {
       }
       case rec::kFormula: return ReadFormula(in);
       case rec::kString: {
-        std::string text = ReadBiffString(in);
+        std::string text = ReadStringRecord(r);
         if (stringFor_) {
           auto [row, col] = *stringFor_;
           stringFor_.reset();

@@ -9,6 +9,7 @@
 #include "platform/xls/record_ids.h"
 #include "platform/xls/record_writer.h"
 #include "platform/xls/rk_number.h"
+#include "platform/xls/shared_strings.h"
 #include "platform/xls/write_context.h"
 
 namespace kq::xls {
@@ -314,11 +315,7 @@ class SheetWriter {
     w.U16(uint16_t(tokens.size()));
     w.Bytes(tokens);
     cw.Write(rec::kFormula, b);
-    if (text) {
-      b.clear();
-      WriteBiffString(w, *text);
-      cw.Write(rec::kString, b);
-    }
+    if (text) cw.Pieces(rec::kString, StringRecordPieces(*text));
   }
 
   void Window() {

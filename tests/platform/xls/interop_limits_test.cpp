@@ -97,6 +97,9 @@ class InteropLimits : public ::testing::Test {
     }
     for (size_t i = 0; i < std::size(kFunctions); ++i)
       f.SetValue(int(i) + 1, 2, Formula{ThreeD(kFunctions[i].formula), {}});
+    // Results longer than one record: their STRING record continues.
+    f.SetValue(1, 6, Formula{"=REPT(\"ab\",4500)", Repeat("ab", 4500)});
+    f.SetValue(2, 6, Formula{"=REPT(\"\xE6\x96\x87\",5000)", kCjkText});
 
     cjk.SetValue(1, 1, LongestCell());
     cjk.SetValue(2, 1, kCjkText);
@@ -203,6 +206,16 @@ print('merged', len(s.merged_cells), sorted(s.merged_cells)[-1])
             "True\n"
             "True\n"
             "merged 2100 (2108, 2109, 2, 4)\n");
+}
+
+// (LibreOffice writes results this long as 0, so only xlrd can judge ours; our reader reads
+// them back in RoundTripKeepsTheLimits.)
+TEST_F(InteropLimits, LongFormulaResultsContinueAsXlrdExpects) {
+  const char* script = R"py(import sys, xlrd
+s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)
+print(s.cell_value(0, 5) == 'ab' * 4500, s.cell_value(1, 5) == '\u6587' * 5000)
+)py";
+  EXPECT_EQ(Python(script, "limits.xls"), "True True\n");
 }
 
 TEST_F(InteropLimits, XlrdReadsPrintTitlesOfRowsAndOfRowsWithColumns) {

@@ -168,6 +168,51 @@ TEST(SharedStrings, ContinuationHoldingOnlyAFlagsByteAndAZeroCount) {
   EXPECT_EQ(ReadSharedStrings(AsRecord(pieces)), (std::vector<std::string>{"abc", "d"}));
 }
 
+// A formula's text result: the STRING record goes on in CONTINUE records by the SST's rules.
+TEST(StringRecords, ContinuationsStartWithAFlagsByteBothWays) {
+  // As Excel writes it: compressed characters, then UTF-16 ones after a flags byte 0x01.
+  std::vector<std::vector<uint8_t>> pieces(2);
+  ByteWriter a(pieces[0]);
+  a.U16(4);
+  a.U8(0x00);
+  a.U8('a');
+  a.U8('b');
+  ByteWriter b(pieces[1]);
+  b.U8(0x01);
+  b.U16(0x4E2D);
+  b.U16('c');
+  EXPECT_EQ(ReadStringRecord(AsRecord(pieces)), "ab\xE4\xB8\xAD" "c");
+
+  for (size_t length : {size_t(8221), size_t(8222), size_t(20000)}) {
+    std::string latin(length, 'q');
+    std::string wide;
+    for (size_t i = 0; i < length / 2; ++i) wide += "\xE6\x96\x87";
+    for (const std::string& text : {latin, wide}) {
+      auto written = StringRecordPieces(text);
+      for (size_t i = 0; i < written.size(); ++i) {
+        EXPECT_LE(written[i].size(), rec::kMaxData);
+        if (i > 0) {
+          EXPECT_EQ(written[i][0], text == latin ? 0x00 : 0x01) << "flags byte of piece " << i;
+        }
+      }
+      size_t bytes = text == latin ? length : 2 * (length / 2);
+      EXPECT_EQ(written.size() > 1, 3 + bytes > rec::kMaxData) << length;
+      EXPECT_EQ(ReadStringRecord(AsRecord(written)), text) << length;
+    }
+  }
+}
+
+TEST(StringRecords, TruncatedOrOverlongTextsAreErrors) {
+  std::vector<std::vector<uint8_t>> pieces(1);
+  ByteWriter a(pieces[0]);
+  a.U16(10);
+  a.U8(0x00);
+  a.U8('x');
+  EXPECT_THROW(ReadStringRecord(AsRecord(pieces)), FormatError);
+  EXPECT_NO_THROW(StringRecordPieces(std::string(kMaxCellChars, 'x')));
+  EXPECT_THROW(StringRecordPieces(std::string(kMaxCellChars + 1, 'x')), FormatError);
+}
+
 TEST(SharedStrings, TruncatedTableIsAnError) {
   std::vector<std::vector<uint8_t>> pieces(1);
   ByteWriter a(pieces[0]);

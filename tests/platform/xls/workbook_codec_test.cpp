@@ -347,6 +347,11 @@ TEST(SaveWorkbook, WhatCannotBeWrittenRaises1004AndLeavesTheFileAsItWas) {
       {"sheet name", [](auto& b) { b.Sheet(1).set_name(std::string(32, 's')); }, "must have 1 to 31 characters"},
       {"header", [](auto& b) { b.Sheet(0).pageSetup.header = std::string(300, 'h'); }, "longer than the 255"},
       {"no sheets", [](auto& b) { b.RemoveSheet(1); b.RemoveSheet(0); }, "it has no sheet"},
+      {"cell text", [](auto& b) { b.Sheet(0).SetValue(40, 1, std::string(32768, 't')); },
+       "text of 32768 characters is longer than the 32767 a cell can hold"},
+      {"formula result",
+       [](auto& b) { b.Sheet(0).SetValue(40, 1, Formula{"=A1", std::string(32768, 't')}); },
+       "text of 32768 characters is longer than the 32767 a cell can hold"},
       {"page breaks",
        [](auto& b) {
          for (int r = 2; r <= 1028; ++r) b.Sheet(1).rowBreaks.push_back(r);
