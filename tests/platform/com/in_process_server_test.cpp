@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 
+#include <atomic>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/basic/date.h"
 #include "platform/basic/runtime_error.h"
@@ -193,6 +196,46 @@ TEST_F(InProcessServerTest, CanUnloadNowOnlyWithoutLiveObjectsOrLocks) {
   EXPECT_EQ(canUnload(), kFalse);
   factory->LockServer(false);
   EXPECT_EQ(canUnload(), kOk);
+}
+
+// The library cache, the process's own classes and the live count are shared by the whole
+// process: objects made and dropped on several threads at once are all served and counted.
+TEST_F(InProcessServerTest, ObjectsMadeOnSeveralThreadsAtOnceAreServedAndCounted) {
+  RegisterServer(kAlpha);
+  RegisterServer(kBeta);
+  auto canUnloadAlpha = EntryPoint<DllCanUnloadNowFn>(kAlpha, "DllCanUnloadNow");
+  auto canUnloadBeta = EntryPoint<DllCanUnloadNowFn>(kBeta, "DllCanUnloadNow");
+  ASSERT_TRUE(canUnloadAlpha && canUnloadBeta);
+
+  constexpr int kThreads = 8, kRounds = 40;
+  std::atomic<int> served{0}, failed{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      const std::string own = "kqtest.Thread" + std::to_string(t);
+      for (int i = 0; i < kRounds; ++i) {
+        try {
+          // A process class of its own comes and goes while others look theirs up.
+          RegisterProcessClass(own, kAlphaClsid, [] { return CreateObject("KQPROBE.kq"); });
+          Ref<IDispatch> a = CreateObject(own);
+          Ref<IDispatch> b = CreateObject(i % 2 ? "kqprobe2.KQ" : "KqProbe.KQ");
+          Ref<IDispatch> copy = a;
+          a.reset();
+          if (Calls(copy) >= 0 && Calls(b) >= 0) ++served;
+          UnregisterProcessClass(own);
+        } catch (const std::exception&) {
+          ++failed;
+        }
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(failed.load(), 0);
+  EXPECT_EQ(served.load(), kThreads * kRounds);
+  EXPECT_EQ(canUnloadAlpha(), kOk) << "every object made was counted out again";
+  EXPECT_EQ(canUnloadBeta(), kOk);
+  EXPECT_EQ(ErrorOf([] { CreateObject("kqtest.Thread0"); }).number(),
+            ErrorNumber::kCantCreateObject);
 }
 
 TEST_F(InProcessServerTest, ClassObjectIsRefusedForOtherClassesAndInterfaces) {
