@@ -69,6 +69,9 @@ const FunctionCase kFunctions[] = {
     {"=AND(1<>2,2>=2,1<=2,3>2,1<2,\"a\"&\"b\"=\"ab\")", "1"},
     {"=SUM(" "\xE6\x9C\x88\xE6\x9C\x88" "PLACEHOLDER!B1:B2)", "12"},  // letters need no quotes
     {"=-2^2+50%", "4.5"},
+    {"=SUM(D:D)", "6"},                                            // a whole column
+    {"=SUM(" "\xE6\x9C\x88\xE6\x9C\x88" "PLACEHOLDER!1:1)", "5"},  // a whole row of another sheet
+    {"=INDEX(D1:E3,2,2)&CHOOSE(2,\"a\",\"b\")", "twob"},
 };
 
 class InteropLimits : public ::testing::Test {
