@@ -277,5 +277,21 @@ TEST_F(CommandTest, AWritableConnectionWritesAndOthersSeeIt) {
   EXPECT_EQ(e.description(), "UNIQUE constraint failed: Persinfo.EmpID");
 }
 
+// A command can name other database files (ATTACH); like Open, it never creates one.
+TEST_F(CommandTest, AttachingAMissingFileFailsAndCreatesNothing) {
+  for (bool readOnly : {false, true}) {
+    SCOPED_TRACE(readOnly ? "read-only" : "writable");
+    Ref<Connection> cn = Connection::Create();
+    cn->Open(sample_.connectionString(), readOnly);
+    const fs::path missing = sample_.path().parent_path() / "attached.db";
+    const RuntimeError e = CaughtError(
+        [&] { cn->Execute("ATTACH DATABASE '" + missing.string() + "' AS other"); });
+    EXPECT_EQ(e.number(), AdoError::kCommandFailed);
+    EXPECT_NE(e.description().find("unable to open database"), std::string::npos)
+        << e.description();
+    EXPECT_FALSE(fs::exists(missing));
+  }
+}
+
 }  // namespace
 }  // namespace kq::ado
