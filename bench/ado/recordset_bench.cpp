@@ -21,10 +21,16 @@ double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator replaces malloc's, whose statistics then stay at zero.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+size_t HeapInUse() { return __sanitizer_get_current_allocated_bytes(); }
+#else
 size_t HeapInUse() {
   const struct mallinfo2 info = mallinfo2();
   return info.uordblks + info.hblkhd;
 }
+#endif
 
 void Check(int rc, sqlite3* db) {
   if (rc != SQLITE_OK && rc != SQLITE_DONE) {
@@ -89,7 +95,8 @@ int main(int argc, char** argv) {
   const auto started = Clock::now();
   kq::Ref<kq::ado::Recordset> rs = cn->Execute("SELECT * FROM Days ORDER BY EmpID, WkDate");
   const double executeSeconds = Seconds(started);
-  const size_t heapHeld = HeapInUse() - heapBefore;
+  const double heapHeld =
+      static_cast<double>(HeapInUse()) - static_cast<double>(heapBefore);
 
   std::vector<std::string> names;
   for (int32_t i = 0; i < rs->FieldCount(); ++i) names.push_back(rs->FieldName(i));
