@@ -60,15 +60,34 @@ class Decoder {
     while (!in_.AtEnd()) Step();
     if (stack_.size() != 1)
       throw FormatError("formula leaves " + std::to_string(stack_.size()) + " values instead of one");
-    return stack_.back();
+    return stack_.back().text;
   }
 
  private:
-  std::string Pop() {
+  // Token order carries precedence; other writers need not add tParen, so operands that
+  // bind less tightly than their operator are bracketed in the text.
+  enum Precedence {
+    kUnion = 0, kComparison = 1, kConcat = 2, kAdditive = 3, kMultiplicative = 4, kPower = 5,
+    kSign = 6, kPercent = 7, kAtom = 9,
+  };
+  struct Operand {
+    std::string text;
+    int precedence = kAtom;
+  };
+
+  void Push(std::string text, int precedence = kAtom) {
+    stack_.push_back({std::move(text), precedence});
+  }
+
+  Operand Pop() {
     if (stack_.empty()) throw FormatError("formula token needs an operand that is missing");
-    std::string s = std::move(stack_.back());
+    Operand o = std::move(stack_.back());
     stack_.pop_back();
-    return s;
+    return o;
+  }
+
+  static std::string Bracketed(Operand o, bool bracket) {
+    return bracket ? "(" + o.text + ")" : std::move(o.text);
   }
 
   RefPoint Point(uint16_t row, uint16_t colField, bool relativeToCell) {
@@ -95,7 +114,7 @@ class Decoder {
     } else if (a.row == 1 && b.row == 65536 && a.absRow == b.absRow) {
       a.row = b.row = 0;  // whole columns: $A:$C
     }
-    stack_.push_back(excel::FormatReference(ref));
+    Push(excel::FormatReference(ref));
   }
 
   std::optional<std::string> SheetOf(uint16_t ixti) {
@@ -114,7 +133,9 @@ class Decoder {
 
   void Function(const FunctionInfo* info, uint16_t index, size_t argc) {
     if (argc > stack_.size()) throw FormatError("formula function has fewer arguments than it claims");
-    std::vector<std::string> args(stack_.end() - argc, stack_.end());
+    std::vector<std::string> args;
+    for (auto it = stack_.end() - argc; it != stack_.end(); ++it)
+      args.push_back(Bracketed(std::move(*it), it->precedence == kUnion));
     stack_.resize(stack_.size() - argc);
     std::string name;
     if (index == 255) {  // add-in or macro function: its name is the first argument
@@ -130,7 +151,7 @@ class Decoder {
     std::string text = name + "(";
     for (size_t i = 0; i < args.size(); ++i) text += (i ? "," : "") + args[i];
     CheckLength(text.size());
-    stack_.push_back(text + ")");
+    Push(text + ")");
   }
 
   void ArrayConstant() {
@@ -152,7 +173,7 @@ class Decoder {
       }
       if (r + 1 < rows) text += ";";
     }
-    stack_.push_back(text + "}");
+    Push(text + "}");
   }
 
   // Excel's formulas stay under 8,192 characters; far longer text comes from damage, and
@@ -162,22 +183,27 @@ class Decoder {
       throw FormatError("formula text would be longer than " + std::to_string(kMaxText) + " characters");
   }
 
-  // Puts text around the operand on top of the stack.
-  void Wrap(const char* before, const char* after) {
+  // Puts text around the operand on top of the stack, bracketing an operand that binds
+  // less tightly than `precedence`.
+  void Wrap(const char* before, const char* after, int precedence = kAtom, int needs = 0) {
     if (stack_.empty()) throw FormatError("formula token needs an operand that is missing");
-    std::string& top = stack_.back();
-    CheckLength(top.size() + 8);
+    Operand& top = stack_.back();
+    CheckLength(top.text.size() + 10);
+    bool bracket = top.precedence < needs;
     std::string text;
-    text.reserve(top.size() + 8);
-    text.append(before).append(top).append(after);
-    top = std::move(text);
+    text.reserve(top.text.size() + 10);
+    text.append(before).append(bracket ? "(" : "").append(top.text).append(bracket ? ")" : "").append(after);
+    top = {std::move(text), precedence};
   }
 
-  void Binary(const char* op) {
-    std::string b = Pop();
-    std::string a = Pop();
-    CheckLength(a.size() + b.size() + 2);
-    stack_.push_back(a + op + b);
+  // Operators of one level group from the left: 1-2-3 is (1-2)-3.
+  void Binary(const char* op, int precedence) {
+    Operand b = Pop();
+    Operand a = Pop();
+    CheckLength(a.text.size() + b.text.size() + 6);
+    bool left = a.precedence < precedence, right = b.precedence <= precedence;
+    if (precedence == kUnion) right = false;
+    Push(Bracketed(std::move(a), left) + op + Bracketed(std::move(b), right), precedence);
   }
 
   void Step() {
@@ -185,31 +211,35 @@ class Decoder {
     uint8_t t = in_.U8();
     if (t < 0x20) {
       switch (t) {
-        case ptg::kAdd: return Binary("+");
-        case ptg::kSub: return Binary("-");
-        case ptg::kMul: return Binary("*");
-        case ptg::kDiv: return Binary("/");
-        case ptg::kPower: return Binary("^");
-        case ptg::kConcat: return Binary("&");
-        case ptg::kLt: return Binary("<");
-        case ptg::kLe: return Binary("<=");
-        case ptg::kEq: return Binary("=");
-        case ptg::kGe: return Binary(">=");
-        case ptg::kGt: return Binary(">");
-        case ptg::kNe: return Binary("<>");
-        case ptg::kIsect: return Binary(" ");
-        case ptg::kUnion: return Binary(",");
-        case ptg::kRange: return Binary(":");
-        case ptg::kUplus: return Wrap("+", "");
-        case ptg::kUminus: return Wrap("-", "");
-        case ptg::kPercent: stack_.push_back(Pop() + "%"); return;
+        case ptg::kAdd: return Binary("+", kAdditive);
+        case ptg::kSub: return Binary("-", kAdditive);
+        case ptg::kMul: return Binary("*", kMultiplicative);
+        case ptg::kDiv: return Binary("/", kMultiplicative);
+        case ptg::kPower: return Binary("^", kPower);
+        case ptg::kConcat: return Binary("&", kConcat);
+        case ptg::kLt: return Binary("<", kComparison);
+        case ptg::kLe: return Binary("<=", kComparison);
+        case ptg::kEq: return Binary("=", kComparison);
+        case ptg::kGe: return Binary(">=", kComparison);
+        case ptg::kGt: return Binary(">", kComparison);
+        case ptg::kNe: return Binary("<>", kComparison);
+        case ptg::kIsect: return Binary(" ", kAtom - 1);
+        case ptg::kUnion: return Binary(",", kUnion);
+        case ptg::kRange: return Binary(":", kAtom - 1);
+        case ptg::kUplus: return Wrap("+", "", kSign, kSign);
+        case ptg::kUminus: return Wrap("-", "", kSign, kSign);
+        case ptg::kPercent: return Wrap("", "%", kPercent, kPercent);
         case ptg::kParen: return Wrap("(", ")");
-        case ptg::kMissArg: stack_.push_back(""); return;
-        case ptg::kStr: stack_.push_back(QuoteString(ReadBiffString(in_, true))); return;
-        case ptg::kErr: stack_.push_back(ErrorText(in_.U8())); return;
-        case ptg::kBool: stack_.push_back(in_.U8() ? "TRUE" : "FALSE"); return;
-        case ptg::kInt: stack_.push_back(std::to_string(in_.U16())); return;
-        case ptg::kNum: stack_.push_back(NumberText(in_.F64())); return;
+        case ptg::kMissArg: Push(""); return;
+        case ptg::kStr: Push(QuoteString(ReadBiffString(in_, true))); return;
+        case ptg::kErr: Push(ErrorText(in_.U8())); return;
+        case ptg::kBool: Push(in_.U8() ? "TRUE" : "FALSE"); return;
+        case ptg::kInt: Push(std::to_string(in_.U16())); return;
+        case ptg::kNum: {
+          double v = in_.F64();
+          Push(NumberText(v), v < 0 ? kSign : kAtom);
+          return;
+        }
         case ptg::kAttr: {
           uint8_t kind = in_.U8();
           uint16_t data = in_.U16();
@@ -242,7 +272,7 @@ class Decoder {
         if (index == 0 || index > links_.names.size())
           throw FormatError("formula refers to name number " + std::to_string(index) + " of " +
                             std::to_string(links_.names.size()));
-        stack_.push_back(links_.names[index - 1]);
+        Push(links_.names[index - 1]);
         return;
       }
       case ptg::kRef:
@@ -250,7 +280,7 @@ class Decoder {
         uint16_t r = in_.U16(), c = in_.U16();
         Reference ref;
         ref.first = Point(r, c, base == ptg::kRefN);
-        stack_.push_back(excel::FormatReference(ref));
+        Push(excel::FormatReference(ref));
         return;
       }
       case ptg::kArea:
@@ -272,8 +302,8 @@ class Decoder {
       case ptg::kMemFunc:
       case ptg::kMemAreaN:
       case ptg::kMemNoMemN: in_.Skip(2); return;
-      case ptg::kRefErr: in_.Skip(4); stack_.push_back("#REF!"); return;
-      case ptg::kAreaErr: in_.Skip(8); stack_.push_back("#REF!"); return;
+      case ptg::kRefErr: in_.Skip(4); Push("#REF!"); return;
+      case ptg::kAreaErr: in_.Skip(8); Push("#REF!"); return;
       case ptg::kNameX: {
         uint16_t ixti = in_.U16();
         uint16_t index = in_.U16();
@@ -284,13 +314,13 @@ class Decoder {
         if (book == links_.selfSupBook) {
           if (index == 0 || index > links_.names.size())
             throw FormatError("formula refers to name number " + std::to_string(index));
-          stack_.push_back(links_.names[index - 1]);
+          Push(links_.names[index - 1]);
           return;
         }
         if (book < 0 || size_t(book) >= links_.externNames.size() || index == 0 ||
             index > links_.externNames[book].size())
           throw FormatError("formula refers to external name " + std::to_string(index));
-        stack_.push_back(links_.externNames[book][index - 1]);
+        Push(links_.externNames[book][index - 1]);
         return;
       }
       case ptg::kRef3d: {
@@ -298,7 +328,7 @@ class Decoder {
         Reference ref;
         ref.sheet = SheetOf(ixti);
         ref.first = Point(r, c, false);
-        stack_.push_back(ref.sheet ? excel::FormatReference(ref) : DeletedReference(std::nullopt));
+        Push(ref.sheet ? excel::FormatReference(ref) : DeletedReference(std::nullopt));
         return;
       }
       case ptg::kArea3d: {
@@ -309,7 +339,7 @@ class Decoder {
         ref.first = Point(r1, c1, false);
         ref.last = Point(r2, c2, false);
         if (!ref.sheet) {
-          stack_.push_back(DeletedReference(std::nullopt));
+          Push(DeletedReference(std::nullopt));
           return;
         }
         return PushArea(ref);
@@ -318,14 +348,14 @@ class Decoder {
         uint16_t ixti = in_.U16();
         in_.Skip(4);
         auto sheet = SheetOf(ixti);
-        stack_.push_back(DeletedReference(sheet));
+        Push(DeletedReference(sheet));
         return;
       }
       case ptg::kAreaErr3d: {
         uint16_t ixti = in_.U16();
         in_.Skip(8);
         auto sheet = SheetOf(ixti);
-        stack_.push_back(DeletedReference(sheet));
+        Push(DeletedReference(sheet));
         return;
       }
       default:
@@ -338,7 +368,7 @@ class Decoder {
   ByteReader extra_;
   const FormulaLinks& links_;
   int row_, column_;
-  std::vector<std::string> stack_;
+  std::vector<Operand> stack_;
 };
 
 }  // namespace

@@ -167,6 +167,46 @@ TEST(FormulaDecoder, TokensOtherWritersUse) {
     EXPECT_EQ(DecodeFormula(c.tokens, c.extra, links, c.row, c.column), c.text) << Hex(c.tokens);
 }
 
+TEST(FormulaDecoder, TokensWithoutParenthesesKeepTheirMeaningAsText) {
+  // Token order alone carries precedence; writers need not add tParen. The text must
+  // read back to the same tokens, and those Excel wrote with tParen gain nothing.
+  FormulaLinks links = Links();
+  using Tokens = std::vector<uint8_t>;
+  const Tokens one{0x1E, 1, 0}, two{0x1E, 2, 0}, three{0x1E, 3, 0};
+  auto seq = [](std::initializer_list<Tokens> parts) {
+    Tokens out;
+    for (const Tokens& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+  };
+  struct Case {
+    std::vector<uint8_t> tokens;
+    const char* text;
+  } cases[] = {
+      {seq({one, two, {0x03}, three, {0x05}}), "(1+2)*3"},
+      {seq({one, two, three, {0x03}, {0x04}}), "1-(2+3)"},
+      {seq({one, two, {0x04}, three, {0x04}}), "1-2-3"},
+      {seq({one, two, three, {0x07}, {0x07}}), "1^(2^3)"},
+      {seq({one, two, {0x07}, three, {0x07}}), "1^2^3"},
+      {seq({one, two, {0x03}, {0x13}}), "-(1+2)"},
+      {seq({one, two, {0x03}, {0x14}}), "(1+2)%"},
+      {seq({two, {0x13}, two, {0x07}}), "-2^2"},
+      {seq({two, two, {0x13}, {0x07}}), "2^-2"},
+      {seq({one, two, {0x0B}, three, {0x08}}), "(1=2)&3"},
+      {seq({one, two, three, {0x03}, {0x08}}), "1&2+3"},
+      {seq({one, two, {0x03}, {0x15}, three, {0x05}}), "(1+2)*3"},
+      {seq({one, two, {0x03}, {0x42, 1, 4, 0}}), "SUM(1+2)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DecodeFormula(c.tokens, {}, links), c.text) << Hex(c.tokens);
+    // The text computes what the tokens do: encoding it gives the same tokens, tParen apart.
+    std::vector<uint8_t> again = EncodeFormula(std::string("=") + c.text, links);
+    std::erase(again, uint8_t(0x15));
+    std::vector<uint8_t> original = c.tokens;
+    std::erase(original, uint8_t(0x15));
+    EXPECT_EQ(Hex(again), Hex(original)) << c.text;
+  }
+}
+
 TEST(FormulaDecoder, DamagedOrForeignTokensAreFormatErrors) {
   FormulaLinks links = Links();
   struct Case {
