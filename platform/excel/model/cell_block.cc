@@ -27,9 +27,7 @@ CellBlock CopyBlock(const Worksheet& sheet, const CellRange& range) {
   block.source = range;
   size_t count = 0;
   for (int r = range.firstRow; r <= range.lastRow; ++r)
-    sheet.ForEachCellInRow(r, [&](int c, const Cell&) {
-      if (c >= range.firstColumn && c <= range.lastColumn) ++count;
-    });
+    count += sheet.CellCountInRow(r, range.firstColumn, range.lastColumn);
   block.cells.reserve(count);
   for (int r = range.firstRow; r <= range.lastRow; ++r) {
     sheet.ForEachCellInRow(r, [&](int c, const Cell& cell) {
@@ -86,8 +84,11 @@ void PasteBlock(const CellBlock& block, const StyleTable& sourceStyles, Workbook
   std::vector<std::pair<int, Cell>> line;
   for (size_t i = 0; i < block.cells.size();) {
     const int blockRow = block.cells[i].row;
+    size_t end = i;
+    while (end < block.cells.size() && block.cells[end].row == blockRow) ++end;
     line.clear();
-    for (; i < block.cells.size() && block.cells[i].row == blockRow; ++i) {
+    line.reserve(end - i);
+    for (; i < end; ++i) {
       const CellBlock::Entry& e = block.cells[i];
       Cell cell{e.cell.value, mapStyle(e.cell.style)};
       if (Formula* f = std::get_if<Formula>(&cell.value)) {

@@ -497,6 +497,12 @@ void Worksheet::ForEachCellInRow(int row,
 }
 
 size_t Worksheet::CellCount() const { return impl_->cellCount; }
+
+size_t Worksheet::CellCountInRow(int row, int firstColumn, int lastColumn) const {
+  RowData* data = impl_->Find(row);
+  if (!data || firstColumn > lastColumn) return 0;
+  return static_cast<size_t>(data->Lower(lastColumn + 1) - data->Lower(firstColumn));
+}
 uint64_t Worksheet::revision() const {
   if (impl_->changed) {
     impl_->revision = NextRevision();

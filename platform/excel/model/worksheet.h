@@ -80,6 +80,8 @@ class KQ_API Worksheet {
   void ForEachCellInRow(int row,
                         const std::function<void(int column, const Cell&)>& visit) const;
   size_t CellCount() const;
+  // Stored cells of `row` in columns `firstColumn`..`lastColumn`, without visiting them.
+  size_t CellCountInRow(int row, int firstColumn, int lastColumn) const;
   // Changes whenever a member function changes cells or row properties (MutableRow counts
   // as a change when called), so that an unchanged area can be recognised. No two sheets
   // ever show the same revision.

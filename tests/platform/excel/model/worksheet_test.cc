@@ -377,3 +377,21 @@ TEST(WorksheetCells, UpdateCellDecidesFromTheStoredStyle) {
 
 }  // namespace
 }  // namespace kq::excel
+
+namespace kq::excel {
+namespace {
+
+TEST(WorksheetCells, CellCountInRowCountsOnlyTheColumnsAsked) {
+  Worksheet s("S");
+  for (int c : {1, 3, 4, 255, 256}) s.SetValue(2, c, static_cast<double>(c));
+  s.SetStyle(2, 5, 3);
+  struct Case { int first, last; size_t expected; };
+  const Case cases[] = {{1, 256, 6}, {2, 4, 2}, {3, 3, 1}, {6, 254, 0}, {256, 256, 1}, {5, 4, 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(s.CellCountInRow(2, c.first, c.last), c.expected) << c.first << ".." << c.last;
+  EXPECT_EQ(s.CellCountInRow(1, 1, 256), 0u);
+  EXPECT_EQ(s.CellCountInRow(70000 / 2, 1, 256), 0u) << "past the last row in use";
+}
+
+}  // namespace
+}  // namespace kq::excel
