@@ -58,6 +58,11 @@ TEST(FormulaEncoder, TokensAsExcelWritesThem) {
       {"=Rate*2", "43 01 00 00 00 1E 02 00 05"},
       {"=SUM(A:A)", "25 00 00 FF FF 00 40 00 40 42 01 04 00"},
       {"=#REF!+1", "1C 17 1E 01 00 03"},
+      // IF and CHOOSE hand on a reference where one is wanted: SUM adds up the chosen area.
+      {"=SUM(IF(A1,B1:B2,C1:C2))",
+       "44 00 00 00 C0 25 00 00 01 00 01 C0 01 C0 25 00 00 01 00 02 C0 02 C0 22 03 01 00 42 01 04 00"},
+      {"=SUM(CHOOSE(2,B1:B2,C1:C2))",
+       "1E 02 00 25 00 00 01 00 01 C0 01 C0 25 00 00 01 00 02 C0 02 C0 22 03 64 00 42 01 04 00"},
       {"=Sheet1!#REF!", "5C 00 00 00 00 00 00"},
       {"=VLOOKUP(A1,Data!$A$1:$B$9,2,FALSE)",
        "44 00 00 00 C0 3B 02 00 00 00 08 00 00 00 01 00 1E 02 00 1D 00 42 04 66 00"},
@@ -82,6 +87,10 @@ TEST(FormulaEncoder, WhatCannotBeEncodedRaises1004NamingIt) {
   } cases[] = {
       {"=IFERROR(A1,0)", "IFERROR is not a function that Excel 97-2003 files can hold"},
       {"=ROUND(A1)", "ROUND takes 2 arguments, not 1"},
+      {"=SUM()", "SUM takes 1 to 30 arguments, not 0"},
+      {"=COUNT()", "COUNT takes 1 to 30 arguments, not 0"},
+      {"=COUNTA()", "COUNTA takes 1 to 30 arguments, not 0"},
+      {"=CONCATENATE()", "CONCATENATE takes 1 to 30 arguments, not 0"},
       {"=LEFT(A1,1,2)", "LEFT takes 1 to 2 arguments, not 3"},
       {"=Nowhere!A1", "there is no sheet named \"Nowhere\""},
       {"=Unknown+1", "\"Unknown\" is neither a function nor a defined name"},
