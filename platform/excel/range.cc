@@ -185,6 +185,7 @@ void Range::SetValue(const Variant& value) {
       throw RuntimeError(ErrorNumber::kTypeMismatch);
   }
   auto decide = [&](StyleId style) {
+    if (!text && !dateSerial) return Cell{cellValue, style};  // the format changes nothing
     const CellStyle& format = book.styles.Get(style);
     CellValue v;
     if (text) {
