@@ -7,6 +7,7 @@
 
 #include "platform/excel/model/codec.h"
 #include "platform/excel/model/workbook.h"
+#include "platform/xls/formula_encoder.h"
 #include "tests/platform/xls/interop_tools.h"
 #include "tests/platform/xls/workbook_compare.h"
 
@@ -267,6 +268,41 @@ TEST_F(InteropLimits, DatesOf1904SystemShowAsLibreOfficeCountsThem) {
   auto r = RunCommand(std::string(kPython) + " -c 'import sys, xlrd; print(xlrd.open_workbook(sys.argv[1]).datemode)' " +
                       Quote(Path("dates1904.xls")));
   EXPECT_EQ(r.output, "1\n");
+}
+
+// Function numbers and argument counts, call by call, against the table xlwt compiles with.
+TEST_F(InteropLimits, FunctionCallsEncodeAsXlwtCompilesThem) {
+  const char* formulas[] = {
+      "SUM(A1:A3)", "SUM(A1:A3,B1,2)", "COUNT(A1:A3)", "COUNTA(A1:A3,B1)", "AVERAGE(A1,B1)",
+      "MIN(A1:A3)", "MAX(A1,B1,C1)", "ROUND(A1,2)", "SUMIF(A1:A3,\"x\")",
+      "SUMIF(A1:A3,\"x\",B1:B3)", "COUNTIF(A1:A3,\"x\")", "VLOOKUP(A1,B1:C3,2,FALSE)",
+      "VLOOKUP(A1,B1:C3,2)", "HLOOKUP(A1,B1:C3,2)", "MATCH(A1,B1:B3,0)", "INDEX(A1:B2,1,1)",
+      "TEXT(A1,\"0.00\")", "LEN(A1)", "MID(A1,1,2)", "LEFT(A1)", "LEFT(A1,2)", "RIGHT(A1)",
+      "RIGHT(A1,2)", "TODAY()", "NOW()", "DATE(2024,1,2)", "YEAR(A1)", "MONTH(A1)", "DAY(A1)",
+      "WEEKDAY(A1)", "WEEKDAY(A1,2)", "HOUR(A1)", "MINUTE(A1)", "TIME(1,2,3)", "AND(A1,B1)",
+      "OR(A1,B1,C1)", "NOT(A1)", "ISBLANK(A1)", "ISERROR(A1)", "ISNUMBER(A1)", "ABS(A1)",
+      "INT(A1)", "MOD(A1,2)", "ROUNDUP(A1,1)", "ROUNDDOWN(A1,1)", "TRUNC(A1)", "VALUE(A1)",
+      "TRIM(A1)", "UPPER(A1)", "FIND(\"a\",A1)", "SUBSTITUTE(A1,\"a\",\"b\")", "REPT(A1,2)",
+      "CONCATENATE(\"a\",A1)", "SUMPRODUCT(A1:A3,B1:B3)", "SUBTOTAL(9,A1:A3)",
+      "DATEVALUE(\"2024-01-02\")", "COUNTBLANK(A1:A3)", "PRODUCT(A1,B1)", "ROW()", "COLUMN(A1)",
+      "OFFSET(A1,1,1)", "INDIRECT(\"A1\")", "IF(A1,1,2)",  // xlwt fails on CHOOSE and IF(A1,1)
+  };
+  FormulaLinks links;
+  links.sheetNames = {"S"};
+  links.externSheets = {{0, 0, 0}};
+  std::ofstream list(Path("calls.txt"));
+  for (const char* formula : formulas) {
+    list << formula << '\t';
+    for (uint8_t b : EncodeFormula(formula, links)) {
+      const char* digits = "0123456789abcdef";
+      list << digits[b >> 4] << digits[b & 15];
+    }
+    list << '\n';
+  }
+  list.close();
+  auto r = RunCommand(std::string(kPython) + " " + Quote(FixturePath("xlwt_function_tokens.py")) + " " +
+                      Quote(Path("calls.txt")));
+  EXPECT_EQ(r.output, "checked " + std::to_string(std::size(formulas)) + "\n");
 }
 
 TEST_F(InteropLimits, RoundTripKeepsTheLimits) {
