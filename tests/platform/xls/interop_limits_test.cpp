@@ -8,6 +8,7 @@
 #include "platform/excel/model/codec.h"
 #include "platform/excel/model/workbook.h"
 #include "platform/xls/formula_encoder.h"
+#include "platform/xls/function_table.h"
 #include "tests/platform/xls/interop_tools.h"
 #include "tests/platform/xls/workbook_compare.h"
 
@@ -287,11 +288,25 @@ TEST_F(InteropLimits, FunctionCallsEncodeAsXlwtCompilesThem) {
       "DATEVALUE(\"2024-01-02\")", "COUNTBLANK(A1:A3)", "PRODUCT(A1,B1)", "ROW()", "COLUMN(A1)",
       "OFFSET(A1,1,1)", "INDIRECT(\"A1\")", "IF(A1,1,2)",  // xlwt fails on CHOOSE and IF(A1,1)
   };
+  std::vector<std::string> all(std::begin(formulas), std::end(formulas));
+  // And every function of the table, with its fewest and (up to five) its most arguments.
+  for (uint16_t index = 0; index < 400; ++index) {
+    const FunctionInfo* info = FindFunction(index);
+    // xlwt parses IF, CHOOSE, TRUE() and FALSE() its own way, and wants FIXED's decimals,
+    // which Excel leaves optional.
+    if (!info || index == 1 || index == 100 || index == 34 || index == 35) continue;
+    int fewest = index == 14 ? 2 : info->minArgs;
+    for (int count : {fewest, std::min(int(info->maxArgs), 5)}) {
+      std::string call = std::string(info->name) + "(";
+      for (int i = 0; i < count; ++i) call += i ? ",1" : "1";
+      all.push_back(call + ")");
+    }
+  }
   FormulaLinks links;
   links.sheetNames = {"S"};
   links.externSheets = {{0, 0, 0}};
   std::ofstream list(Path("calls.txt"));
-  for (const char* formula : formulas) {
+  for (const std::string& formula : all) {
     list << formula << '\t';
     for (uint8_t b : EncodeFormula(formula, links)) {
       const char* digits = "0123456789abcdef";
@@ -302,7 +317,7 @@ TEST_F(InteropLimits, FunctionCallsEncodeAsXlwtCompilesThem) {
   list.close();
   auto r = RunCommand(std::string(kPython) + " " + Quote(FixturePath("xlwt_function_tokens.py")) + " " +
                       Quote(Path("calls.txt")));
-  EXPECT_EQ(r.output, "checked " + std::to_string(std::size(formulas)) + "\n");
+  EXPECT_EQ(r.output, "checked " + std::to_string(all.size()) + "\n");
 }
 
 TEST_F(InteropLimits, RoundTripKeepsTheLimits) {
