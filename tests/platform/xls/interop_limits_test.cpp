@@ -119,6 +119,9 @@ class InteropLimits : public ::testing::Test {
       cjk.SetValue(i + 10, 3, double(i));
     }
 
+    book->AddSheet("Hidden").hidden = true;
+    book->activeSheet = 1;
+    book->firstVisibleTab = 1;
     book->names.push_back({"Print_Area", 0, "F!$A$1:$E$40", false, true});
     book->names.push_back({"Print_Titles", 0, "F!$A:$B,F!$1:$3", false, true});
     book->names.push_back({"Print_Titles", 1, kCjkSheet + "!$1:$2", false, true});
@@ -204,13 +207,16 @@ print(len(longest), longest == ('ab\u4e2d' * 10922) + 'a')
 print(s.cell_value(1, 0) == '\u6587' * 5000)
 print(s.cell_value(2, 0) == 'x' * 9000 + '\u5b57' * 10)
 print('merged', len(s.merged_cells), sorted(s.merged_cells)[-1])
+print('visibility', [b.sheet_by_index(i).visibility for i in range(b.nsheets)],
+      [b.sheet_by_index(i).sheet_selected for i in range(b.nsheets)])
 )py";
   EXPECT_EQ(Python(script, "limits.xls"),
             "True 31\n"
             "32767 True\n"
             "True\n"
             "True\n"
-            "merged 2100 (2108, 2109, 2, 4)\n");
+            "merged 2100 (2108, 2109, 2, 4)\n"
+            "visibility [0, 0, 1] [0, 1, 0]\n");
 }
 
 // (LibreOffice writes results this long as 0, so only xlrd can judge ours; our reader reads
@@ -240,7 +246,8 @@ TEST_F(InteropLimits, LibreOfficeReadsLongTextsMergesAndTitles) {
   const char* script = R"py(import sys, zipfile, re
 z = zipfile.ZipFile(sys.argv[1])
 wb = z.read('xl/workbook.xml').decode()
-print('\u6708' * 30 + '\u8868' in wb)
+print('\u6708' * 30 + '\u8868' in wb, 'activeTab="1"' in wb,
+      re.search(r'<sheet name="Hidden"[^>]*state="hidden"', wb) is not None)
 for m in re.findall(r'<definedName[^>]*>[^<]*</definedName>', wb):
     print(m.split('name="')[1].split('"')[0], m.split('>')[1].split('<')[0])
 ss = z.read('xl/sharedStrings.xml').decode()
@@ -252,7 +259,7 @@ print(re.search(r'<mergeCells count="(\d+)"', sheet2).group(1), '<mergeCell ref=
 )py";
   std::string out = Python(script, "limits.xlsx");
   EXPECT_EQ(out,
-            "True\n"
+            "True True True\n"
             "_xlnm.Print_Area F!$A$1:$E$40\n"
             "_xlnm.Print_Titles F!$A:$B,F!$1:$3\n"
             "_xlnm.Print_Titles " +
