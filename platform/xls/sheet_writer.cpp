@@ -177,8 +177,7 @@ class SheetWriter {
         b.U16(uint16_t(used->firstColumn - 1));
         b.U16(uint16_t(used->lastColumn));
       } else {
-        b.Zeros(12);
-        return;
+        b.Zeros(12);  // an empty sheet: first and last both 0
       }
       b.U16(0);
     });

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "platform/basic/runtime_error.h"
 #include "platform/excel/model/codec.h"
@@ -329,6 +330,37 @@ TEST(WriteWorkbook, KeepsSummaryStreamsAndMoreThanOneRecordOfMergedAreas) {
   s.SetValue(65536, 256, std::string("last cell"));
   auto back = ReadWorkbook(WriteWorkbook(*book));
   testing::ExpectSameWorkbook(*book, *back);
+}
+
+TEST(WriteWorkbook, RecordsOfFixedSizeHaveIt) {
+  // Readers take some records' sizes on trust; an empty sheet has its own DIMENSIONS.
+  auto book = testing::BuildSampleWorkbook();
+  book->AddSheet("Empty");
+  struct Size {
+    uint16_t type;
+    size_t bytes;
+  } sizes[] = {
+      {rec::kBof, 16},        {rec::kWindow1, 18},     {rec::kXf, 20},        {rec::kDateMode, 2},
+      {rec::kCodePage, 2},    {rec::kDimensions, 14},  {rec::kRow, 16},       {rec::kColInfo, 12},
+      {rec::kWindow2, 18},    {rec::kSetup, 34},       {rec::kScl, 4},        {rec::kPane, 10},
+      {rec::kWsBool, 2},      {rec::kDefaultRowHeight, 4}, {rec::kDefColWidth, 2},
+      {rec::kLeftMargin, 8},  {rec::kHCenter, 2},      {rec::kPrintGridlines, 2},
+      {rec::kBlank, 6},       {rec::kRk, 10},          {rec::kNumber, 14},    {rec::kLabelSst, 10},
+      {rec::kBoolErr, 8},     {rec::kCountry, 4},      {rec::kEof, 0},
+  };
+  std::vector<uint8_t> stream = WorkbookStream(WriteWorkbook(*book));
+  RecordReader reader(stream);
+  xls::Record r;
+  std::map<uint16_t, size_t> seen;
+  while (reader.Next(r)) {
+    for (const Size& s : sizes)
+      if (s.type == r.type) {
+        ++seen[r.type];
+        EXPECT_EQ(r.data.size(), s.bytes) << "record " << HexWord(r.type) << " at " << r.offset;
+      }
+  }
+  for (const Size& s : sizes) EXPECT_GT(seen[s.type], 0u) << "no record " << HexWord(s.type);
+  EXPECT_EQ(seen[rec::kDimensions], 3u);
 }
 
 TEST(SaveWorkbook, WhatCannotBeWrittenRaises1004AndLeavesTheFileAsItWas) {
