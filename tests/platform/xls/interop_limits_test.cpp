@@ -74,6 +74,8 @@ const FunctionCase kFunctions[] = {
     {"=SUM(D:D)", "6"},                                            // a whole column
     {"=SUM(" "\xE6\x9C\x88\xE6\x9C\x88" "PLACEHOLDER!1:1)", "5"},  // a whole row of another sheet
     {"=INDEX(D1:E3,2,2)&CHOOSE(2,\"a\",\"b\")", "twob"},
+    {"=SUM(IF(A1>5,D1:D3,E4:E6))", "6"},  // IF and CHOOSE hand on a reference
+    {"=SUM(CHOOSE(2,D1:D3,E4:E6))", "12"},
 };
 
 class InteropLimits : public ::testing::Test {
