@@ -1,12 +1,5 @@
 # Shared helpers of the build.
 
-# Adds a folder while the tree is still growing; a folder without a CMakeLists is skipped.
-macro(kq_optional_subdirectory dir)
-  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-    add_subdirectory(${dir})
-  endif()
-endmacro()
-
 # kq_platform_library(NAME SOURCES ... DEPENDS ...)
 # A process-wide platform layer: a shared library whose public API is marked KQ_API.
 function(kq_platform_library name)

@@ -9,9 +9,7 @@
 #include <vector>
 
 #include "platform/com/in_process_server.h"
-#ifdef KQ_HOST_WITH_EXCEL
 #include "host/templates/sample_templates.h"
-#endif
 
 namespace kq::host {
 namespace fs = std::filesystem;
@@ -90,9 +88,7 @@ void InitInstallation(const Installation& installation, const fs::path& buildBin
     log << "kept " << installation.Database().string() << "\n";
   }
 
-#ifdef KQ_HOST_WITH_EXCEL
   WriteSampleTemplates(installation.Model(), log);
-#endif
 
   UseInstallation(installation);
   for (const auto& server : servers) {

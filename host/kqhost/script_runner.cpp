@@ -18,10 +18,8 @@
 #include "platform/ui/status_bar.h"
 #include "platform/ui/text_box.h"
 #include "platform/ui/tree_view.h"
-#ifdef KQ_HOST_WITH_EXCEL
 #include "platform/excel/desktop.h"
 #include "platform/excel/workbook.h"
-#endif
 
 namespace kq::host {
 namespace {
@@ -343,16 +341,13 @@ void ScriptRunner::WatchStatus(Deliverable& d) {
 }
 
 void ScriptRunner::FlushHandedOver() {
-#ifdef KQ_HOST_WITH_EXCEL
   for (const auto& workbook : excel::Desktop::Instance().Workbooks()) {
     std::string path = workbook.FullName();
     if (handedOver_.insert(path).second) out_ << "handed-over: " << EscapeForEvent(path) << "\n";
   }
-#endif
 }
 
 void ScriptRunner::SaveWorkbooks() {
-#ifdef KQ_HOST_WITH_EXCEL
   FlushHandedOver();
   auto& desktop = excel::Desktop::Instance();
   desktop.SaveAll();
@@ -360,13 +355,9 @@ void ScriptRunner::SaveWorkbooks() {
     saved_.insert(workbook.FullName());
     out_ << "saved: " << EscapeForEvent(workbook.FullName()) << "\n";
   }
-#else
-  throw RuntimeError(ErrorNumber::kCantCreateObject, "this build has no spreadsheet application");
-#endif
 }
 
 void ScriptRunner::SaveWhatIsLeft() {
-#ifdef KQ_HOST_WITH_EXCEL
   FlushHandedOver();
   for (auto workbook : excel::Desktop::Instance().Workbooks()) {
     const std::string path = workbook.FullName();
@@ -379,7 +370,6 @@ void ScriptRunner::SaveWhatIsLeft() {
       out_ << "error: end of run: " << e.number() << ":" << EscapeForEvent(e.description()) << "\n";
     }
   }
-#endif
 }
 
 void ScriptRunner::Dump(const std::string& what) {
