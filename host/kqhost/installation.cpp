@@ -24,6 +24,16 @@ void CopyLibrary(const fs::path& from, const fs::path& to) {
   fs::rename(temp, to);
 }
 
+// A server library of the build, copied into `bin`; returns where it now is.
+fs::path InstallServer(const fs::path& buildBin, const fs::path& bin, const char* name,
+                       std::ostream& log) {
+  if (!fs::exists(buildBin / name))
+    throw std::runtime_error("not built: no " + (buildBin / name).string());
+  CopyLibrary(buildBin / name, bin / name);
+  log << "installed " << (bin / name).string() << "\n";
+  return bin / name;
+}
+
 std::vector<fs::path> LibrariesToInstall(const fs::path& buildBin) {
   std::vector<fs::path> libraries;
   for (const auto& entry : fs::directory_iterator(buildBin)) {
@@ -58,21 +68,9 @@ void InitInstallation(const Installation& installation, const fs::path& buildBin
     fs::create_directories(folder);
 
   std::vector<fs::path> servers;
-  for (const char* name : kPlugInLibraries) {
-    if (fs::exists(buildBin / name)) {
-      CopyLibrary(buildBin / name, installation.Bin() / name);
-      servers.push_back(installation.Bin() / name);
-      log << "installed " << (installation.Bin() / name).string() << "\n";
-    } else {
-      log << "not built, skipped: " << name << "\n";
-    }
-  }
-  if (!fs::exists(buildBin / kHostComponentsLibrary))
-    throw std::runtime_error("the host components were not built: no " +
-                             (buildBin / kHostComponentsLibrary).string());
-  CopyLibrary(buildBin / kHostComponentsLibrary, installation.Bin() / kHostComponentsLibrary);
-  servers.push_back(installation.Bin() / kHostComponentsLibrary);
-  log << "installed " << (installation.Bin() / kHostComponentsLibrary).string() << "\n";
+  for (const char* name : kPlugInLibraries)
+    servers.push_back(InstallServer(buildBin, installation.Bin(), name, log));
+  servers.push_back(InstallServer(buildBin, installation.Bin(), kHostComponentsLibrary, log));
   for (const auto& library : LibrariesToInstall(buildBin))
     CopyLibrary(library, installation.Bin() / library.filename());
 

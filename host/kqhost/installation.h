@@ -20,8 +20,8 @@ struct Installation {
   std::filesystem::path Registry() const { return System() / "registry"; }
 };
 
-// The libraries an installation's bin folder receives from the build's: the two plug-ins
-// (when they were built), the host component library and the platform libraries.
+// The libraries an installation's bin folder receives from the build's: the two plug-ins,
+// the host component library and the platform libraries.
 inline constexpr const char* kHostComponentsLibrary = "libkqhost_components.so";
 inline constexpr const char* kPlugInLibraries[] = {"libmonthsheet.so", "libtallysheet.so"};
 
