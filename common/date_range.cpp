@@ -1,6 +1,6 @@
 #include "common/date_range.h"
 
-#include "common/text.h"
+#include "platform/basic/text.h"
 
 namespace kq::common {
 

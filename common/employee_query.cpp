@@ -1,7 +1,7 @@
 #include "common/employee_query.h"
 
 #include "platform/ado/sql_literal.h"
-#include "common/text.h"
+#include "platform/basic/text.h"
 
 namespace kq::common {
 

@@ -1,11 +1,11 @@
 #include "common/entry_rules.h"
 
-#include "common/text.h"
+#include "platform/basic/text.h"
 
 namespace kq::common {
 
 PersonTableChoice ChoosePersonTable(Flavour flavour, const std::string& report_table) {
-  const std::string t = LowerAscii(report_table);
+  const std::string t = LCase(report_table);
   const bool dimission =
       flavour == Flavour::Monthsheet ? t == "dimattenresult" : t.starts_with("dim");
   if (dimission) return {"DimissionInfo", true};
@@ -18,10 +18,10 @@ Date ChoosePeriodDate(Date reference, Date now) {
 }
 
 std::string DateQuoteFor(const std::string& connection_string, const std::string& current) {
-  const std::string cs = LowerAscii(connection_string);
-  if (cs.find(LowerAscii("Provider=Microsoft.Jet.OLEDB.4.0;")) != std::string::npos) return "#";
-  if (cs.find(LowerAscii("Provider=SQLOLEDB.1;")) != std::string::npos) return "'";
-  if (cs.find(LowerAscii("Provider=SQLite;")) != std::string::npos) return "'";
+  const std::string cs = LCase(connection_string);
+  if (cs.find(LCase("Provider=Microsoft.Jet.OLEDB.4.0;")) != std::string::npos) return "#";
+  if (cs.find(LCase("Provider=SQLOLEDB.1;")) != std::string::npos) return "'";
+  if (cs.find(LCase("Provider=SQLite;")) != std::string::npos) return "'";
   return current;
 }
 
