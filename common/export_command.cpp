@@ -55,12 +55,6 @@ bool ListIsEmptyStop(const ui::ListBox& list) {
   return true;
 }
 
-std::string ReplaceRes(const std::string& text, const std::vector<std::string>& values) {
-  const Ref<com::IDispatch>& language = Context().Language;
-  if (!language) throw RuntimeError(ErrorNumber::kObjectNotSet);
-  return LanguageComponent(language).ReplaceRes(text, values);
-}
-
 // Step 4: the period values the deliverable's engine reads.
 void FillPeriod(const ui::Form& form, const std::string& yearText, const std::string& monthText,
                 ExportRequest& request) {
@@ -142,7 +136,7 @@ void RunExportCommand(FrmMonthSheet& dialog) {
   request.TemplatePath = paths->TemplatePath;
   request.OutputPath = paths->OutputPath;
 
-  dialog.SetStatus(ReplaceRes(ResString(1018), {std::to_string(*count)}));
+  dialog.SetStatus(ReplaceResInContext(ResString(1018), {std::to_string(*count)}));
 
   const Int16 result = RunReportEngine(request);
 

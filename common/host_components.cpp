@@ -1,6 +1,7 @@
 #include "common/host_components.h"
 
 #include "common/report_context.h"
+#include "platform/basic/runtime_error.h"
 #include "platform/com/create_object.h"
 #include "platform/ui/form.h"
 #include "platform/ui/list_box.h"
@@ -126,6 +127,12 @@ std::string LanguageComponent::ReplaceRes(const std::string& text,
   args.push_back(Arg::ByVal(Int16::From(static_cast<int64_t>(values.size())).value()));
   for (const std::string& v : values) args.push_back(Arg::ByVal(v));
   return CallByName(obj_, "ReplaceRes", InvokeKind::Method, args).ToString();
+}
+
+std::string ReplaceResInContext(const std::string& text, const std::vector<std::string>& values) {
+  const Ref<com::IDispatch>& language = Context().Language;
+  if (!language) throw RuntimeError(ErrorNumber::kObjectNotSet);
+  return LanguageComponent(language).ReplaceRes(text, values);
 }
 
 }  // namespace kq::common

@@ -69,4 +69,8 @@ class LanguageComponent {
   Ref<com::IDispatch> obj_;
 };
 
+// ReplaceRes on the language component the dialog keeps in the context; raises 91 when it
+// has none.
+std::string ReplaceResInContext(const std::string& text, const std::vector<std::string>& values);
+
 }  // namespace kq::common

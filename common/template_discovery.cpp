@@ -5,7 +5,6 @@
 #include "common/flavour.h"
 #include "common/host_components.h"
 #include "common/module_folder.h"
-#include "common/report_context.h"
 #include "common/res_string.h"
 #include "platform/basic/clock.h"
 #include "platform/basic/runtime_error.h"
@@ -28,12 +27,6 @@ std::string FolderPartOf(const std::string& pattern) {
   return slash == std::string::npos ? std::string() : pattern.substr(0, slash + 1);
 }
 
-std::string ReplaceRes(const std::string& text, const std::vector<std::string>& values) {
-  const Ref<com::IDispatch>& language = Context().Language;
-  if (!language) throw RuntimeError(ErrorNumber::kObjectNotSet);
-  return LanguageComponent(language).ReplaceRes(text, values);
-}
-
 // Gives the legacy templates of the Model folder names with the report prefix. The names
 // are taken from one listing, so that each file is adopted once even when the new name
 // still begins with the legacy prefix.
@@ -51,8 +44,8 @@ void ShowNoTemplateBox(const std::string& applicationFolder, const std::string& 
   const std::string lineBreak = "\n\r";
   std::vector<std::string> values{lineBreak};
   if (IsTallysheet()) values.push_back(reportPrefix);
-  ui::MsgBox(applicationFolder + ReplaceRes(ResString(1024), values), ui::MsgBoxButtons::OKOnly,
-             ui::MsgBoxIcon::None, BoxTitle());
+  ui::MsgBox(applicationFolder + ReplaceResInContext(ResString(1024), values),
+             ui::MsgBoxButtons::OKOnly, ui::MsgBoxIcon::None, BoxTitle());
 }
 
 // Position 0 .. names.size() - 1, or nullopt when the user declines the first template.
