@@ -1,5 +1,6 @@
 #include "common/org_tree_builder.h"
 
+#include <optional>
 #include <vector>
 
 #include "common/res_string.h"
@@ -98,10 +99,10 @@ void BuildOrgTree(ado::Connection& connection, const std::string& person_table,
   });
   if (!have_root) return;
 
-  std::string id_text;
-  bool have_id = false;
+  std::optional<int16_t> root_id;
   RunStep([&] {
     Ref<ado::Recordset> rs = connection.Execute(RootIdQuery(caption));
+    std::string id_text;
     if (rs->RecordCount() != 0) {
       id_text = rs->Fields("ChiID").ToString();
     } else {
@@ -109,13 +110,11 @@ void BuildOrgTree(ado::Connection& connection, const std::string& person_table,
                  BoxTitle());
     }
     // An empty id fails here, as any text that is no 16-bit number does.
-    const int16_t root_id = Variant(id_text).ToInt16();
-    id_text = std::to_string(root_id);
-    have_id = true;
+    root_id = Variant(id_text).ToInt16();
   });
-  if (!have_id) return;
+  if (!root_id) return;
 
-  Builder(connection, tree).AddChildren("Root", Variant(id_text).ToInt16());
+  Builder(connection, tree).AddChildren("Root", *root_id);
 }
 
 }  // namespace kq::common
