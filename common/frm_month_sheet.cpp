@@ -157,11 +157,12 @@ void FrmMonthSheet::LoadStep() {
   utility_ = SharedUtility::Create();
   if (!ctx.Connection) throw RuntimeError(ErrorNumber::kObjectNotSet);
   ctx.DateQuote = DateQuoteFor(ctx.Connection->ConnectionString(), ctx.DateQuote);
-  if (IsTallysheet()) form_->Get<ui::Label>("lblWageType").SetCaption(ResString(1041));
-  if (IsTallysheet())
+  if (IsTallysheet()) {
+    form_->Get<ui::Label>("lblWageType").SetCaption(ResString(1041));
     InitialiseTallysheet();
-  else
+  } else {
     InitialiseMonthsheet();
+  }
 }
 
 void FrmMonthSheet::ReadRangeSettings(const std::string& section, const std::string& path,
