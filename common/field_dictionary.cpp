@@ -39,7 +39,6 @@ std::string LookupField(ado::Connection& connection, const std::string& caption,
 
 std::string LookupField(const std::string& caption, std::string& fieldType, Int16& fieldLength,
                         const std::string& tableName) {
-  if (tableName.empty()) return std::string();
   Ref<ado::Connection> connection = Context().Connection;
   if (!connection) return std::string();
   return LookupField(*connection, caption, fieldType, fieldLength, tableName);
