@@ -55,10 +55,6 @@ void SkipOnFailure(const std::function<void()>& step) {
   }
 }
 
-resources::Deliverable CurrentDeliverable() {
-  return IsTallysheet() ? resources::Deliverable::TallySheet : resources::Deliverable::MonthSheet;
-}
-
 // A handler that runs only while the dialog object still exists.
 template <class... Args, class Body>
 std::function<void(Args...)> Bind(const std::weak_ptr<FrmMonthSheet>& weak, Body body) {

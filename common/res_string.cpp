@@ -1,16 +1,14 @@
 #include "common/res_string.h"
 
 #include "common/flavour.h"
-#include "resources/string_table.h"
 
 namespace kq::common {
 
-std::string ResString(int number) {
-  const auto deliverable = CurrentFlavour() == Flavour::Tallysheet
-                               ? resources::Deliverable::TallySheet
-                               : resources::Deliverable::MonthSheet;
-  return resources::LoadResString(deliverable, number);
+resources::Deliverable CurrentDeliverable() {
+  return IsTallysheet() ? resources::Deliverable::TallySheet : resources::Deliverable::MonthSheet;
 }
+
+std::string ResString(int number) { return resources::LoadResString(CurrentDeliverable(), number); }
 
 std::string BoxTitle() { return ResString(101); }
 

@@ -2,8 +2,12 @@
 #include <string>
 
 #include "platform/basic/runtime_error.h"
+#include "resources/string_table.h"
 
 namespace kq::common {
+
+// The resources (strings and dialog layout) of the flavour this copy runs as.
+resources::Deliverable CurrentDeliverable();
 
 // String `number` of this deliverable's table in the edition in use.
 std::string ResString(int number);
