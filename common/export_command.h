@@ -1,16 +1,19 @@
 #pragma once
 #include <string>
 
-#include "common/confirm_command.h"
 #include "common/export_request.h"
 #include "platform/basic/checked_int.h"
 #include "platform/basic/date.h"
 
 namespace kq::common {
 
-// RunExportCommand (confirm_command.h) is the dialog's CmdConfirm. It fills the module's
+class FrmMonthSheet;
+
+// The command behind CmdConfirm: checks the choice, resolves the template and output, runs
+// this deliverable's engine and reports in the dialog's status bar. It fills the module's
 // ExportRequest; a RuntimeError outside the engine leaves it with the steps already done
-// kept, and the dialog shows it.
+// kept, and propagates: the dialog shows it as "number:description" under string 101.
+void RunExportCommand(FrmMonthSheet& dialog);
 
 // The request of the last confirmation, kept until the next one.
 ExportRequest& ExportRequestOfModule();

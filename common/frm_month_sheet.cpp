@@ -2,9 +2,9 @@
 
 #include <functional>
 
-#include "common/confirm_command.h"
 #include "common/employee_query.h"
 #include "common/entry_rules.h"
+#include "common/export_command.h"
 #include "common/flavour.h"
 #include "common/module_folder.h"
 #include "common/org_tree_builder.h"
