@@ -54,11 +54,11 @@ struct ContextRefs {
   }
 };
 
-Ref<com::IDispatch> Create(const std::string& progId) { return com::CreateObject(progId); }
-
 }  // namespace
 
-SharedUtility SharedUtility::Create() { return SharedUtility(common::Create("hub_Shared.ClassModule")); }
+SharedUtility SharedUtility::Create() {
+  return SharedUtility(com::CreateObject("hub_Shared.ClassModule"));
+}
 
 std::string SharedUtility::GetIniString(const std::string& section, const std::string& key,
                                         const std::string& file) {
@@ -80,7 +80,7 @@ int32_t SharedUtility::GetTimerInStr(const std::string& text, const std::string&
 }
 
 AccessAuth AccessAuth::Create(const std::string& progId) {
-  return AccessAuth(common::Create(progId));
+  return AccessAuth(com::CreateObject(progId));
 }
 
 void AccessAuth::InitMainTree(ui::TreeView& tree) {
@@ -108,7 +108,7 @@ EmployeeNodeResult AccessAuth::EmployeeNode(const std::string& sql, ui::ListBox&
 }
 
 LanguageComponent LanguageComponent::Create() {
-  return LanguageComponent(common::Create("hub_Locale.cls_Language"));
+  return LanguageComponent(com::CreateObject("hub_Locale.cls_Language"));
 }
 
 void LanguageComponent::LoadControlInfo(const std::string& name, ui::Form& form) {
