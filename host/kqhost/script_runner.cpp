@@ -36,9 +36,9 @@ const Guid& ContextProbeIid() {
   return iid;
 }
 
-// A line the run cannot understand.
-struct ScriptError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+// A line the run cannot understand; an unclosed quote raises the same kind.
+struct ScriptError : std::invalid_argument {
+  using std::invalid_argument::invalid_argument;
 };
 
 int WholeNumber(const std::string& text, const std::string& what) {
@@ -133,9 +133,6 @@ int ScriptRunner::RunLines(std::istream& script) {
       FlushStatus();
       FlushHandedOver();
       if (outcome == Outcome::Stop) break;
-    } catch (const ScriptError& e) {
-      out_ << "error: line " << lineNumber_ << ": " << e.what() << "\n";
-      return kRunScriptError;
     } catch (const std::invalid_argument& e) {
       out_ << "error: line " << lineNumber_ << ": " << e.what() << "\n";
       return kRunScriptError;
