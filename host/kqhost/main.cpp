@@ -69,10 +69,9 @@ DemoOptions ParseDemoOptions(const std::vector<std::string>& args, size_t from) 
   return o;
 }
 
-int Init(const std::string& dir, const DemoOptions& options) {
+void Init(const std::string& dir, const DemoOptions& options) {
   kq::host::InitInstallation(Installation{std::filesystem::absolute(dir)},
                              kq::host::ProgramFolder(), options, std::cout);
-  return 0;
 }
 
 int Run(const std::string& dir, std::istream& script) {
@@ -88,10 +87,13 @@ int Main(const std::vector<std::string>& args) {
     return 2;
   }
   const std::string& command = args[0];
-  if (command == "init" && args.size() >= 2) return Init(args[1], ParseDemoOptions(args, 2));
+  if (command == "init" && args.size() >= 2) {
+    Init(args[1], ParseDemoOptions(args, 2));
+    return 0;
+  }
   if (command == "demo" && args.size() <= 2) {
     const std::string dir = args.size() == 2 ? args[1] : "kq-demo";
-    if (int status = Init(dir, DemoOptions{})) return status;
+    Init(dir, DemoOptions{});
     std::istringstream script(kDemoScript);
     return Run(dir, script);
   }
