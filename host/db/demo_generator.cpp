@@ -243,9 +243,6 @@ class Generator {
   }
 
   void MakeEmployees() {
-    if (o_.employeeCount < 1 || o_.employeeCount > 9999)
-      throw std::invalid_argument("employee count must be between 1 and 9999, not " +
-                                  std::to_string(o_.employeeCount));
     for (int i = 0; i < o_.employeeCount; ++i) current_.push_back(MakeEmployee(i + 1));
     // Names with an apostrophe and people not yet placed occur in real data.
     if (current_.size() >= 8) current_[7].name = "Anna O'Neil";
@@ -426,6 +423,9 @@ void GenerateDemoDatabase(const std::string& path, const DemoOptions& options) {
     throw std::invalid_argument("month must be 1 to 12, not " + std::to_string(options.month));
   if (options.year < 1900 || options.year > 9999)
     throw std::invalid_argument("year must be 1900 to 9999, not " + std::to_string(options.year));
+  if (options.employeeCount < 1 || options.employeeCount > 9999)
+    throw std::invalid_argument("employee count must be between 1 and 9999, not " +
+                                std::to_string(options.employeeCount));
   namespace fs = std::filesystem;
   const std::string temp = path + ".tmp-" + std::to_string(::getpid());
   fs::remove(temp);
