@@ -191,7 +191,7 @@ ScriptRunner::Outcome ScriptRunner::Execute(const std::vector<ScriptWord>& words
     for (size_t i = 1; i < words.size(); ++i) positions.push_back(WholeNumber(words[i].text, "an entry"));
     auto& list = Dialog().Get<ui::ListBox>("lstEmpInfo");
     // The whole selection first, then one click: the dialog sees the final choice only.
-    for (int p : positions) list.List(p);  // an entry outside the list changes nothing
+    for (int p : positions) list.List(p);  // raises for an entry outside the list, before any change
     for (int i = 0; i < list.ListCount(); ++i) list.SetSelected(i, false);
     for (int p : positions) list.SetSelected(p, true);
     list.Click.Raise();
