@@ -41,22 +41,12 @@ class SheetWriter {
   }
 
  private:
-  template <typename F>
-  void Rec(uint16_t type, F fill) {
-    buf_.clear();
-    ByteWriter b(buf_);
-    fill(b);
-    w_.Write(type, buf_);
-  }
-  void U16Rec(uint16_t type, uint16_t v) {
-    Rec(type, [&](ByteWriter& b) { b.U16(v); });
-  }
   void F64Rec(uint16_t type, double v) {
-    Rec(type, [&](ByteWriter& b) { b.F64(v); });
+    w_.Record(type, [&](ByteWriter& b) { b.F64(v); });
   }
 
   void Bof() {
-    Rec(rec::kBof, [](ByteWriter& b) {
+    w_.Record(rec::kBof, [](ByteWriter& b) {
       b.U16(rec::kBiff8);
       b.U16(rec::kBofWorksheet);
       b.U16(0x0DBB);
@@ -67,22 +57,22 @@ class SheetWriter {
   }
 
   void Settings() {
-    U16Rec(rec::kCalcCount, 100);
-    U16Rec(rec::kCalcMode, 1);  // automatic
-    U16Rec(rec::kRefMode, 1);   // A1
-    U16Rec(rec::kIteration, 0);
+    w_.U16Record(rec::kCalcCount, 100);
+    w_.U16Record(rec::kCalcMode, 1);  // automatic
+    w_.U16Record(rec::kRefMode, 1);   // A1
+    w_.U16Record(rec::kIteration, 0);
     F64Rec(rec::kDelta, 0.001);
-    U16Rec(rec::kSaveRecalc, 1);
+    w_.U16Record(rec::kSaveRecalc, 1);
     const excel::PageSetup& p = sheet_.pageSetup;
-    U16Rec(rec::kPrintHeaders, p.printHeadings);
-    U16Rec(rec::kPrintGridlines, p.printGridlines);
-    U16Rec(rec::kGridSet, 1);
-    Rec(rec::kGuts, [](ByteWriter& b) { b.Zeros(8); });
-    Rec(rec::kDefaultRowHeight, [&](ByteWriter& b) {
+    w_.U16Record(rec::kPrintHeaders, p.printHeadings);
+    w_.U16Record(rec::kPrintGridlines, p.printGridlines);
+    w_.U16Record(rec::kGridSet, 1);
+    w_.Record(rec::kGuts, [](ByteWriter& b) { b.Zeros(8); });
+    w_.Record(rec::kDefaultRowHeight, [&](ByteWriter& b) {
       b.U16(0);
       b.U16(sheet_.defaultRowHeightTwips);
     });
-    U16Rec(rec::kWsBool, uint16_t(0x04C1 | (p.fitToPage ? 0x0100 : 0)));
+    w_.U16Record(rec::kWsBool, uint16_t(0x04C1 | (p.fitToPage ? 0x0100 : 0)));
   }
 
   void Breaks(uint16_t type, std::vector<int> breaks, int limit, uint16_t spanEnd) {
@@ -95,7 +85,7 @@ class SheetWriter {
                          "Cannot write the workbook: sheet \"" + sheet_.name() + "\" has " +
                              std::to_string(breaks.size()) + " manual page breaks one way, more than the " +
                              std::to_string(kMaxBreaks) + " a file can hold");
-    Rec(type, [&](ByteWriter& b) {
+    w_.Record(type, [&](ByteWriter& b) {
       b.U16(uint16_t(breaks.size()));
       for (int at : breaks) {
         b.U16(uint16_t(at - 1));
@@ -109,19 +99,19 @@ class SheetWriter {
     const excel::PageSetup& p = sheet_.pageSetup;
     Breaks(rec::kHorizontalPageBreaks, sheet_.rowBreaks, excel::kMaxRows, 255);
     Breaks(rec::kVerticalPageBreaks, sheet_.columnBreaks, excel::kMaxColumns, 65535);
-    Rec(rec::kHeader, [&](ByteWriter& b) {
+    w_.Record(rec::kHeader, [&](ByteWriter& b) {
       if (!p.header.empty()) WriteBiffString(b, p.header, false, 255);
     });
-    Rec(rec::kFooter, [&](ByteWriter& b) {
+    w_.Record(rec::kFooter, [&](ByteWriter& b) {
       if (!p.footer.empty()) WriteBiffString(b, p.footer, false, 255);
     });
-    U16Rec(rec::kHCenter, p.centreHorizontally);
-    U16Rec(rec::kVCenter, p.centreVertically);
+    w_.U16Record(rec::kHCenter, p.centreHorizontally);
+    w_.U16Record(rec::kVCenter, p.centreVertically);
     F64Rec(rec::kLeftMargin, p.leftMargin);
     F64Rec(rec::kRightMargin, p.rightMargin);
     F64Rec(rec::kTopMargin, p.topMargin);
     F64Rec(rec::kBottomMargin, p.bottomMargin);
-    Rec(rec::kSetup, [&](ByteWriter& b) {
+    w_.Record(rec::kSetup, [&](ByteWriter& b) {
       b.U16(p.paperSize);
       b.U16(p.scale);
       b.U16(p.firstPageNumber);
@@ -139,13 +129,13 @@ class SheetWriter {
   }
 
   void Columns() {
-    U16Rec(rec::kDefColWidth, sheet_.defaultColumnWidth);
+    w_.U16Record(rec::kDefColWidth, sheet_.defaultColumnWidth);
     // Runs of equal neighbouring columns share one COLINFO.
     int runFirst = 0, runLast = 0;
     excel::ColumnInfo run;
     auto flush = [&] {
       if (!runFirst) return;
-      Rec(rec::kColInfo, [&](ByteWriter& b) {
+      w_.Record(rec::kColInfo, [&](ByteWriter& b) {
         b.U16(uint16_t(runFirst - 1));
         b.U16(uint16_t(runLast - 1));
         b.U16(run.width256);
@@ -170,7 +160,7 @@ class SheetWriter {
 
   void Dimensions() {
     auto used = sheet_.UsedRange();
-    Rec(rec::kDimensions, [&](ByteWriter& b) {
+    w_.Record(rec::kDimensions, [&](ByteWriter& b) {
       if (used) {
         b.U32(uint32_t(used->firstRow - 1));
         b.U32(uint32_t(used->lastRow));
@@ -225,7 +215,7 @@ class SheetWriter {
   }
 
   void RowRecord(int row, std::pair<int, int> span, const excel::RowInfo* info) {
-    Rec(rec::kRow, [&](ByteWriter& b) {
+    w_.Record(rec::kRow, [&](ByteWriter& b) {
       b.U16(uint16_t(row - 1));
       b.U16(uint16_t(span.first ? span.first - 1 : 0));
       b.U16(uint16_t(span.first ? span.second : 0));
@@ -328,7 +318,7 @@ class SheetWriter {
     if (win.showZeros) flags |= 0x0010;
     if (win.selected || active) flags |= 0x0200;
     if (active) flags |= 0x0400;
-    Rec(rec::kWindow2, [&](ByteWriter& b) {
+    w_.Record(rec::kWindow2, [&](ByteWriter& b) {
       b.U16(flags);
       b.U16(uint16_t(std::clamp(win.topRow, 1, excel::kMaxRows) - 1));
       b.U16(uint16_t(std::clamp(win.leftColumn, 1, excel::kMaxColumns) - 1));
@@ -338,12 +328,12 @@ class SheetWriter {
       b.U32(0);
     });
     if (win.zoomPercent != 100 && win.zoomPercent >= 10 && win.zoomPercent <= 400)
-      Rec(rec::kScl, [&](ByteWriter& b) {
+      w_.Record(rec::kScl, [&](ByteWriter& b) {
         b.U16(win.zoomPercent);
         b.U16(100);
       });
     if (frozen)
-      Rec(rec::kPane, [&](ByteWriter& b) {
+      w_.Record(rec::kPane, [&](ByteWriter& b) {
         b.U16(win.frozenColumns);
         b.U16(win.frozenRows);
         b.U16(win.frozenRows);
@@ -357,7 +347,7 @@ class SheetWriter {
     const auto& areas = sheet_.mergedAreas;
     for (size_t at = 0; at < areas.size(); at += rec::kMaxMergedPerRecord) {
       size_t n = std::min(rec::kMaxMergedPerRecord, areas.size() - at);
-      Rec(rec::kMergedCells, [&](ByteWriter& b) {
+      w_.Record(rec::kMergedCells, [&](ByteWriter& b) {
         b.U16(uint16_t(n));
         for (size_t i = at; i < at + n; ++i) {
           b.U16(uint16_t(areas[i].firstRow - 1));
@@ -374,7 +364,6 @@ class SheetWriter {
   size_t index_;
   std::vector<uint8_t> out_;
   RecordWriter w_;
-  std::vector<uint8_t> buf_;
   std::vector<uint8_t> formulaBuf_;
 };
 

@@ -45,7 +45,7 @@ class GlobalsWriter {
                            const std::vector<excel::Font>& fonts,
                            const std::vector<uint16_t>& formatOfStyle,
                            const std::vector<std::pair<uint16_t, std::string>>& customFormats) {
-    Rec(rec::kBof, [](ByteWriter& b) {
+    w_.Record(rec::kBof, [](ByteWriter& b) {
       b.U16(rec::kBiff8);
       b.U16(rec::kBofGlobals);
       b.U16(0x0DBB);
@@ -53,20 +53,20 @@ class GlobalsWriter {
       b.U32(0x000100C1);
       b.U32(0x00000406);
     });
-    U16Rec(rec::kInterfaceHdr, 0x04B0);
-    U16Rec(rec::kMms, 0);
+    w_.U16Record(rec::kInterfaceHdr, 0x04B0);
+    w_.U16Record(rec::kMms, 0);
     w_.Write(rec::kInterfaceEnd, {});
-    Rec(rec::kWriteAccess, [](ByteWriter& b) {
+    w_.Record(rec::kWriteAccess, [](ByteWriter& b) {
       size_t start = b.size();
       WriteBiffString(b, "kq");
       b.Zeros(112 - (b.size() - start));
     });
-    U16Rec(rec::kCodePage, 1200);
-    U16Rec(rec::kDsf, 0);
-    U16Rec(rec::kWindowProtect, 0);
-    U16Rec(rec::kProtect, 0);
-    U16Rec(rec::kPassword, 0);
-    Rec(rec::kWindow1, [&](ByteWriter& b) {
+    w_.U16Record(rec::kCodePage, 1200);
+    w_.U16Record(rec::kDsf, 0);
+    w_.U16Record(rec::kWindowProtect, 0);
+    w_.U16Record(rec::kProtect, 0);
+    w_.U16Record(rec::kPassword, 0);
+    w_.Record(rec::kWindow1, [&](ByteWriter& b) {
       b.U16(0x0168);
       b.U16(0x001E);
       b.U16(0x3A5C);
@@ -77,15 +77,15 @@ class GlobalsWriter {
       b.U16(1);
       b.U16(0x0258);
     });
-    U16Rec(rec::kBackup, 0);
-    U16Rec(rec::kHideObj, 0);
-    U16Rec(rec::kDateMode, book_.date1904);
-    U16Rec(rec::kPrecision, 1);
-    U16Rec(rec::kRefreshAll, 0);
-    U16Rec(rec::kBookBool, 0);
+    w_.U16Record(rec::kBackup, 0);
+    w_.U16Record(rec::kHideObj, 0);
+    w_.U16Record(rec::kDateMode, book_.date1904);
+    w_.U16Record(rec::kPrecision, 1);
+    w_.U16Record(rec::kRefreshAll, 0);
+    w_.U16Record(rec::kBookBool, 0);
     for (size_t i = 0; i < fonts.size(); ++i) w_.Write(rec::kFont, EncodeFont(fonts[i]));
     for (const auto& format : customFormats)
-      Rec(rec::kFormat, [&](ByteWriter& b) {
+      w_.Record(rec::kFormat, [&](ByteWriter& b) {
         b.U16(format.first);
         WriteBiffString(b, format.second);
       });
@@ -106,12 +106,12 @@ class GlobalsWriter {
       x.protection = s.protection;
       w_.Write(rec::kXf, EncodeXf(x));
     }
-    Rec(rec::kStyle, [](ByteWriter& b) {
+    w_.Record(rec::kStyle, [](ByteWriter& b) {
       b.U16(0x8000);
       b.U8(0x00);
       b.U8(0xFF);
     });
-    Rec(rec::kPalette, [&](ByteWriter& b) {
+    w_.Record(rec::kPalette, [&](ByteWriter& b) {
       b.U16(56);
       for (uint32_t rgb : book_.palette) {
         b.U8(uint8_t(rgb >> 16));
@@ -120,27 +120,27 @@ class GlobalsWriter {
         b.U8(0);
       }
     });
-    U16Rec(rec::kUseSelfs, 1);
+    w_.U16Record(rec::kUseSelfs, 1);
     std::vector<size_t> boundSheetAt;
     for (size_t i = 0; i < book_.SheetCount(); ++i) {
       const excel::Worksheet& sheet = book_.Sheet(i);
       boundSheetAt.push_back(out_.size() + 4);
-      Rec(rec::kBoundSheet, [&](ByteWriter& b) {
+      w_.Record(rec::kBoundSheet, [&](ByteWriter& b) {
         b.U32(0);
         b.U8(sheet.hidden ? 1 : 0);
         b.U8(0);
         WriteBiffString(b, sheet.name(), true, 31);
       });
     }
-    Rec(rec::kCountry, [](ByteWriter& b) {
+    w_.Record(rec::kCountry, [](ByteWriter& b) {
       b.U16(1);
       b.U16(1);
     });
-    Rec(rec::kSupBook, [&](ByteWriter& b) {
+    w_.Record(rec::kSupBook, [&](ByteWriter& b) {
       b.U16(uint16_t(book_.SheetCount()));
       b.U16(0x0401);
     });
-    Rec(rec::kExternSheet, [&](ByteWriter& b) {
+    w_.Record(rec::kExternSheet, [&](ByteWriter& b) {
       b.U16(uint16_t(book_.SheetCount()));
       for (size_t i = 0; i < book_.SheetCount(); ++i) {
         b.U16(0);
@@ -164,16 +164,6 @@ class GlobalsWriter {
   }
 
  private:
-  template <typename F>
-  void Rec(uint16_t type, F fill) {
-    buf_.clear();
-    ByteWriter b(buf_);
-    fill(b);
-    w_.Write(type, buf_);
-  }
-  void U16Rec(uint16_t type, uint16_t v) {
-    Rec(type, [&](ByteWriter& b) { b.U16(v); });
-  }
 
   void Names() {
     for (const excel::DefinedName& n : book_.names) {
@@ -190,7 +180,7 @@ class GlobalsWriter {
       std::u16string name = code >= 0 ? std::u16string(1, char16_t(code)) : Utf8ToUtf16(n.name);
       if (name.empty() || name.size() > 255) Refuse("the defined name \"" + n.name + "\" is empty or too long");
       if (n.sheetScope >= int(book_.SheetCount())) Refuse("the defined name \"" + n.name + "\" belongs to no sheet");
-      Rec(rec::kName, [&](ByteWriter& b) {
+      w_.Record(rec::kName, [&](ByteWriter& b) {
         b.U16(uint16_t((n.hidden ? 0x0001 : 0) | (code >= 0 ? 0x0020 : 0)));
         b.U8(0);
         b.U8(uint8_t(name.size()));
@@ -209,7 +199,6 @@ class GlobalsWriter {
   const std::vector<uint32_t>& sheetSizes_;
   std::vector<uint8_t> out_;
   RecordWriter w_;
-  std::vector<uint8_t> buf_;
 };
 
 std::vector<uint8_t> WriteWorkbookOrThrow(const excel::Workbook& book) {
