@@ -1,11 +1,11 @@
 #include "platform/ado/connection.h"
 
 #include "platform/ado/ado_error.h"
-#include "platform/ado/ascii.h"
 #include "platform/ado/connection_string.h"
 #include "platform/ado/provider.h"
 #include "platform/ado/result_table.h"
 #include "platform/ado/sqlite_provider.h"
+#include "platform/basic/ascii_case.h"
 #include "platform/basic/runtime_error.h"
 
 namespace kq::ado {

@@ -1,7 +1,7 @@
 #include "platform/ado/connection_string.h"
 
 #include "platform/ado/ado_error.h"
-#include "platform/ado/ascii.h"
+#include "platform/basic/ascii_case.h"
 #include "platform/basic/runtime_error.h"
 
 namespace kq::ado {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/ado/ado_error.h"
-#include "platform/ado/ascii.h"
+#include "platform/basic/ascii_case.h"
 #include "platform/basic/runtime_error.h"
 
 namespace kq::ado {

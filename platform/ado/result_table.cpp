@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "platform/ado/ascii.h"
 #include "platform/ado/stored_date.h"
+#include "platform/basic/ascii_case.h"
 #include "platform/basic/runtime_error.h"
 
 namespace kq::ado {

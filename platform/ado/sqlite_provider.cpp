@@ -8,8 +8,8 @@
 #include <system_error>
 
 #include "platform/ado/ado_error.h"
-#include "platform/ado/ascii.h"
 #include "platform/ado/host_text_collation.h"
+#include "platform/basic/ascii_case.h"
 #include "platform/basic/runtime_error.h"
 
 namespace kq::ado {

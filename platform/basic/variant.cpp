@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/basic/ascii_case.h"
 #include "platform/basic/number.h"
 #include "platform/basic/runtime_error.h"
 
@@ -24,18 +25,6 @@ Date DateFromNumber(double v) {
   if (!std::isfinite(v) || std::trunc(v) < kFirstSerialDay || std::trunc(v) > kLastSerialDay)
     throw RuntimeError(ErrorNumber::kOverflow);
   return Date(v);
-}
-
-bool EqualsIgnoringAsciiCase(const std::string& a, const char* b) {
-  size_t i = 0;
-  for (; i < a.size() && b[i]; ++i) {
-    char c = a[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    char d = b[i];
-    if (d >= 'A' && d <= 'Z') d = static_cast<char>(d - 'A' + 'a');
-    if (c != d) return false;
-  }
-  return i == a.size() && !b[i];
 }
 
 std::string Trimmed(const std::string& s) {

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/basic/ascii_case.h"
 #include "platform/basic/runtime_error.h"
-#include "platform/com/ascii_case.h"
 #include "platform/com/class_factory.h"
 #include "platform/com/in_process_server.h"
 #include "platform/com/last_server_error.h"
@@ -36,7 +36,7 @@ std::vector<ProcessClass>& ProcessClasses() {
 std::optional<ProcessClassFactory> FindProcessClass(const std::string& progId) {
   std::lock_guard lock(ProcessClassMutex());
   for (const ProcessClass& c : ProcessClasses())
-    if (EqualsIgnoreCase(c.progId, progId)) return c.factory;
+    if (EqualsIgnoringAsciiCase(c.progId, progId)) return c.factory;
   return std::nullopt;
 }
 
@@ -89,7 +89,7 @@ void RegisterProcessClass(const std::string& progId, const Guid& clsid,
                           ProcessClassFactory factory) {
   std::lock_guard lock(ProcessClassMutex());
   for (ProcessClass& c : ProcessClasses()) {
-    if (EqualsIgnoreCase(c.progId, progId)) {
+    if (EqualsIgnoringAsciiCase(c.progId, progId)) {
       c = ProcessClass{progId, clsid, std::move(factory)};
       return;
     }
@@ -100,7 +100,7 @@ void RegisterProcessClass(const std::string& progId, const Guid& clsid,
 void UnregisterProcessClass(const std::string& progId) {
   std::lock_guard lock(ProcessClassMutex());
   std::erase_if(ProcessClasses(),
-                [&](const ProcessClass& c) { return EqualsIgnoreCase(c.progId, progId); });
+                [&](const ProcessClass& c) { return EqualsIgnoringAsciiCase(c.progId, progId); });
 }
 
 Variant CallByName(const Ref<IDispatch>& obj, const std::string& name, InvokeKind kind,

@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "platform/basic/ascii_case.h"
 #include "platform/basic/runtime_error.h"
-#include "platform/com/ascii_case.h"
 
 namespace kq::com {
 
@@ -86,7 +86,7 @@ IUnknown* DispatchObject::QueryInterface(const Guid& iid) {
 
 DispId DispatchObject::GetIDsOfNames(const std::string& name) {
   for (size_t i = 0; i < members_.size(); ++i)
-    if (EqualsIgnoreCase(members_[i].name, name)) return static_cast<DispId>(i + 1);
+    if (EqualsIgnoringAsciiCase(members_[i].name, name)) return static_cast<DispId>(i + 1);
   RaiseNoSuchMember();
 }
 
@@ -157,7 +157,7 @@ void DispatchObject::CountIn(LiveObjectCount& count) {
 void DispatchObject::Add(const std::string& name, InvokeKind kind, Arity arity, Handler handler) {
   Member* member = nullptr;
   for (Member& m : members_)
-    if (EqualsIgnoreCase(m.name, name)) member = &m;
+    if (EqualsIgnoringAsciiCase(m.name, name)) member = &m;
   if (!member) member = &members_.emplace_back(Member{name, {}});
   for (Entry& e : member->entries) {
     if (e.kind == kind) {
@@ -206,7 +206,7 @@ Variant& ArgAt(std::span<Arg> args, size_t index) {
 
 bool InterfaceInfo::HasMember(const std::string& memberName) const {
   for (const MemberInfo& m : members)
-    if (EqualsIgnoreCase(m.name, memberName)) return true;
+    if (EqualsIgnoringAsciiCase(m.name, memberName)) return true;
   return false;
 }
 

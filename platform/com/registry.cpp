@@ -11,8 +11,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/basic/ascii_case.h"
 #include "platform/basic/runtime_error.h"
-#include "platform/com/ascii_case.h"
 
 namespace kq::com {
 
@@ -38,7 +38,8 @@ std::string_view Trim(std::string_view s) {
 }
 
 bool IsAtOrBelow(std::string_view key, std::string_view root) {
-  if (key.size() < root.size() || !EqualsIgnoreCase(key.substr(0, root.size()), root)) return false;
+  if (key.size() < root.size() || !EqualsIgnoringAsciiCase(key.substr(0, root.size()), root))
+    return false;
   return key.size() == root.size() || key[root.size()] == '\\';
 }
 
@@ -186,7 +187,7 @@ void Registry::Save() const {
 
 std::optional<std::string> Registry::Get(std::string_view key) const {
   for (const Line& line : lines_)
-    if (!line.key.empty() && EqualsIgnoreCase(line.key, key)) return line.value;
+    if (!line.key.empty() && EqualsIgnoringAsciiCase(line.key, key)) return line.value;
   return std::nullopt;
 }
 
@@ -195,7 +196,7 @@ void Registry::Set(std::string_view key, std::string_view value) {
   CheckValue(key, value);
   std::string text = std::string(key) + "=" + std::string(value);
   for (Line& line : lines_) {
-    if (!line.key.empty() && EqualsIgnoreCase(line.key, key)) {
+    if (!line.key.empty() && EqualsIgnoringAsciiCase(line.key, key)) {
       line = Line{std::move(text), std::string(key), std::string(value)};
       return;
     }

@@ -2,8 +2,8 @@
 
 #include <sstream>
 
+#include "platform/basic/ascii_case.h"
 #include "platform/basic/runtime_error.h"
-#include "platform/com/ascii_case.h"
 
 namespace kq::com {
 
@@ -26,7 +26,7 @@ const char* KindWord(InvokeKind kind) {
 std::optional<InvokeKind> KindFromWord(std::string_view word) {
   for (InvokeKind k : {InvokeKind::Method, InvokeKind::PropertyGet, InvokeKind::PropertyPut,
                        InvokeKind::PropertyPutRef})
-    if (EqualsIgnoreCase(word, KindWord(k))) return k;
+    if (EqualsIgnoringAsciiCase(word, KindWord(k))) return k;
   return std::nullopt;
 }
 
@@ -92,7 +92,7 @@ void RemoveClass(Registry& registry, const ClassRegistration& reg) {
   registry.RemoveTree(ClassKey(reg.clsid));
   if (!reg.progId.empty()) {
     std::optional<std::string> owner = registry.Get(ProgIdKey(reg.progId) + "\\CLSID");
-    if (owner && EqualsIgnoreCase(*owner, reg.clsid.ToString()))
+    if (owner && EqualsIgnoringAsciiCase(*owner, reg.clsid.ToString()))
       registry.RemoveTree(ProgIdKey(reg.progId));
   }
   if (!reg.defaultInterface.name.empty())
@@ -163,9 +163,9 @@ std::optional<InterfaceInfo> FindInterface(const Registry& registry, const Guid&
   info.name = *name;
   info.iid = iid;
   for (const std::string& w : Words(registry.Get(key + "\\Flags").value_or(""))) {
-    info.hidden = info.hidden || EqualsIgnoreCase(w, "hidden");
-    info.dual = info.dual || EqualsIgnoreCase(w, "dual");
-    info.oleAutomation = info.oleAutomation || EqualsIgnoreCase(w, "oleautomation");
+    info.hidden = info.hidden || EqualsIgnoringAsciiCase(w, "hidden");
+    info.dual = info.dual || EqualsIgnoringAsciiCase(w, "dual");
+    info.oleAutomation = info.oleAutomation || EqualsIgnoringAsciiCase(w, "oleautomation");
   }
   for (const std::string& w : Words(registry.Get(key + "\\Members").value_or(""))) {
     size_t colon = w.rfind(':');

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/basic/ascii_case.h"
 #include "platform/basic/runtime_error.h"
 #include "platform/basic/text.h"
 
@@ -36,15 +37,6 @@ bool LStatExists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameCharacter(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-  return true;
-}
-
 // Glob matching on characters with backtracking over the last "*".
 bool Match(const std::vector<std::string_view>& name, const std::vector<std::string_view>& pat) {
   size_t n = 0, p = 0, star = std::string_view::npos, resume = 0;
@@ -52,7 +44,7 @@ bool Match(const std::vector<std::string_view>& name, const std::vector<std::str
     if (p < pat.size() && pat[p] == "*") {
       star = p++;
       resume = n;
-    } else if (p < pat.size() && (pat[p] == "?" || SameCharacter(pat[p], name[n]))) {
+    } else if (p < pat.size() && (pat[p] == "?" || EqualsIgnoringAsciiCase(pat[p], name[n]))) {
       ++p;
       ++n;
     } else if (star != std::string_view::npos) {
