@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/basic/ascii_case.h"
+
 namespace kq::xls {
 
 // "#N/A" for 0x2A; "#N/A" too for a code that is none of the seven.
@@ -25,13 +27,8 @@ inline std::optional<uint8_t> ErrorCode(std::string_view text) {
   static constexpr std::pair<std::string_view, uint8_t> kCodes[] = {
       {"#NULL!", 0x00}, {"#DIV/0!", 0x07}, {"#VALUE!", 0x0F}, {"#REF!", 0x17},
       {"#NAME?", 0x1D}, {"#NUM!", 0x24},   {"#N/A", 0x2A}};
-  for (auto [name, code] : kCodes) {
-    if (name.size() != text.size()) continue;
-    bool same = true;
-    for (size_t i = 0; i < name.size() && same; ++i)
-      same = name[i] == ((text[i] >= 'a' && text[i] <= 'z') ? char(text[i] - 32) : text[i]);
-    if (same) return code;
-  }
+  for (auto [name, code] : kCodes)
+    if (EqualsIgnoringAsciiCase(name, text)) return code;
   return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "platform/basic/ascii_case.h"
 #include "platform/basic/runtime_error.h"
 #include "platform/xls/biff_string.h"
 #include "platform/xls/byte_order.h"
@@ -27,12 +28,6 @@ constexpr const char* kBuiltinNames[] = {
 
 [[noreturn]] void Refuse(const std::string& why) {
   throw RuntimeError(ErrorNumber::kApplication, "Cannot write the workbook: " + why);
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = char(c - 32);
-  return s;
 }
 
 class GlobalsWriter {
@@ -170,7 +165,7 @@ class GlobalsWriter {
       int code = -1;
       if (n.builtin)
         for (size_t i = 0; i < std::size(kBuiltinNames); ++i)
-          if (Upper(n.name) == Upper(kBuiltinNames[i])) code = int(i);
+          if (EqualsIgnoringAsciiCase(n.name, kBuiltinNames[i])) code = int(i);
       std::vector<uint8_t> tokens;
       try {
         tokens = EncodeFormula(n.formula, ctx_.links, FormulaUse::Name);
@@ -264,8 +259,7 @@ std::vector<uint8_t> WriteWorkbookOrThrow(const excel::Workbook& book) {
   std::vector<CompoundStream> streams;
   streams.push_back({"Workbook", std::move(stream)});
   for (const excel::KeptStream& k : book.keptStreams) {
-    std::string upper = Upper(k.name);
-    if (upper == "WORKBOOK") continue;
+    if (EqualsIgnoringAsciiCase(k.name, "Workbook")) continue;
     streams.push_back({k.name, k.bytes});
   }
   return WriteCompoundFile(streams);

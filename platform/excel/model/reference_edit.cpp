@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/basic/ascii_case.h"
 #include "platform/excel/model/cell_range.h"
 
 namespace kq::excel {
 namespace {
-
-char Fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Rows of a reference as an ordered pair; false for whole columns, which rows never touch.
 bool RowSpan(const Reference& ref, int& first, int& last) {
@@ -54,10 +53,7 @@ std::optional<std::string> EditFormula(std::string_view formula,
 }  // namespace
 
 bool SameSheetName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Fold(a[i]) != Fold(b[i])) return false;
-  return true;
+  return EqualsIgnoringAsciiCase(a, b);
 }
 
 bool ReferenceScope::Matches(const Reference& ref) const {
