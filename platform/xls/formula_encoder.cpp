@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/basic/ascii_case.h"
 #include "platform/basic/runtime_error.h"
 #include "platform/excel/model/formula_lexer.h"
 #include "platform/xls/byte_order.h"
@@ -193,7 +194,7 @@ class Encoder {
       return;
     }
     for (size_t i = 0; i < links_.names.size(); ++i) {
-      if (Upper(links_.names[i]) != key) continue;
+      if (!EqualsIgnoringAsciiCase(links_.names[i], name)) continue;
       ByteWriter w(out_);
       w.U8(ptg::kName | ClassBits(context == 'V' ? 'V' : 'R'));
       w.U32(uint32_t(i + 1));
@@ -261,9 +262,8 @@ class Encoder {
     ByteWriter w(out_);
     int sheet = -1;
     if (ref.sheet) {
-      std::string key = Upper(*ref.sheet);
       for (size_t i = 0; i < links_.sheetNames.size(); ++i)
-        if (Upper(links_.sheetNames[i]) == key) sheet = int(i);
+        if (EqualsIgnoringAsciiCase(links_.sheetNames[i], *ref.sheet)) sheet = int(i);
       if (sheet < 0) Fail("there is no sheet named \"" + *ref.sheet + "\"");
     }
     uint8_t cls = ClassBits(context);
