@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/basic/ascii_case.h"
 #include "platform/excel/model/formula_lexer.h"
 #include "platform/xls/biff_string.h"
 #include "platform/xls/byte_order.h"
@@ -92,12 +93,12 @@ std::unique_ptr<excel::Workbook> ReadWorkbook(std::span<const uint8_t> file) {
   ctx.book = book.get();
 
   for (const auto& entry : cfb.RootEntries()) {
-    std::string upper = entry.name;
-    std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
-    if (upper == "WORKBOOK") continue;
-    if (upper == "\005SUMMARYINFORMATION" || upper == "\005DOCUMENTSUMMARYINFORMATION") {
+    std::string_view name = entry.name;
+    if (EqualsIgnoringAsciiCase(name, "Workbook")) continue;
+    if (EqualsIgnoringAsciiCase(name, "\005SummaryInformation") ||
+        EqualsIgnoringAsciiCase(name, "\005DocumentSummaryInformation")) {
       if (auto bytes = cfb.ReadStream(entry.name)) book->keptStreams.push_back({entry.name, *bytes});
-    } else if (upper.rfind("_VBA_PROJECT", 0) == 0) {
+    } else if (EqualsIgnoringAsciiCase(name.substr(0, 12), "_VBA_PROJECT")) {
       ctx.Drop("macros (VBA project)");
     } else if (entry.type == 1) {
       ctx.Drop("embedded objects (storage \"" + entry.name + "\")");
