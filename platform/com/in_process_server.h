@@ -59,7 +59,6 @@ class KQ_API InProcessServer {
   const std::vector<ServerDescription>& classes() const { return classes_; }
   // The first (for a one-class server, the only) class.
   const ServerDescription& description() const { return classes_.front(); }
-  ClassRegistration Registration() const { return Registrations().front(); }
   const std::string& libraryPath() const { return libraryPath_; }
 
  private:

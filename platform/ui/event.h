@@ -21,7 +21,6 @@ class Event {
   void Disconnect(int id) {
     std::erase_if(handlers_, [id](const auto& h) { return h.first == id; });
   }
-  bool HasHandlers() const { return !handlers_.empty(); }
 
   void Raise(Args... args) const {
     auto snapshot = handlers_;

@@ -11,7 +11,6 @@ namespace kq::ui {
 
 enum class BorderStyle { None = 0, FixedSingle = 1, Sizable = 2, FixedDialog = 3 };
 enum class StartUpPosition { Manual = 0, CenterOwner = 1, CenterScreen = 2, WindowsDefault = 3 };
-enum class MousePointer { Default = 0, Hourglass = 11 };
 
 // A dialog window and its controls. Place and size (Move, Width, Height) are of the client
 // area, in twips. Usually built from a layout (form_layout.h).
@@ -74,10 +73,6 @@ class KQ_API Form : public Control {
   Control* ActiveControl() const { return active_; }
   void SetActiveControl(Control* control) { active_ = control; }
 
-  // The pointer the form shows; Hourglass while it is busy.
-  MousePointer mouse_pointer() const { return mouse_pointer_; }
-  void SetMousePointer(MousePointer p) { mouse_pointer_ = p; }
-
   Event<> Loading;
   Event<bool&> Unloading;
 
@@ -99,7 +94,6 @@ class KQ_API Form : public Control {
   bool shown_ = false;
   bool unloading_ = false;  // inside Unloading: a nested Unload does nothing
   Control* active_ = nullptr;  // one of controls_
-  MousePointer mouse_pointer_ = MousePointer::Default;
 };
 
 }  // namespace kq::ui
