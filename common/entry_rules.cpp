@@ -14,7 +14,7 @@ PersonTableChoice ChoosePersonTable(Flavour flavour, const std::string& report_t
 
 Date ChoosePeriodDate(Date reference, Date now) {
   if (reference != Date()) return reference;
-  return Date::Parse(std::to_string(now.Year()) + "-" + std::to_string(now.Month()) + "-01");
+  return Date::FromYmd(now.Year(), now.Month(), 1);
 }
 
 std::string DateQuoteFor(const std::string& connection_string, const std::string& current) {
