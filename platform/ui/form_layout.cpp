@@ -76,22 +76,10 @@ class Settings {
     return value;
   }
   std::optional<int> TakeInt(const std::string& key) {
-    auto text = Take(key);
-    if (!text) return std::nullopt;
-    int value = 0;
-    auto [ptr, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
-    if (text->empty() || ec != std::errc() || ptr != text->data() + text->size())
-      Fail(item_.line, key + " must be a whole number, not '" + *text + "'");
-    return value;
+    return TakeParsed<int>(key, "a whole number");
   }
   std::optional<double> TakeNumber(const std::string& key) {
-    auto text = Take(key);
-    if (!text) return std::nullopt;
-    double value = 0;
-    auto [ptr, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
-    if (text->empty() || ec != std::errc() || ptr != text->data() + text->size())
-      Fail(item_.line, key + " must be a number, not '" + *text + "'");
-    return value;
+    return TakeParsed<double>(key, "a number");
   }
   std::optional<bool> TakeBool(const std::string& key) {
     auto text = Take(key);
@@ -132,6 +120,17 @@ class Settings {
   int line() const { return item_.line; }
 
  private:
+  template <class T>
+  std::optional<T> TakeParsed(const std::string& key, const char* what) {
+    auto text = Take(key);
+    if (!text) return std::nullopt;
+    T value{};
+    auto [ptr, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (text->empty() || ec != std::errc() || ptr != text->data() + text->size())
+      Fail(item_.line, key + " must be " + what + ", not '" + *text + "'");
+    return value;
+  }
+
   const LayoutItem& item_;
   std::map<std::string, std::string> left_;
 };
