@@ -7,6 +7,7 @@
 
 #include "platform/basic/ascii_case.h"
 #include "platform/basic/runtime_error.h"
+#include "platform/com/cant_create_object.h"
 #include "platform/com/class_factory.h"
 #include "platform/com/in_process_server.h"
 #include "platform/com/last_server_error.h"
@@ -38,11 +39,6 @@ std::optional<ProcessClassFactory> FindProcessClass(const std::string& progId) {
   for (const ProcessClass& c : ProcessClasses())
     if (EqualsIgnoringAsciiCase(c.progId, progId)) return c.factory;
   return std::nullopt;
-}
-
-[[noreturn]] void RaiseCantCreate(const std::string& why) {
-  throw RuntimeError(ErrorNumber::kCantCreateObject,
-                     "ActiveX component can't create object: " + why);
 }
 
 Ref<IDispatch> CreateFromLibrary(const std::string& progId, const ClassRegistration& reg) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/com/cant_create_object.h"
 #include "platform/com/last_server_error.h"
 #include "platform/com/library_cache.h"
 #include "platform/com/registry.h"
@@ -78,13 +79,9 @@ class InProcessServer::Factory final : public IClassFactory {
   }
 
   IUnknown* CreateInstance(const Guid& iid) override {
-    if (!class_.factory)
-      throw RuntimeError(ErrorNumber::kCantCreateObject, "ActiveX component can't create object: " +
-                                                             class_.progId + " has no factory");
+    if (!class_.factory) RaiseCantCreate(class_.progId + " has no factory");
     Ref<DispatchObject> object = class_.factory();
-    if (!object)
-      throw RuntimeError(ErrorNumber::kCantCreateObject, "ActiveX component can't create object: " +
-                                                             class_.progId + " made no object");
+    if (!object) RaiseCantCreate(class_.progId + " made no object");
     object->DeclareInterface(class_.interfaceName, class_.interfaceId, true, true);
     object->CountIn(server_.live_);
     return object->QueryInterface(iid);

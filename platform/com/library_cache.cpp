@@ -5,7 +5,7 @@
 #include <map>
 #include <mutex>
 
-#include "platform/basic/runtime_error.h"
+#include "platform/com/cant_create_object.h"
 
 namespace kq::com {
 
@@ -27,9 +27,7 @@ void* LoadServerLibrary(const std::string& path) {
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* why = dlerror();
-    throw RuntimeError(ErrorNumber::kCantCreateObject,
-                       "ActiveX component can't create object: cannot load " + path + ": " +
-                           (why ? why : "unknown reason"));
+    RaiseCantCreate("cannot load " + path + ": " + (why ? why : "unknown reason"));
   }
   Cache().emplace(path, handle);
   return handle;
@@ -38,9 +36,7 @@ void* LoadServerLibrary(const std::string& path) {
 void* ServerEntryPoint(void* library, const std::string& path, const char* symbol) {
   dlerror();
   void* address = dlsym(library, symbol);
-  if (!address)
-    throw RuntimeError(ErrorNumber::kCantCreateObject,
-                       "ActiveX component can't create object: " + path + " has no " + symbol);
+  if (!address) RaiseCantCreate(path + " has no " + symbol);
   return address;
 }
 
