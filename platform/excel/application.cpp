@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/basic/ascii_case.h"
 #include "platform/basic/runtime_error.h"
 #include "platform/com/create_object.h"
 #include "platform/excel/clipboard.h"
@@ -49,11 +50,8 @@ constexpr std::pair<const char*, Member> kMembers[] = {
 }  // namespace
 
 com::DispId Application::GetIDsOfNames(const std::string& name) {
-  std::string lower = name;
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   for (const auto& [n, id] : kMembers)
-    if (lower == n) return id;
+    if (EqualsIgnoringAsciiCase(name, n)) return id;
   throw RuntimeError(ErrorNumber::kNoSuchMember);
 }
 
