@@ -6,18 +6,18 @@
 #include "bench_support.h"
 #include "platform/excel/application.h"
 #include "platform/excel/clipboard.h"
-#include "platform/excel/model/formula_lexer.h"
 #include "platform/excel/worksheet.h"
+#include "platform/workbook/formula_lexer.h"
 
 using namespace kq;
-using kq::excel::BorderLine;
-using kq::excel::Cell;
-using kq::excel::CellStyle;
-using kq::excel::ColumnName;
-using kq::excel::HorizontalAlign;
-using kq::excel::StyleId;
 using kq::excel::EmptyClipboard;
-using namespace kq::excel::automation;
+using kq::workbook::BorderLine;
+using kq::workbook::Cell;
+using kq::workbook::CellStyle;
+using kq::workbook::ColumnName;
+using kq::workbook::HorizontalAlign;
+using kq::workbook::StyleId;
+using namespace kq::excel;
 
 int main() {
   constexpr int kBlockRows = 40, kBlockColumns = 20, kBlocks = 1000;
@@ -28,7 +28,7 @@ int main() {
   Worksheet report = book.Worksheets(2);
 
   // The template block: framed cells, a bold heading merged across, a shaded totals row.
-  excel::Workbook& model = book.Model();
+  workbook::Workbook& model = book.Model();
   CellStyle framed;
   framed.borders.left.line = framed.borders.right.line = BorderLine::Thin;
   framed.borders.top.line = framed.borders.bottom.line = BorderLine::Thin;
@@ -49,7 +49,7 @@ int main() {
   for (int d = 0; d < kDays; ++d)
     tpl.Model().SetValue(kBaseRow + d, 1, std::string("05月") + std::to_string(d + 1) + "日");
 
-  kq::excel::bench::Stopwatch watch;
+  kq::bench::Stopwatch watch;
   for (int k = 0; k < kBlocks; ++k) {
     if (k % 4 == 0) EmptyClipboard();
     int top = k * kBlockRows + 1;
@@ -72,8 +72,8 @@ int main() {
     }
   }
   double seconds = watch.Seconds();
-  kq::excel::bench::Report("block paste (40x20 block, 31x15 values + 10 formulas each)", seconds, 0.1,
-                report.Model().CellCount());
+  kq::bench::Report("block paste (40x20 block, 31x15 values + 10 formulas each)", seconds, 0.1,
+                    report.Model().CellCount());
   std::printf("  report rows used: %d\n", report.Model().UsedRange()->lastRow);
   app->Quit();
   return 0;

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "bench_support.h"
-#include "platform/excel/model/workbook.h"
+#include "platform/workbook/workbook.h"
 
-using namespace kq::excel;
+using namespace kq::workbook;
 
 int main() {
   constexpr int kRows = 50000, kColumns = 20;  // 1,000,000 cells
@@ -16,7 +16,7 @@ int main() {
   framed.borders.bottom.line = BorderLine::Thin;
   StyleId style = book.styles.Intern(framed);
   const std::string names[] = {"张三", "李四", "王五", "08:01", "18:02", "事假"};
-  kq::excel::bench::Stopwatch watch;
+  kq::bench::Stopwatch watch;
   for (int r = 1; r <= kRows; ++r) {
     for (int c = 1; c <= kColumns; ++c) {
       CellValue value;
@@ -30,10 +30,10 @@ int main() {
     }
   }
   double fill = watch.Seconds();
-  kq::excel::bench::Report("one million cells stored", fill, 0, sheet.CellCount());
-  kq::excel::bench::Stopwatch copyWatch;
+  kq::bench::Report("one million cells stored", fill, 0, sheet.CellCount());
+  kq::bench::Stopwatch copyWatch;
   Worksheet copy(sheet);
-  std::printf("  sheet copied in %.3f s, %zu cells; peak memory now %.1f MB\n",
-              copyWatch.Seconds(), copy.CellCount(), kq::excel::bench::PeakMegabytes());
+  std::printf("  sheet copied in %.3f s, %zu cells; peak memory now %.1f MB\n", copyWatch.Seconds(),
+              copy.CellCount(), kq::bench::PeakMegabytes());
   return 0;
 }

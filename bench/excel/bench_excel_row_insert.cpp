@@ -9,37 +9,37 @@
 #include "platform/excel/application.h"
 #include "platform/excel/clipboard.h"
 #include "platform/excel/constants.h"
-#include "platform/excel/model/formula_lexer.h"
 #include "platform/excel/worksheet.h"
+#include "platform/workbook/formula_lexer.h"
 
 using namespace kq;
-using kq::excel::BorderLine;
-using kq::excel::Cell;
-using kq::excel::CellStyle;
-using kq::excel::ColumnName;
-using kq::excel::HorizontalAlign;
-using kq::excel::StyleId;
 using kq::excel::EmptyClipboard;
-using namespace kq::excel::automation;
+using kq::workbook::BorderLine;
+using kq::workbook::Cell;
+using kq::workbook::CellStyle;
+using kq::workbook::ColumnName;
+using kq::workbook::HorizontalAlign;
+using kq::workbook::StyleId;
+using namespace kq::excel;
 
 int main() {
   constexpr int kRecords = 30000, kBaseRow = 5, kColumns = 15;
   Ref<Application> app = Application::Create();
   Workbook book = app->Workbooks().Add();
   Worksheet sheet = book.ActiveSheet();
-  excel::Workbook& model = book.Model();
+  workbook::Workbook& model = book.Model();
   CellStyle framed;
   framed.borders.left.line = framed.borders.right.line = BorderLine::Thin;
   framed.borders.bottom.line = BorderLine::Thin;
   StyleId framedId = model.styles.Intern(framed);
   for (int c = 1; c <= kColumns + 1; ++c) sheet.Model().SetStyle(kBaseRow, c, framedId);
   sheet.Model().SetValue(kBaseRow, kColumns + 1,
-                         excel::Formula{"=B" + std::to_string(kBaseRow) + "*2", {}});
+                         workbook::Formula{"=B" + std::to_string(kBaseRow) + "*2", {}});
   sheet.Rows(kBaseRow).SetRowHeight(18);
   sheet.Cells(kBaseRow + 2, 5).SetValue(Variant("=Sum(E4:E5)"));
   sheet.PageSetup().SetPrintTitleRows(Variant("$1:$4"));
 
-  kq::excel::bench::Stopwatch watch;
+  kq::bench::Stopwatch watch;
   int out = kBaseRow;
   for (int k = 0; k < kRecords; ++k, ++out) {
     std::string rows = std::to_string(out) + ":" + std::to_string(out);
@@ -53,11 +53,11 @@ int main() {
   sheet.Rows(out).Delete(Variant(xlShiftUp));
   double seconds = watch.Seconds();
   EmptyClipboard();
-  kq::excel::bench::Report("row insert (30,000 copied rows at the model row)", seconds, 0.2,
-                sheet.Model().CellCount());
+  kq::bench::Report("row insert (30,000 copied rows at the model row)", seconds, 0.2,
+                    sheet.Model().CellCount());
   const Cell* sum = sheet.Model().FindCell(out + 1, 5);
   std::printf("  totals formula now: %s\n",
-              sum ? std::get<excel::Formula>(sum->value).text.c_str() : "(missing)");
+              sum ? std::get<workbook::Formula>(sum->value).text.c_str() : "(missing)");
 
   // The same number of inserts at one fixed row, so that every earlier row moves down each
   // time: the rows move as pointers, without their cells.
@@ -65,14 +65,14 @@ int main() {
   Worksheet fixed = second.ActiveSheet();
   StyleId framedThere = second.Model().styles.Intern(framed);
   for (int c = 1; c <= kColumns; ++c) fixed.Model().SetStyle(kBaseRow, c, framedThere);
-  kq::excel::bench::Stopwatch fixedWatch;
+  kq::bench::Stopwatch fixedWatch;
   for (int k = 0; k < kRecords; ++k) {
     fixed.Rows(kBaseRow).Copy();
     fixed.Rows(kBaseRow).Insert(Variant(xlShiftDown));
     fixed.Cells(kBaseRow, 1).SetValue(Variant(int32_t{k + 1}));
   }
-  kq::excel::bench::Report("row insert (30,000 copied rows at one fixed row, values only)",
-                           fixedWatch.Seconds(), 0, fixed.Model().CellCount());
+  kq::bench::Report("row insert (30,000 copied rows at one fixed row, values only)",
+                    fixedWatch.Seconds(), 0, fixed.Model().CellCount());
   app->Quit();
   return 0;
 }

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cstdio>
 
-namespace kq::excel::bench {
+namespace kq::bench {
 
 inline double PeakMegabytes() {
   rusage usage{};
@@ -33,4 +33,4 @@ inline void Report(const char* name, double seconds, double targetSeconds, size_
               name, seconds, target, peak, cells, cells ? peak * 1048576 / cells : 0.0);
 }
 
-}  // namespace kq::excel::bench
+}  // namespace kq::bench

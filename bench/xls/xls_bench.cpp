@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/excel/model/codec.h"
-#include "platform/excel/model/workbook.h"
+#include "platform/workbook/workbook.h"
+#include "platform/xls/codec.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  using namespace kq::excel;
+  using namespace kq::workbook;
   const int kRows = 65000, kColumns = 16;
   std::string path = argc > 1 ? argv[1]
                               : (std::filesystem::temp_directory_path() / "bench_xls.xls").string();
@@ -50,13 +50,13 @@ int main(int argc, char** argv) {
   double afterBuild = PeakMegabytes();
 
   start = std::chrono::steady_clock::now();
-  SaveWorkbook(*book, path);
+  kq::xls::SaveWorkbook(*book, path);
   double write = Seconds(start);
   double afterWrite = PeakMegabytes();
   book.reset();
 
   start = std::chrono::steady_clock::now();
-  auto back = LoadWorkbook(path);
+  auto back = kq::xls::LoadWorkbook(path);
   double read = Seconds(start);
   double afterRead = PeakMegabytes();
 

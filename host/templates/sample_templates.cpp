@@ -2,15 +2,15 @@
 
 #include <functional>
 
-#include "platform/excel/model/codec.h"
-#include "platform/excel/model/workbook.h"
-#include "platform/excel/model/worksheet.h"
+#include "platform/workbook/workbook.h"
+#include "platform/workbook/worksheet.h"
+#include "platform/xls/codec.h"
 
 namespace kq::host {
 namespace {
 
-using excel::CellValue;
-using excel::Worksheet;
+using workbook::CellValue;
+using workbook::Worksheet;
 
 // Words of the template format (Simplified edition).
 constexpr const char* kEndMark = "结束";
@@ -93,10 +93,10 @@ void SummaryLayout(Worksheet& s, const std::vector<std::string>& captions, int f
 
 void Write(const std::filesystem::path& path, const std::string& sheetName,
            const std::function<void(Worksheet&)>& layout) {
-  excel::Workbook book;
+  workbook::Workbook book;
   layout(book.AddSheet(sheetName));
   book.activeSheet = 0;
-  excel::SaveWorkbook(book, path.string());
+  xls::SaveWorkbook(book, path.string());
 }
 
 }  // namespace

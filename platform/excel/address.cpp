@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "platform/basic/runtime_error.h"
-#include "platform/excel/model/formula_lexer.h"
-#include "platform/excel/model/reference_edit.h"
+#include "platform/workbook/formula_lexer.h"
+#include "platform/workbook/reference_edit.h"
 
-namespace kq::excel::automation {
+namespace kq::excel {
 namespace {
 
 [[noreturn]] void Bad(const char* member, std::string_view text, const std::string& why) {
@@ -14,13 +14,13 @@ namespace {
                                                     std::string(text) + "\"): " + why);
 }
 
-CellRange FromReference(const Reference& ref) {
-  RefPoint a = ref.first, b = ref.last.value_or(ref.first);
-  CellRange area;
+workbook::CellRange FromReference(const workbook::Reference& ref) {
+  workbook::RefPoint a = ref.first, b = ref.last.value_or(ref.first);
+  workbook::CellRange area;
   if (a.row == 0) {  // whole columns
-    area = {1, std::min(a.column, b.column), kMaxRows, std::max(a.column, b.column)};
+    area = {1, std::min(a.column, b.column), workbook::kMaxRows, std::max(a.column, b.column)};
   } else if (a.column == 0) {  // whole rows
-    area = {std::min(a.row, b.row), 1, std::max(a.row, b.row), kMaxColumns};
+    area = {std::min(a.row, b.row), 1, std::max(a.row, b.row), workbook::kMaxColumns};
   } else {
     area = {std::min(a.row, b.row), std::min(a.column, b.column), std::max(a.row, b.row),
             std::max(a.column, b.column)};
@@ -31,36 +31,40 @@ CellRange FromReference(const Reference& ref) {
 }  // namespace
 
 void CheckCell(int row, int column) {
-  if (row < 1 || row > kMaxRows || column < 1 || column > kMaxColumns)
+  if (row < 1 || row > workbook::kMaxRows || column < 1 || column > workbook::kMaxColumns)
     throw RuntimeError(ErrorNumber::kApplication,
                        "Cells(" + std::to_string(row) + ", " + std::to_string(column) +
-                           "): rows are 1 to " + std::to_string(kMaxRows) +
-                           " and columns 1 to " + std::to_string(kMaxColumns) + " (A to IV).");
+                           "): rows are 1 to " + std::to_string(workbook::kMaxRows) +
+                           " and columns 1 to " + std::to_string(workbook::kMaxColumns) +
+                           " (A to IV).");
 }
 
-CellRange ParseAddress(std::string_view address, const std::string& sheet, const char* member) {
-  std::vector<FormulaToken> tokens;
+workbook::CellRange ParseAddress(std::string_view address, const std::string& sheet,
+                                 const char* member) {
+  std::vector<workbook::FormulaToken> tokens;
   try {
     if (!address.empty() && address[0] == '=') throw RuntimeError(ErrorNumber::kApplication);
-    tokens = TokenizeFormula(address);
+    tokens = workbook::TokenizeFormula(address);
   } catch (const RuntimeError&) {
     Bad(member, address, "not an A1 address of rows 1 to 65536 and columns A to IV.");
   }
-  if (tokens.size() != 1 || tokens[0].kind != FormulaTokenKind::Reference || tokens[0].ref.deleted)
+  if (tokens.size() != 1 || tokens[0].kind != workbook::FormulaTokenKind::Reference ||
+      tokens[0].ref.deleted)
     Bad(member, address, "not an A1 address of rows 1 to 65536 and columns A to IV.");
-  if (tokens[0].ref.sheet && !SameSheetName(*tokens[0].ref.sheet, sheet))
+  if (tokens[0].ref.sheet && !workbook::SameSheetName(*tokens[0].ref.sheet, sheet))
     Bad(member, address, "the address names another sheet.");
   return FromReference(tokens[0].ref);
 }
 
-CellRange ParseRows(std::string_view rows, const std::string& sheet) {
+workbook::CellRange ParseRows(std::string_view rows, const std::string& sheet) {
   std::string_view t = rows;
   if (!t.empty() && t[0] == '$') t.remove_prefix(1);
   if (!t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    if (t.size() > 5 || std::stoi(std::string(t)) < 1 || std::stoi(std::string(t)) > kMaxRows)
+    if (t.size() > 5 || std::stoi(std::string(t)) < 1 ||
+        std::stoi(std::string(t)) > workbook::kMaxRows)
       Bad("Rows", rows, "rows are 1 to 65536.");
     int r = std::stoi(std::string(t));
-    return {r, 1, r, kMaxColumns};
+    return {r, 1, r, workbook::kMaxColumns};
   }
   // "5:7", the form the reports use, without the lexer.
   if (size_t colon = t.find(':'); colon != std::string_view::npos && colon > 0 && colon < 6) {
@@ -71,32 +75,33 @@ CellRange ParseRows(std::string_view rows, const std::string& sheet) {
     };
     if (digits(a) && digits(b)) {
       int r1 = std::stoi(std::string(a)), r2 = std::stoi(std::string(b));
-      if (r1 < 1 || r2 < 1 || r1 > kMaxRows || r2 > kMaxRows) Bad("Rows", rows, "rows are 1 to 65536.");
-      return {std::min(r1, r2), 1, std::max(r1, r2), kMaxColumns};
+      if (r1 < 1 || r2 < 1 || r1 > workbook::kMaxRows || r2 > workbook::kMaxRows)
+        Bad("Rows", rows, "rows are 1 to 65536.");
+      return {std::min(r1, r2), 1, std::max(r1, r2), workbook::kMaxColumns};
     }
   }
-  CellRange area = ParseAddress(rows, sheet, "Rows");
-  return {area.firstRow, 1, area.lastRow, kMaxColumns};
+  workbook::CellRange area = ParseAddress(rows, sheet, "Rows");
+  return {area.firstRow, 1, area.lastRow, workbook::kMaxColumns};
 }
 
-CellRange ParseColumns(std::string_view columns, const std::string& sheet) {
+workbook::CellRange ParseColumns(std::string_view columns, const std::string& sheet) {
   std::string_view t = columns;
   if (!t.empty() && t[0] == '$') t.remove_prefix(1);
-  if (int c = ColumnNumber(t)) return {1, c, kMaxRows, c};
-  CellRange area = ParseAddress(columns, sheet, "Columns");
-  return {1, area.firstColumn, kMaxRows, area.lastColumn};
+  if (int c = workbook::ColumnNumber(t)) return {1, c, workbook::kMaxRows, c};
+  workbook::CellRange area = ParseAddress(columns, sheet, "Columns");
+  return {1, area.firstColumn, workbook::kMaxRows, area.lastColumn};
 }
 
-std::string FormatAddress(const CellRange& a) {
-  bool wholeRows = a.firstColumn == 1 && a.lastColumn == kMaxColumns;
-  bool wholeColumns = a.firstRow == 1 && a.lastRow == kMaxRows;
+std::string FormatAddress(const workbook::CellRange& a) {
+  bool wholeRows = a.firstColumn == 1 && a.lastColumn == workbook::kMaxColumns;
+  bool wholeColumns = a.firstRow == 1 && a.lastRow == workbook::kMaxRows;
   if (wholeRows && !wholeColumns)
     return "$" + std::to_string(a.firstRow) + ":$" + std::to_string(a.lastRow);
   if (wholeColumns && !wholeRows)
-    return "$" + ColumnName(a.firstColumn) + ":$" + ColumnName(a.lastColumn);
-  std::string first = "$" + ColumnName(a.firstColumn) + "$" + std::to_string(a.firstRow);
+    return "$" + workbook::ColumnName(a.firstColumn) + ":$" + workbook::ColumnName(a.lastColumn);
+  std::string first = "$" + workbook::ColumnName(a.firstColumn) + "$" + std::to_string(a.firstRow);
   if (a.rows() == 1 && a.columns() == 1) return first;
-  return first + ":$" + ColumnName(a.lastColumn) + "$" + std::to_string(a.lastRow);
+  return first + ":$" + workbook::ColumnName(a.lastColumn) + "$" + std::to_string(a.lastRow);
 }
 
-}  // namespace kq::excel::automation
+}  // namespace kq::excel

@@ -10,7 +10,7 @@
 #include "platform/excel/desktop.h"
 #include "platform/excel/open_workbook.h"
 
-namespace kq::excel::automation {
+namespace kq::excel {
 
 const Guid& Application::Iid() {
   static const Guid iid = Guid::Parse("{0A1AE262-ABB3-4459-8A5A-C66DDDD89116}");
@@ -91,9 +91,9 @@ void Application::CheckRunning() const {
     throw RuntimeError(ErrorNumber::kApplication, "The spreadsheet application has quit.");
 }
 
-automation::Workbooks Application::Workbooks() {
+excel::Workbooks Application::Workbooks() {
   CheckRunning();
-  return automation::Workbooks(Self());
+  return excel::Workbooks(Self());
 }
 
 Workbook Application::ActiveWorkbook() {
@@ -144,7 +144,7 @@ void Application::Quit() {
   }
 }
 
-std::shared_ptr<OpenWorkbook> Application::Adopt(std::unique_ptr<excel::Workbook> model,
+std::shared_ptr<OpenWorkbook> Application::Adopt(std::unique_ptr<workbook::Workbook> model,
                                                  std::string path, std::string name) {
   auto book = std::make_shared<OpenWorkbook>();
   book->model = std::move(model);
@@ -178,4 +178,4 @@ namespace {
 const bool registered = (RegisterApplicationClass(), true);
 }  // namespace
 
-}  // namespace kq::excel::automation
+}  // namespace kq::excel

@@ -11,7 +11,7 @@
 #include "platform/excel/workbook.h"
 #include "platform/excel/workbooks.h"
 
-namespace kq::excel::automation {
+namespace kq::excel {
 
 struct OpenWorkbook;
 
@@ -29,7 +29,7 @@ class KQ_API Application : public com::IDispatch {
   static const Guid& Clsid();
   static Ref<Application> Create();
 
-  automation::Workbooks Workbooks();
+  excel::Workbooks Workbooks();
   // The workbook opened or activated last; an empty handle when none is open.
   Workbook ActiveWorkbook();
   // The active workbook's window; an empty handle when none is open.
@@ -56,13 +56,13 @@ class KQ_API Application : public com::IDispatch {
   Variant Invoke(com::DispId id, com::InvokeKind kind, std::span<com::Arg> args) override;
 
  private:
-  friend class automation::Workbooks;
-  friend class automation::Workbook;
+  friend class excel::Workbooks;
+  friend class excel::Workbook;
   friend class Window;
   Application();
   ~Application();
   void CheckRunning() const;
-  std::shared_ptr<OpenWorkbook> Adopt(std::unique_ptr<excel::Workbook> model, std::string path,
+  std::shared_ptr<OpenWorkbook> Adopt(std::unique_ptr<workbook::Workbook> model, std::string path,
                                       std::string name);
   void Activate(const std::shared_ptr<OpenWorkbook>& book);
   void Close(const std::shared_ptr<OpenWorkbook>& book);
@@ -81,4 +81,4 @@ class KQ_API Application : public com::IDispatch {
 // this library is loaded; callable again after a test unregistered it.
 KQ_API void RegisterApplicationClass();
 
-}  // namespace kq::excel::automation
+}  // namespace kq::excel

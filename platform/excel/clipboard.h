@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "platform/basic/api.h"
-#include "platform/excel/model/cell_block.h"
+#include "platform/workbook/cell_block.h"
 
 namespace kq::excel {
 
@@ -13,8 +13,8 @@ class KQ_API Clipboard {
  public:
   // What a copy leaves: the cells, and the owner of the style table they refer to.
   struct Cells {
-    std::shared_ptr<const CellBlock> block;
-    const StyleTable* styles = nullptr;
+    std::shared_ptr<const workbook::CellBlock> block;
+    const workbook::StyleTable* styles = nullptr;
     std::shared_ptr<const void> owner;  // keeps `styles` alive
   };
 

@@ -1,7 +1,7 @@
 #pragma once
 // Excel's published constants for the members this application offers.
 
-namespace kq::excel::automation {
+namespace kq::excel {
 
 inline constexpr int xlShiftDown = -4121;
 inline constexpr int xlShiftUp = -4162;
@@ -20,4 +20,4 @@ inline constexpr int xlPaperB5 = 13;
 
 inline constexpr int xlCopy = 1;  // CutCopyMode while a copy is on the clipboard
 
-}  // namespace kq::excel::automation
+}  // namespace kq::excel

@@ -12,15 +12,15 @@ Desktop& Desktop::Instance() {
   return desktop;
 }
 
-std::vector<Ref<automation::Application>> Desktop::Applications() const {
+std::vector<Ref<excel::Application>> Desktop::Applications() const {
   std::lock_guard lock(mutex_);
   return apps_;
 }
 
-std::vector<automation::Workbook> Desktop::Workbooks() const {
-  std::vector<automation::Workbook> books;
+std::vector<excel::Workbook> Desktop::Workbooks() const {
+  std::vector<excel::Workbook> books;
   for (const auto& app : Applications()) {
-    automation::Workbooks open = app->Workbooks();
+    excel::Workbooks open = app->Workbooks();
     for (int i = 1; i <= open.Count(); ++i) books.push_back(open.Item(Variant(i)));
   }
   return books;
@@ -28,7 +28,7 @@ std::vector<automation::Workbook> Desktop::Workbooks() const {
 
 void Desktop::SaveAll() {
   std::optional<RuntimeError> first;
-  for (automation::Workbook& book : Workbooks()) {
+  for (excel::Workbook& book : Workbooks()) {
     try {
       book.Save();
     } catch (const RuntimeError& e) {
@@ -42,15 +42,15 @@ void Desktop::CloseAll() {
   for (const auto& app : Applications()) app->Quit();
 }
 
-void Desktop::Hold(automation::Application& app) {
+void Desktop::Hold(excel::Application& app) {
   std::lock_guard lock(mutex_);
   for (const auto& held : apps_)
     if (held.get() == &app) return;
-  apps_.push_back(Ref<automation::Application>::Share(&app));
+  apps_.push_back(Ref<excel::Application>::Share(&app));
 }
 
-void Desktop::Let(automation::Application& app) {
-  Ref<automation::Application> gone;  // released after the lock
+void Desktop::Let(excel::Application& app) {
+  Ref<excel::Application> gone;  // released after the lock
   std::lock_guard lock(mutex_);
   auto it = std::find_if(apps_.begin(), apps_.end(), [&](const auto& a) { return a.get() == &app; });
   if (it == apps_.end()) return;

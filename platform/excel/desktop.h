@@ -16,9 +16,9 @@ class KQ_API Desktop {
  public:
   static Desktop& Instance();
 
-  std::vector<Ref<automation::Application>> Applications() const;
+  std::vector<Ref<excel::Application>> Applications() const;
   // The open workbooks of every application held, application by application.
-  std::vector<automation::Workbook> Workbooks() const;
+  std::vector<excel::Workbook> Workbooks() const;
   // Saves every open workbook to its own file; a new workbook without a file raises 1004
   // after the others were saved.
   void SaveAll();
@@ -26,13 +26,13 @@ class KQ_API Desktop {
   void CloseAll();
 
   // Used by Application::SetVisible and Quit.
-  void Hold(automation::Application& app);
-  void Let(automation::Application& app);
+  void Hold(excel::Application& app);
+  void Let(excel::Application& app);
 
  private:
   Desktop() = default;
   mutable std::mutex mutex_;
-  std::vector<Ref<automation::Application>> apps_;
+  std::vector<Ref<excel::Application>> apps_;
 };
 
 }  // namespace kq::excel

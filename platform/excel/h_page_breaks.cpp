@@ -7,10 +7,10 @@
 #include "platform/excel/open_workbook.h"
 #include "platform/excel/range.h"
 
-namespace kq::excel::automation {
+namespace kq::excel {
 
 HPageBreaks::HPageBreaks(Ref<Application> app, std::shared_ptr<OpenWorkbook> book,
-                         excel::Worksheet* sheet)
+                         workbook::Worksheet* sheet)
     : app_(std::move(app)), book_(std::move(book)), sheet_(sheet) {}
 
 void HPageBreaks::Add(const Range& before) {
@@ -32,4 +32,4 @@ int HPageBreaks::Count() const {
   return static_cast<int>(sheet_->rowBreaks.size());
 }
 
-}  // namespace kq::excel::automation
+}  // namespace kq::excel

@@ -4,11 +4,11 @@
 #include "platform/basic/api.h"
 #include "platform/basic/unknown.h"
 
-namespace kq::excel {
+namespace kq::workbook {
 class Worksheet;
 }
 
-namespace kq::excel::automation {
+namespace kq::excel {
 
 class Application;
 class Range;
@@ -19,7 +19,7 @@ inline constexpr int kMaxPageBreaks = 1026;  // what a .xls sheet can hold
 
 class KQ_API HPageBreaks {
  public:
-  HPageBreaks(Ref<Application> app, std::shared_ptr<OpenWorkbook> book, excel::Worksheet* sheet);
+  HPageBreaks(Ref<Application> app, std::shared_ptr<OpenWorkbook> book, workbook::Worksheet* sheet);
   // A break above `before`'s first row. A break above row 1 or one already there adds
   // nothing; more than kMaxPageBreaks raise 1004.
   void Add(const Range& before);
@@ -28,7 +28,7 @@ class KQ_API HPageBreaks {
  private:
   Ref<Application> app_;
   std::shared_ptr<OpenWorkbook> book_;
-  excel::Worksheet* sheet_;
+  workbook::Worksheet* sheet_;
 };
 
-}  // namespace kq::excel::automation
+}  // namespace kq::excel

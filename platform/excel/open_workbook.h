@@ -5,34 +5,34 @@
 #include <string>
 
 #include "platform/excel/clipboard.h"
-#include "platform/excel/model/workbook.h"
+#include "platform/workbook/workbook.h"
 
-namespace kq::excel::automation {
+namespace kq::excel {
 
 class Application;
 
 // A workbook open in an application. Handles keep it alive, so that a handle outliving
 // its workbook's Close reports the closing instead of reaching freed memory.
 struct OpenWorkbook {
-  std::unique_ptr<excel::Workbook> model;
+  std::unique_ptr<workbook::Workbook> model;
   std::string path;  // where it was opened from or last saved to; empty for a new book
   std::string name;  // the file name, or "Book1" for a new book
   bool closed = false;
   Application* application = nullptr;  // cleared when closed
-  std::map<const excel::Worksheet*, CellRange> selection;  // per sheet; A1 when absent
+  std::map<const workbook::Worksheet*, workbook::CellRange> selection;  // per sheet; A1 when absent
   // The last copy taken from this workbook: a report copies one template block again and
   // again, and an unchanged area need not be lifted out again.
   struct LastCopy {
-    const excel::Worksheet* sheet = nullptr;
-    CellRange area;
+    const workbook::Worksheet* sheet = nullptr;
+    workbook::CellRange area;
     uint64_t revision = 0;
-    std::shared_ptr<const CellBlock> block;  // without an owner: the workbook owns this
+    std::shared_ptr<const workbook::CellBlock> block;  // without an owner: the workbook owns this
   } lastCopy;
 
   // Raises 1004 naming the workbook when it has been closed.
   void CheckOpen() const;
   // Index of `sheet` in the workbook; raises 1004 when it is no longer there.
-  size_t IndexOf(const excel::Worksheet* sheet) const;
+  size_t IndexOf(const workbook::Worksheet* sheet) const;
 };
 
-}  // namespace kq::excel::automation
+}  // namespace kq::excel

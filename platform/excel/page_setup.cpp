@@ -3,11 +3,11 @@
 #include "platform/basic/runtime_error.h"
 #include "platform/excel/application.h"
 #include "platform/excel/constants.h"
-#include "platform/excel/model/formula_lexer.h"
-#include "platform/excel/model/reference_edit.h"
 #include "platform/excel/open_workbook.h"
+#include "platform/workbook/formula_lexer.h"
+#include "platform/workbook/reference_edit.h"
 
-namespace kq::excel::automation {
+namespace kq::excel {
 namespace {
 
 constexpr const char* kPrintArea = "Print_Area";
@@ -19,23 +19,23 @@ constexpr const char* kPrintTitles = "Print_Titles";
 
 // The references of an address list "A1:B2,D4" (an optional sheet prefix naming this sheet
 // is allowed); raises 1004 naming `member` otherwise.
-std::vector<Reference> ReadAddresses(const char* member, const std::string& text,
-                                     const std::string& sheet) {
-  std::vector<FormulaToken> tokens;
+std::vector<workbook::Reference> ReadAddresses(const char* member, const std::string& text,
+                                               const std::string& sheet) {
+  std::vector<workbook::FormulaToken> tokens;
   try {
-    tokens = TokenizeFormula(text);
+    tokens = workbook::TokenizeFormula(text);
   } catch (const RuntimeError&) {
     Bad(member, "\"" + text + "\" is not an A1 address.");
   }
-  std::vector<Reference> refs;
+  std::vector<workbook::Reference> refs;
   bool expectRef = true;
-  for (const FormulaToken& t : tokens) {
-    if (t.kind == FormulaTokenKind::Space) continue;
-    if (expectRef && t.kind == FormulaTokenKind::Reference && !t.ref.deleted &&
-        (!t.ref.sheet || SameSheetName(*t.ref.sheet, sheet))) {
+  for (const workbook::FormulaToken& t : tokens) {
+    if (t.kind == workbook::FormulaTokenKind::Space) continue;
+    if (expectRef && t.kind == workbook::FormulaTokenKind::Reference && !t.ref.deleted &&
+        (!t.ref.sheet || workbook::SameSheetName(*t.ref.sheet, sheet))) {
       refs.push_back(t.ref);
       expectRef = false;
-    } else if (!expectRef && t.kind == FormulaTokenKind::Separator) {
+    } else if (!expectRef && t.kind == workbook::FormulaTokenKind::Separator) {
       expectRef = true;
     } else {
       Bad(member, "\"" + text + "\" is not an A1 address of this sheet.");
@@ -45,9 +45,9 @@ std::vector<Reference> ReadAddresses(const char* member, const std::string& text
   return refs;
 }
 
-void MakeAbsolute(Reference& ref, const std::string& sheet) {
+void MakeAbsolute(workbook::Reference& ref, const std::string& sheet) {
   ref.sheet = sheet;
-  auto abs = [](RefPoint& p) {
+  auto abs = [](workbook::RefPoint& p) {
     if (p.row) p.absRow = true;
     if (p.column) p.absColumn = true;
   };
@@ -55,11 +55,11 @@ void MakeAbsolute(Reference& ref, const std::string& sheet) {
   if (ref.last) abs(*ref.last);
 }
 
-std::string Join(const std::vector<Reference>& refs) {
+std::string Join(const std::vector<workbook::Reference>& refs) {
   std::string out;
-  for (const Reference& r : refs) {
+  for (const workbook::Reference& r : refs) {
     if (!out.empty()) out += ',';
-    out += FormatReference(r);
+    out += workbook::FormatReference(r);
   }
   return out;
 }
@@ -72,47 +72,47 @@ bool ClearsSetting(const Variant& v) {
 }  // namespace
 
 PageSetup::PageSetup(Ref<Application> app, std::shared_ptr<OpenWorkbook> book,
-                     excel::Worksheet* sheet)
+                     workbook::Worksheet* sheet)
     : app_(std::move(app)), book_(std::move(book)), sheet_(sheet) {}
 
-excel::Worksheet& PageSetup::Sheet() const {
+workbook::Worksheet& PageSetup::Sheet() const {
   book_->CheckOpen();
   return *sheet_;
 }
 
 namespace {
 
-DefinedName* FindName(excel::Workbook& book, int scope, const char* name) {
-  for (DefinedName& n : book.names)
-    if (n.sheetScope == scope && SameSheetName(n.name, name)) return &n;
+workbook::DefinedName* FindName(workbook::Workbook& book, int scope, const char* name) {
+  for (workbook::DefinedName& n : book.names)
+    if (n.sheetScope == scope && workbook::SameSheetName(n.name, name)) return &n;
   return nullptr;
 }
 
-void PutName(excel::Workbook& book, int scope, const char* name, const std::string& formula) {
+void PutName(workbook::Workbook& book, int scope, const char* name, const std::string& formula) {
   if (formula.empty()) {
-    std::erase_if(book.names, [&](const DefinedName& n) {
-      return n.sheetScope == scope && SameSheetName(n.name, name);
+    std::erase_if(book.names, [&](const workbook::DefinedName& n) {
+      return n.sheetScope == scope && workbook::SameSheetName(n.name, name);
     });
     return;
   }
-  if (DefinedName* n = FindName(book, scope, name)) {
+  if (workbook::DefinedName* n = FindName(book, scope, name)) {
     n->formula = formula;
     return;
   }
-  book.names.push_back(DefinedName{name, scope, formula, false, true});
+  book.names.push_back(workbook::DefinedName{name, scope, formula, false, true});
 }
 
 // The name's references without their sheet, as automation reads them back.
 std::string Unqualified(const std::string& formula) {
-  std::vector<FormulaToken> tokens;
+  std::vector<workbook::FormulaToken> tokens;
   try {
-    tokens = TokenizeFormula(formula);
+    tokens = workbook::TokenizeFormula(formula);
   } catch (const RuntimeError&) {
     return formula;
   }
-  for (FormulaToken& t : tokens)
-    if (t.kind == FormulaTokenKind::Reference) t.ref.sheet.reset();
-  return FormatFormula(tokens);
+  for (workbook::FormulaToken& t : tokens)
+    if (t.kind == workbook::FormulaTokenKind::Reference) t.ref.sheet.reset();
+  return workbook::FormatFormula(tokens);
 }
 
 }  // namespace
@@ -120,33 +120,34 @@ std::string Unqualified(const std::string& formula) {
 std::string PageSetup::PrintArea() const {
   Sheet();
   int scope = static_cast<int>(book_->IndexOf(sheet_));
-  const DefinedName* n = FindName(*book_->model, scope, kPrintArea);
+  const workbook::DefinedName* n = FindName(*book_->model, scope, kPrintArea);
   return n ? Unqualified(n->formula) : "";
 }
 
 void PageSetup::SetPrintArea(const Variant& area) {
-  excel::Worksheet& sheet = Sheet();
+  workbook::Worksheet& sheet = Sheet();
   int scope = static_cast<int>(book_->IndexOf(sheet_));
   if (ClearsSetting(area)) {
     PutName(*book_->model, scope, kPrintArea, "");
     return;
   }
-  std::vector<Reference> refs = ReadAddresses("PrintArea", area.ToString(), sheet.name());
-  for (Reference& r : refs) MakeAbsolute(r, sheet.name());
+  std::vector<workbook::Reference> refs = ReadAddresses("PrintArea", area.ToString(), sheet.name());
+  for (workbook::Reference& r : refs) MakeAbsolute(r, sheet.name());
   PutName(*book_->model, scope, kPrintArea, Join(refs));
 }
 
 std::string PageSetup::PrintTitleRows() const {
   Sheet();
   int scope = static_cast<int>(book_->IndexOf(sheet_));
-  const DefinedName* n = FindName(*book_->model, scope, kPrintTitles);
+  const workbook::DefinedName* n = FindName(*book_->model, scope, kPrintTitles);
   if (!n) return "";
   try {
-    for (const FormulaToken& t : TokenizeFormula(n->formula))
-      if (t.kind == FormulaTokenKind::Reference && !t.ref.deleted && t.ref.first.column == 0) {
-        Reference r = t.ref;
+    for (const workbook::FormulaToken& t : workbook::TokenizeFormula(n->formula))
+      if (t.kind == workbook::FormulaTokenKind::Reference && !t.ref.deleted &&
+          t.ref.first.column == 0) {
+        workbook::Reference r = t.ref;
         r.sheet.reset();
-        return FormatReference(r);
+        return workbook::FormatReference(r);
       }
   } catch (const RuntimeError&) {
   }
@@ -154,25 +155,27 @@ std::string PageSetup::PrintTitleRows() const {
 }
 
 void PageSetup::SetPrintTitleRows(const Variant& rows) {
-  excel::Worksheet& sheet = Sheet();
+  workbook::Worksheet& sheet = Sheet();
   int scope = static_cast<int>(book_->IndexOf(sheet_));
   // Title columns share the name and stay as they are.
-  std::vector<Reference> kept;
-  if (const DefinedName* n = FindName(*book_->model, scope, kPrintTitles)) {
+  std::vector<workbook::Reference> kept;
+  if (const workbook::DefinedName* n = FindName(*book_->model, scope, kPrintTitles)) {
     try {
-      for (const FormulaToken& t : TokenizeFormula(n->formula))
-        if (t.kind == FormulaTokenKind::Reference && t.ref.first.row == 0) kept.push_back(t.ref);
+      for (const workbook::FormulaToken& t : workbook::TokenizeFormula(n->formula))
+        if (t.kind == workbook::FormulaTokenKind::Reference && t.ref.first.row == 0)
+          kept.push_back(t.ref);
     } catch (const RuntimeError&) {
     }
   }
   if (!ClearsSetting(rows)) {
     std::string text = rows.ToString();
-    std::vector<Reference> refs = ReadAddresses("PrintTitleRows", text, sheet.name());
+    std::vector<workbook::Reference> refs = ReadAddresses("PrintTitleRows", text, sheet.name());
     if (refs.size() != 1 || refs[0].first.row == 0)
       Bad("PrintTitleRows", "\"" + text + "\" does not name rows.");
     int first = refs[0].first.row, last = refs[0].last ? refs[0].last->row : first;
     if (first > last) std::swap(first, last);
-    Reference titles{sheet.name(), {first, 0, true, false}, RefPoint{last, 0, true, false}, false};
+    workbook::Reference titles{
+        sheet.name(), {first, 0, true, false}, workbook::RefPoint{last, 0, true, false}, false};
     kept.push_back(titles);
   }
   PutName(*book_->model, scope, kPrintTitles, Join(kept));
@@ -194,7 +197,7 @@ void PageSetup::SetOrientation(int orientation) {
 }
 
 Variant PageSetup::PrintQuality(const Variant& index) const {
-  const excel::PageSetup& p = Sheet().pageSetup;
+  const workbook::PageSetup& p = Sheet().pageSetup;
   if (index.IsEmpty())
     return Variant(Variant::Array{Variant(static_cast<int32_t>(p.horizontalDpi)),
                                   Variant(static_cast<int32_t>(p.verticalDpi))});
@@ -205,7 +208,7 @@ Variant PageSetup::PrintQuality(const Variant& index) const {
 }
 
 void PageSetup::SetPrintQuality(const Variant& value, const Variant& index) {
-  excel::PageSetup& p = Sheet().pageSetup;
+  workbook::PageSetup& p = Sheet().pageSetup;
   auto dpi = [](const Variant& v) {
     int32_t d = v.ToInt32();
     if (d < 1 || d > 65535) Bad("PrintQuality", std::to_string(d) + " is not a resolution.");
@@ -234,13 +237,13 @@ void PageSetup::SetPrintQuality(const Variant& value, const Variant& index) {
 }
 
 Variant PageSetup::Zoom() const {
-  const excel::PageSetup& p = Sheet().pageSetup;
+  const workbook::PageSetup& p = Sheet().pageSetup;
   if (p.fitToPage) return Variant(false);
   return Variant(static_cast<int32_t>(p.scale));
 }
 
 void PageSetup::SetZoom(const Variant& zoom) {
-  excel::PageSetup& p = Sheet().pageSetup;
+  workbook::PageSetup& p = Sheet().pageSetup;
   if (zoom.type() == VarType::Boolean) {
     if (zoom.ToBool()) Bad("Zoom", "True is not a zoom; give a percentage or False.");
     p.fitToPage = true;
@@ -262,4 +265,4 @@ void PageSetup::SetFitToPagesTall(int pages) {
   Sheet().pageSetup.fitHeight = static_cast<uint16_t>(pages);
 }
 
-}  // namespace kq::excel::automation
+}  // namespace kq::excel

@@ -6,11 +6,11 @@
 #include "platform/basic/unknown.h"
 #include "platform/basic/variant.h"
 
-namespace kq::excel {
+namespace kq::workbook {
 class Worksheet;
 }
 
-namespace kq::excel::automation {
+namespace kq::excel {
 
 class Application;
 struct OpenWorkbook;
@@ -19,7 +19,7 @@ struct OpenWorkbook;
 // sheet's names Print_Area and Print_Titles, so they follow row inserts and deletes.
 class KQ_API PageSetup {
  public:
-  PageSetup(Ref<Application> app, std::shared_ptr<OpenWorkbook> book, excel::Worksheet* sheet);
+  PageSetup(Ref<Application> app, std::shared_ptr<OpenWorkbook> book, workbook::Worksheet* sheet);
 
   // Reads back absolute, e.g. "$A$1:$H$40"; "" when none. Takes A1 addresses (several
   // joined by ","); "" or False clears it. Raises 1004 for a text that is no address.
@@ -46,10 +46,10 @@ class KQ_API PageSetup {
   void SetFitToPagesTall(int pages);
 
  private:
-  excel::Worksheet& Sheet() const;
+  workbook::Worksheet& Sheet() const;
   Ref<Application> app_;
   std::shared_ptr<OpenWorkbook> book_;
-  excel::Worksheet* sheet_;
+  workbook::Worksheet* sheet_;
 };
 
-}  // namespace kq::excel::automation
+}  // namespace kq::excel

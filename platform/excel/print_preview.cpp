@@ -2,7 +2,7 @@
 
 #include "platform/excel/worksheet.h"
 
-namespace kq::excel::automation {
+namespace kq::excel {
 namespace {
 PrintPreviewHandler& Handler() {
   static PrintPreviewHandler handler;
@@ -17,4 +17,4 @@ void Worksheet::PrintPreview() const {
   if (Handler()) Handler()(*this);
 }
 
-}  // namespace kq::excel::automation
+}  // namespace kq::excel

@@ -3,7 +3,7 @@
 
 #include "platform/basic/api.h"
 
-namespace kq::excel::automation {
+namespace kq::excel {
 
 class Worksheet;
 
@@ -12,4 +12,4 @@ class Worksheet;
 using PrintPreviewHandler = std::function<void(const Worksheet&)>;
 KQ_API void SetPrintPreviewHandler(PrintPreviewHandler handler);
 
-}  // namespace kq::excel::automation
+}  // namespace kq::excel

@@ -5,13 +5,13 @@
 #include "platform/basic/api.h"
 #include "platform/basic/unknown.h"
 #include "platform/basic/variant.h"
-#include "platform/excel/model/cell_range.h"
+#include "platform/workbook/cell_range.h"
 
-namespace kq::excel {
+namespace kq::workbook {
 class Worksheet;
 }
 
-namespace kq::excel::automation {
+namespace kq::excel {
 
 class Application;
 class Worksheet;
@@ -21,8 +21,8 @@ struct OpenWorkbook;
 class KQ_API Range {
  public:
   Range() = default;
-  Range(Ref<Application> app, std::shared_ptr<OpenWorkbook> book, excel::Worksheet* sheet,
-        CellRange area);
+  Range(Ref<Application> app, std::shared_ptr<OpenWorkbook> book, workbook::Worksheet* sheet,
+        workbook::CellRange area);
 
   // The value of the top-left cell for a single cell: Empty, a Double, a Date (for a
   // number shown with a date format), a String, a Boolean, or for a formula its last
@@ -74,21 +74,21 @@ class KQ_API Range {
   Range Cells(int row, int column) const;
   Range EntireRow() const;
   Range EntireColumn() const;
-  automation::Worksheet Worksheet() const;
+  excel::Worksheet Worksheet() const;
   void Select() const;
 
-  const CellRange& Area() const { return area_; }
+  const workbook::CellRange& Area() const { return area_; }
   bool IsEntireRows() const;
   bool IsEntireColumns() const;
 
  private:
-  excel::Worksheet& Sheet() const;
+  workbook::Worksheet& Sheet() const;
   OpenWorkbook& Open() const;
 
   Ref<Application> app_;
   std::shared_ptr<OpenWorkbook> book_;
-  excel::Worksheet* sheet_ = nullptr;
-  CellRange area_;
+  workbook::Worksheet* sheet_ = nullptr;
+  workbook::CellRange area_;
 };
 
-}  // namespace kq::excel::automation
+}  // namespace kq::excel

@@ -5,7 +5,7 @@
 #include "platform/excel/open_workbook.h"
 #include "platform/excel/workbook.h"
 
-namespace kq::excel::automation {
+namespace kq::excel {
 
 Window::Window(Ref<Application> app, std::shared_ptr<OpenWorkbook> book)
     : app_(std::move(app)), book_(std::move(book)) {}
@@ -15,4 +15,4 @@ void Window::Close(const Variant& saveChanges) {
   Workbook(app_, book_).Close(saveChanges);
 }
 
-}  // namespace kq::excel::automation
+}  // namespace kq::excel

@@ -3,7 +3,7 @@
 #include "platform/basic/unknown.h"
 #include "platform/basic/variant.h"
 
-namespace kq::excel::automation {
+namespace kq::excel {
 
 class Application;
 struct OpenWorkbook;
@@ -22,4 +22,4 @@ class KQ_API Window {
   std::shared_ptr<OpenWorkbook> book_;
 };
 
-}  // namespace kq::excel::automation
+}  // namespace kq::excel

@@ -2,17 +2,17 @@
 
 #include "platform/basic/runtime_error.h"
 #include "platform/excel/application.h"
-#include "platform/excel/model/codec.h"
 #include "platform/excel/open_workbook.h"
+#include "platform/xls/codec.h"
 
-namespace kq::excel::automation {
+namespace kq::excel {
 
 void OpenWorkbook::CheckOpen() const {
   if (closed)
     throw RuntimeError(ErrorNumber::kApplication, "The workbook \"" + name + "\" has been closed.");
 }
 
-size_t OpenWorkbook::IndexOf(const excel::Worksheet* sheet) const {
+size_t OpenWorkbook::IndexOf(const workbook::Worksheet* sheet) const {
   CheckOpen();
   for (size_t i = 0; i < model->SheetCount(); ++i)
     if (&model->Sheet(i) == sheet) return i;
@@ -29,7 +29,7 @@ int Sheets::Count() const {
 
 Worksheet Sheets::Item(const Variant& index) const {
   book_->CheckOpen();
-  excel::Workbook& model = *book_->model;
+  workbook::Workbook& model = *book_->model;
   if (index.type() == VarType::String) {
     int i = model.FindSheet(index.ToString());
     if (i < 0) throw RuntimeError(ErrorNumber::kSubscript);
@@ -52,13 +52,13 @@ OpenWorkbook& Workbook::Open() const {
 std::string Workbook::Name() const { return Open().name; }
 std::string Workbook::FullName() const { return Open().path.empty() ? Open().name : Open().path; }
 
-automation::Sheets Workbook::Worksheets() const {
+excel::Sheets Workbook::Worksheets() const {
   Open();
-  return automation::Sheets(app_, book_);
+  return excel::Sheets(app_, book_);
 }
 
 Worksheet Workbook::ActiveSheet() const {
-  excel::Workbook& model = *Open().model;
+  workbook::Workbook& model = *Open().model;
   size_t i = static_cast<size_t>(std::max(0, model.activeSheet));
   if (i >= model.SheetCount()) i = 0;
   return Worksheet(app_, book_, &model.Sheet(i));
@@ -69,12 +69,12 @@ void Workbook::Save() {
   if (book.path.empty())
     throw RuntimeError(ErrorNumber::kApplication,
                        "\"" + book.name + "\" has never been saved: use SaveAs with a file name.");
-  SaveWorkbook(*book.model, book.path);
+  xls::SaveWorkbook(*book.model, book.path);
 }
 
 void Workbook::SaveAs(const std::string& filename) {
   OpenWorkbook& book = Open();
-  SaveWorkbook(*book.model, filename);
+  xls::SaveWorkbook(*book.model, filename);
   book.path = filename;
   size_t slash = filename.find_last_of('/');
   book.name = slash == std::string::npos ? filename : filename.substr(slash + 1);
@@ -91,8 +91,8 @@ void Workbook::Activate() {
   if (book.application) book.application->Activate(book_);
 }
 
-excel::Workbook& Workbook::Model() const { return *Open().model; }
+workbook::Workbook& Workbook::Model() const { return *Open().model; }
 
 bool Workbook::IsClosed() const { return !book_ || book_->closed; }
 
-}  // namespace kq::excel::automation
+}  // namespace kq::excel

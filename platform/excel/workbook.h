@@ -7,11 +7,11 @@
 #include "platform/basic/variant.h"
 #include "platform/excel/worksheet.h"
 
-namespace kq::excel {
+namespace kq::workbook {
 class Workbook;
 }
 
-namespace kq::excel::automation {
+namespace kq::excel {
 
 class Application;
 struct OpenWorkbook;
@@ -39,8 +39,8 @@ class KQ_API Workbook {
 
   std::string Name() const;      // the file name, e.g. "report.xls"
   std::string FullName() const;  // the path it was opened from or saved to
-  automation::Sheets Worksheets() const;
-  automation::Sheets Sheets() const { return Worksheets(); }
+  excel::Sheets Worksheets() const;
+  excel::Sheets Sheets() const { return Worksheets(); }
   Worksheet Worksheets(const Variant& index) const { return Worksheets().Item(index); }
   Worksheet Sheets(const Variant& index) const { return Worksheets().Item(index); }
   Worksheet ActiveSheet() const;
@@ -52,7 +52,7 @@ class KQ_API Workbook {
   void Activate();
 
   // The model behind the workbook, for the desktop and for tests.
-  excel::Workbook& Model() const;
+  workbook::Workbook& Model() const;
   bool IsClosed() const;
   bool operator==(const Workbook& o) const { return book_ == o.book_; }
 
@@ -62,4 +62,4 @@ class KQ_API Workbook {
   std::shared_ptr<OpenWorkbook> book_;
 };
 
-}  // namespace kq::excel::automation
+}  // namespace kq::excel

@@ -2,11 +2,11 @@
 
 #include "platform/basic/runtime_error.h"
 #include "platform/excel/application.h"
-#include "platform/excel/model/codec.h"
-#include "platform/excel/model/reference_edit.h"
 #include "platform/excel/open_workbook.h"
+#include "platform/workbook/reference_edit.h"
+#include "platform/xls/codec.h"
 
-namespace kq::excel::automation {
+namespace kq::excel {
 namespace {
 
 std::string FileName(const std::string& path) {
@@ -26,12 +26,12 @@ Workbook Workbooks::Open(const std::string& filename) {
       app_->Activate(book);
       return Workbook(app_, book);
     }
-    if (SameSheetName(book->name, name))
+    if (workbook::SameSheetName(book->name, name))
       throw RuntimeError(ErrorNumber::kApplication,
                          "A workbook named \"" + name + "\" is already open (" + book->path +
                              "); two workbooks of the same name cannot be open at once.");
   }
-  std::unique_ptr<excel::Workbook> model = LoadWorkbook(filename);
+  std::unique_ptr<workbook::Workbook> model = xls::LoadWorkbook(filename);
   if (model->SheetCount() == 0)
     throw RuntimeError(ErrorNumber::kApplication, "\"" + filename + "\" holds no sheet.");
   return Workbook(app_, app_->Adopt(std::move(model), filename, name));
@@ -39,7 +39,7 @@ Workbook Workbooks::Open(const std::string& filename) {
 
 Workbook Workbooks::Add() {
   app_->CheckRunning();
-  auto model = std::make_unique<excel::Workbook>();
+  auto model = std::make_unique<workbook::Workbook>();
   for (const char* sheet : {"Sheet1", "Sheet2", "Sheet3"}) model->AddSheet(sheet);
   model->Sheet(0).window.selected = true;
   std::string name = "Book" + std::to_string(++app_->untitled_);
@@ -57,7 +57,7 @@ Workbook Workbooks::Item(const Variant& index) const {
   app_->CheckRunning();
   if (index.type() == VarType::String) {
     for (const auto& book : app_->books_)
-      if (SameSheetName(book->name, index.ToString())) return Workbook(app_, book);
+      if (workbook::SameSheetName(book->name, index.ToString())) return Workbook(app_, book);
     throw RuntimeError(ErrorNumber::kSubscript);
   }
   int i = index.ToInt32();
@@ -65,4 +65,4 @@ Workbook Workbooks::Item(const Variant& index) const {
   return Workbook(app_, app_->books_[i - 1]);
 }
 
-}  // namespace kq::excel::automation
+}  // namespace kq::excel

@@ -6,7 +6,7 @@
 #include "platform/basic/variant.h"
 #include "platform/excel/workbook.h"
 
-namespace kq::excel::automation {
+namespace kq::excel {
 
 class Application;
 
@@ -31,4 +31,4 @@ class KQ_API Workbooks {
   Ref<Application> app_;
 };
 
-}  // namespace kq::excel::automation
+}  // namespace kq::excel

@@ -5,14 +5,14 @@
 #include "platform/excel/address.h"
 #include "platform/excel/application.h"
 #include "platform/excel/clipboard.h"
-#include "platform/excel/model/cell_block.h"
-#include "platform/excel/model/formula_reach.h"
-#include "platform/excel/model/reference_edit.h"
 #include "platform/excel/open_workbook.h"
 #include "platform/excel/print_preview.h"
 #include "platform/excel/workbook.h"
+#include "platform/workbook/cell_block.h"
+#include "platform/workbook/formula_reach.h"
+#include "platform/workbook/reference_edit.h"
 
-namespace kq::excel::automation {
+namespace kq::excel {
 namespace {
 
 constexpr size_t kMaxSheetName = 31;
@@ -29,25 +29,26 @@ void CheckSheetName(const std::string& name) {
   if (name.empty() || static_cast<size_t>(Len(name)) > kMaxSheetName) InvalidName();
   if (name.find_first_of(":\\/?*[]") != std::string::npos) InvalidName();
   if (name.front() == '\'' || name.back() == '\'') InvalidName();
-  if (SameSheetName(name, "History")) InvalidName();
+  if (workbook::SameSheetName(name, "History")) InvalidName();
 }
 
-void RenameEverywhere(excel::Workbook& book, const std::string& from, const std::string& to) {
+void RenameEverywhere(workbook::Workbook& book, const std::string& from, const std::string& to) {
   auto rename = [&](const std::string& text) -> std::optional<std::string> {
     try {
-      return RenameSheetInFormula(text, from, to);
+      return workbook::RenameSheetInFormula(text, from, to);
     } catch (const RuntimeError&) {
       return std::nullopt;
     }
   };
-  for (size_t i = 0; i < book.SheetCount(); ++i) book.Sheet(i).RewriteFormulas(kWideReach, rename);
-  for (DefinedName& n : book.names)
+  for (size_t i = 0; i < book.SheetCount(); ++i)
+    book.Sheet(i).RewriteFormulas(workbook::kWideReach, rename);
+  for (workbook::DefinedName& n : book.names)
     if (auto text = rename(n.formula)) n.formula = std::move(*text);
 }
 
 // "Name (2)", "(3)", ...: the numbering of an earlier copy is replaced, and the name is cut
 // so that the number fits in 31 characters.
-std::string CopyName(const std::string& name, const excel::Workbook& book) {
+std::string CopyName(const std::string& name, const workbook::Workbook& book) {
   std::string base = name;
   if (size_t open = base.rfind(" ("); open != std::string::npos && base.back() == ')') {
     std::string digits = base.substr(open + 2, base.size() - open - 3);
@@ -64,7 +65,7 @@ std::string CopyName(const std::string& name, const excel::Workbook& book) {
 }  // namespace
 
 Worksheet::Worksheet(Ref<Application> app, std::shared_ptr<OpenWorkbook> book,
-                     excel::Worksheet* sheet)
+                     workbook::Worksheet* sheet)
     : app_(std::move(app)), book_(std::move(book)), sheet_(sheet) {}
 
 OpenWorkbook& Worksheet::Open() const {
@@ -73,7 +74,7 @@ OpenWorkbook& Worksheet::Open() const {
   return *book_;
 }
 
-excel::Worksheet& Worksheet::Model() const {
+workbook::Worksheet& Worksheet::Model() const {
   Open();
   return *sheet_;
 }
@@ -81,7 +82,7 @@ excel::Worksheet& Worksheet::Model() const {
 std::string Worksheet::Name() const { return Model().name(); }
 
 void Worksheet::SetName(const std::string& name) {
-  excel::Workbook& book = *Open().model;
+  workbook::Workbook& book = *Open().model;
   CheckSheetName(name);
   int other = book.FindSheet(name);
   if (other >= 0 && &book.Sheet(other) != sheet_)
@@ -116,27 +117,28 @@ void Worksheet::CopyAfter(const Worksheet& after) {
 }
 
 void Worksheet::CopyTo(size_t index) const {
-  excel::Workbook& book = *Open().model;
+  workbook::Workbook& book = *Open().model;
   const std::string name = CopyName(sheet_->name(), book);
-  auto copy = std::make_unique<excel::Worksheet>(*sheet_);
+  auto copy = std::make_unique<workbook::Worksheet>(*sheet_);
   copy->set_name(name);
   const std::string from = sheet_->name();
-  copy->RewriteFormulas(kWideReach, [&](const std::string& text) -> std::optional<std::string> {
-    try {
-      return RenameSheetInFormula(text, from, name);
-    } catch (const RuntimeError&) {
-      return std::nullopt;
-    }
-  });
+  copy->RewriteFormulas(workbook::kWideReach,
+                        [&](const std::string& text) -> std::optional<std::string> {
+                          try {
+                            return workbook::RenameSheetInFormula(text, from, name);
+                          } catch (const RuntimeError&) {
+                            return std::nullopt;
+                          }
+                        });
   book.InsertSheet(index, std::move(copy));
   const int source = static_cast<int>(book_->IndexOf(sheet_));
-  std::vector<DefinedName> scoped;
-  for (const DefinedName& n : book.names) {
+  std::vector<workbook::DefinedName> scoped;
+  for (const workbook::DefinedName& n : book.names) {
     if (n.sheetScope != source) continue;
-    DefinedName dup = n;
+    workbook::DefinedName dup = n;
     dup.sheetScope = static_cast<int>(index);
     try {
-      if (auto text = RenameSheetInFormula(dup.formula, from, name)) dup.formula = *text;
+      if (auto text = workbook::RenameSheetInFormula(dup.formula, from, name)) dup.formula = *text;
     } catch (const RuntimeError&) {
     }
     scoped.push_back(std::move(dup));
@@ -146,75 +148,74 @@ void Worksheet::CopyTo(size_t index) const {
   book.activeSheet = static_cast<int>(index);
 }
 
-automation::Range Worksheet::Area(const CellRange& area) const {
+excel::Range Worksheet::Area(const workbook::CellRange& area) const {
   Open();
-  return automation::Range(app_, book_, sheet_, area);
+  return excel::Range(app_, book_, sheet_, area);
 }
 
-automation::Range Worksheet::Cells(int row, int column) const {
+excel::Range Worksheet::Cells(int row, int column) const {
   CheckCell(row, column);
   return Area({row, column, row, column});
 }
 
-automation::Range Worksheet::Range(const std::string& address) const {
+excel::Range Worksheet::Range(const std::string& address) const {
   return Area(ParseAddress(address, Model().name(), "Range"));
 }
 
-automation::Range Worksheet::Range(const automation::Range& first,
-                                   const automation::Range& last) const {
-  const CellRange& a = first.Area();
-  const CellRange& b = last.Area();
+excel::Range Worksheet::Range(const excel::Range& first, const excel::Range& last) const {
+  const workbook::CellRange& a = first.Area();
+  const workbook::CellRange& b = last.Area();
   return Area({std::min(a.firstRow, b.firstRow), std::min(a.firstColumn, b.firstColumn),
                std::max(a.lastRow, b.lastRow), std::max(a.lastColumn, b.lastColumn)});
 }
 
-automation::Range Worksheet::Rows(int row) const {
+excel::Range Worksheet::Rows(int row) const {
   CheckCell(row, 1);
-  return Area({row, 1, row, kMaxColumns});
+  return Area({row, 1, row, workbook::kMaxColumns});
 }
 
-automation::Range Worksheet::Rows(const std::string& rows) const {
+excel::Range Worksheet::Rows(const std::string& rows) const {
   return Area(ParseRows(rows, Model().name()));
 }
 
-automation::Range Worksheet::Columns(int column) const {
+excel::Range Worksheet::Columns(int column) const {
   CheckCell(1, column);
-  return Area({1, column, kMaxRows, column});
+  return Area({1, column, workbook::kMaxRows, column});
 }
 
-automation::Range Worksheet::Columns(const std::string& columns) const {
+excel::Range Worksheet::Columns(const std::string& columns) const {
   return Area(ParseColumns(columns, Model().name()));
 }
 
-automation::Range Worksheet::UsedRange() const {
-  return Area(Model().UsedRange().value_or(CellRange{1, 1, 1, 1}));
+excel::Range Worksheet::UsedRange() const {
+  return Area(Model().UsedRange().value_or(workbook::CellRange{1, 1, 1, 1}));
 }
 
-void Worksheet::Paste(const automation::Range& destination) {
+void Worksheet::Paste(const excel::Range& destination) {
   OpenWorkbook& book = Open();
   std::shared_ptr<const Clipboard::Cells> cells = Clipboard::Instance().GetCells();
   if (!cells)
     throw RuntimeError(ErrorNumber::kApplication,
                        "Paste: the clipboard holds no cells (copy a range first).");
-  PasteBlock(*cells->block, *cells->styles, *book.model, *sheet_, destination.Row(),
-             destination.Column(), false);
+  workbook::PasteBlock(*cells->block, *cells->styles, *book.model, *sheet_, destination.Row(),
+                       destination.Column(), false);
 }
 
 void Worksheet::Paste() {
   OpenWorkbook& book = Open();
   auto it = book.selection.find(sheet_);
-  CellRange at = it == book.selection.end() ? CellRange{} : it->second;
+  workbook::CellRange at = it == book.selection.end() ? workbook::CellRange{} : it->second;
   Paste(Area(at));
 }
 
-automation::PageSetup Worksheet::PageSetup() const {
+excel::PageSetup Worksheet::PageSetup() const {
   Open();
-  return automation::PageSetup(app_, book_, sheet_);
+  return excel::PageSetup(app_, book_, sheet_);
 }
 
-automation::HPageBreaks Worksheet::HPageBreaks() const {
+excel::HPageBreaks Worksheet::HPageBreaks() const {
   Open();
-  return automation::HPageBreaks(app_, book_, sheet_);
+  return excel::HPageBreaks(app_, book_, sheet_);
 }
 
 void Worksheet::Activate() const {
@@ -224,4 +225,4 @@ void Worksheet::Activate() const {
     book.model->Sheet(i).window.selected = &book.model->Sheet(i) == sheet_;
 }
 
-}  // namespace kq::excel::automation
+}  // namespace kq::excel

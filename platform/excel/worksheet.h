@@ -9,11 +9,11 @@
 #include "platform/excel/page_setup.h"
 #include "platform/excel/range.h"
 
-namespace kq::excel {
+namespace kq::workbook {
 class Worksheet;
 }
 
-namespace kq::excel::automation {
+namespace kq::excel {
 
 class Application;
 class Workbook;
@@ -23,7 +23,7 @@ struct OpenWorkbook;
 class KQ_API Worksheet {
  public:
   Worksheet() = default;
-  Worksheet(Ref<Application> app, std::shared_ptr<OpenWorkbook> book, excel::Worksheet* sheet);
+  Worksheet(Ref<Application> app, std::shared_ptr<OpenWorkbook> book, workbook::Worksheet* sheet);
   explicit operator bool() const { return sheet_ != nullptr; }
 
   std::string Name() const;
@@ -33,7 +33,7 @@ class KQ_API Worksheet {
   void SetName(const std::string& name);
   // Position from 1 in the workbook.
   int Index() const;
-  automation::Workbook Parent() const;
+  excel::Workbook Parent() const;
 
   // Copies the sheet before or after `before`/`after` (exactly one of them, in the same
   // workbook); the copy is named "Name (2)" ("(3)", ... when taken) and becomes active.
@@ -41,41 +41,41 @@ class KQ_API Worksheet {
   void CopyAfter(const Worksheet& after);
 
   // Raise 1004 for a row outside 1..65536 or a column outside 1..256 (A..IV).
-  automation::Range Cells(int row, int column) const;
+  excel::Range Cells(int row, int column) const;
   // "A1", "$A$1:B$2", "A:C", "1:3", "$R38", as Excel's A1 addresses; 1004 when not one.
-  automation::Range Range(const std::string& address) const;
-  automation::Range Range(const automation::Range& first, const automation::Range& last) const;
-  automation::Range Rows(int row) const;
-  automation::Range Rows(const std::string& rows) const;  // "5", "1:200", "$2:$4"
-  automation::Range Columns(int column) const;
-  automation::Range Columns(const std::string& columns) const;  // "B", "A:C"
-  automation::Range UsedRange() const;
+  excel::Range Range(const std::string& address) const;
+  excel::Range Range(const excel::Range& first, const excel::Range& last) const;
+  excel::Range Rows(int row) const;
+  excel::Range Rows(const std::string& rows) const;  // "5", "1:200", "$2:$4"
+  excel::Range Columns(int column) const;
+  excel::Range Columns(const std::string& columns) const;  // "B", "A:C"
+  excel::Range UsedRange() const;
 
   // Pastes the clipboard's cells with their top-left cell at `destination`'s, or at the
   // sheet's selection without one. Raises 1004 when the clipboard holds no cells.
-  void Paste(const automation::Range& destination);
+  void Paste(const excel::Range& destination);
   void Paste();
 
-  automation::PageSetup PageSetup() const;
-  automation::HPageBreaks HPageBreaks() const;
+  excel::PageSetup PageSetup() const;
+  excel::HPageBreaks HPageBreaks() const;
   // Shows the preview through the preview handler (print_preview.h); returns at once
   // when there is none.
   void PrintPreview() const;
   void Activate() const;
   void Select() const { Activate(); }
 
-  excel::Worksheet& Model() const;
+  workbook::Worksheet& Model() const;
   bool operator==(const Worksheet& o) const { return sheet_ == o.sheet_ && book_ == o.book_; }
 
  private:
-  friend class automation::Range;
+  friend class excel::Range;
   OpenWorkbook& Open() const;
   void CopyTo(size_t index) const;
-  automation::Range Area(const CellRange& area) const;
+  excel::Range Area(const workbook::CellRange& area) const;
 
   Ref<Application> app_;
   std::shared_ptr<OpenWorkbook> book_;
-  excel::Worksheet* sheet_ = nullptr;
+  workbook::Worksheet* sheet_ = nullptr;
 };
 
-}  // namespace kq::excel::automation
+}  // namespace kq::excel

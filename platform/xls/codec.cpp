@@ -1,5 +1,5 @@
 // LoadWorkbook and SaveWorkbook of the workbook model, for .xls files.
-#include "platform/excel/model/codec.h"
+#include "platform/xls/codec.h"
 
 #include <unistd.h>
 
@@ -15,7 +15,7 @@
 #include "platform/xls/workbook_reader.h"
 #include "platform/xls/workbook_writer.h"
 
-namespace kq::excel {
+namespace kq::xls {
 namespace {
 
 namespace stdfs = std::filesystem;
@@ -29,7 +29,7 @@ namespace stdfs = std::filesystem;
 
 }  // namespace
 
-std::unique_ptr<Workbook> LoadWorkbook(const std::string& path) {
+std::unique_ptr<workbook::Workbook> LoadWorkbook(const std::string& path) {
   std::error_code ec;
   if (!stdfs::is_regular_file(path, ec))
     throw RuntimeError(ErrorNumber::kFileNotFound, "File not found: " + path);
@@ -44,7 +44,7 @@ std::unique_ptr<Workbook> LoadWorkbook(const std::string& path) {
   }
 }
 
-void SaveWorkbook(const Workbook& book, const std::string& path) {
+void SaveWorkbook(const workbook::Workbook& book, const std::string& path) {
   std::vector<uint8_t> bytes = xls::WriteWorkbook(book);
   stdfs::path target(path);
   stdfs::path folder = target.has_parent_path() ? target.parent_path() : stdfs::path(".");
@@ -74,4 +74,4 @@ void SaveWorkbook(const Workbook& book, const std::string& path) {
   }
 }
 
-}  // namespace kq::excel
+}  // namespace kq::xls

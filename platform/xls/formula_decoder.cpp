@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/excel/model/formula_lexer.h"
+#include "platform/workbook/formula_lexer.h"
 #include "platform/xls/biff_string.h"
 #include "platform/xls/byte_order.h"
 #include "platform/xls/error_codes.h"
@@ -15,8 +15,8 @@
 namespace kq::xls {
 namespace {
 
-using excel::RefPoint;
-using excel::Reference;
+using workbook::Reference;
+using workbook::RefPoint;
 
 constexpr size_t kMaxText = 16384;
 
@@ -37,7 +37,7 @@ std::string DeletedReference(std::optional<std::string> sheet) {
   Reference ref;
   ref.sheet = std::move(sheet);
   ref.deleted = true;
-  return excel::FormatReference(ref);
+  return workbook::FormatReference(ref);
 }
 
 std::string QuoteString(const std::string& s) {
@@ -114,7 +114,7 @@ class Decoder {
     } else if (a.row == 1 && b.row == 65536 && a.absRow == b.absRow) {
       a.row = b.row = 0;  // whole columns: $A:$C
     }
-    Push(excel::FormatReference(ref));
+    Push(workbook::FormatReference(ref));
   }
 
   std::optional<std::string> SheetOf(uint16_t ixti) {
@@ -280,7 +280,7 @@ class Decoder {
         uint16_t r = in_.U16(), c = in_.U16();
         Reference ref;
         ref.first = Point(r, c, base == ptg::kRefN);
-        Push(excel::FormatReference(ref));
+        Push(workbook::FormatReference(ref));
         return;
       }
       case ptg::kArea:
@@ -328,7 +328,7 @@ class Decoder {
         Reference ref;
         ref.sheet = SheetOf(ixti);
         ref.first = Point(r, c, false);
-        Push(ref.sheet ? excel::FormatReference(ref) : DeletedReference(std::nullopt));
+        Push(ref.sheet ? workbook::FormatReference(ref) : DeletedReference(std::nullopt));
         return;
       }
       case ptg::kArea3d: {

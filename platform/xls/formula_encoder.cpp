@@ -6,7 +6,7 @@
 
 #include "platform/basic/ascii_case.h"
 #include "platform/basic/runtime_error.h"
-#include "platform/excel/model/formula_lexer.h"
+#include "platform/workbook/formula_lexer.h"
 #include "platform/xls/byte_order.h"
 #include "platform/xls/error_codes.h"
 #include "platform/xls/function_table.h"
@@ -16,10 +16,10 @@
 namespace kq::xls {
 namespace {
 
-using excel::FormulaToken;
-using excel::FormulaTokenKind;
-using excel::Reference;
-using excel::RefPoint;
+using workbook::FormulaToken;
+using workbook::FormulaTokenKind;
+using workbook::Reference;
+using workbook::RefPoint;
 
 uint8_t ClassBits(char c) {
   switch (c) {
@@ -56,7 +56,7 @@ class Encoder {
  public:
   Encoder(std::string_view formula, const FormulaLinks& links, FormulaUse use)
       : formula_(formula), links_(links), use_(use) {
-    for (FormulaToken& t : excel::TokenizeFormula(formula))
+    for (FormulaToken& t : workbook::TokenizeFormula(formula))
       if (t.kind != FormulaTokenKind::Space) tokens_.push_back(std::move(t));
   }
 

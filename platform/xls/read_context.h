@@ -6,24 +6,24 @@
 #include <string>
 #include <vector>
 
-#include "platform/excel/model/workbook.h"
+#include "platform/workbook/workbook.h"
 #include "platform/xls/formula_links.h"
 #include "platform/xls/style_records.h"
 
 namespace kq::xls {
 
 struct ReadContext {
-  excel::Workbook* book = nullptr;
-  std::vector<excel::Font> fonts;          // by file font index with index 4 skipped
+  workbook::Workbook* book = nullptr;
+  std::vector<workbook::Font> fonts;  // by file font index with index 4 skipped
   std::vector<std::pair<uint16_t, std::string>> formats;
   std::vector<XfRecord> xfs;
-  std::vector<std::optional<excel::StyleId>> xfStyles;  // filled on first use
+  std::vector<std::optional<workbook::StyleId>> xfStyles;  // filled on first use
   std::vector<std::string> sst;
   FormulaLinks links;
   std::vector<std::string> dropped;        // in order, without repeats
   std::set<std::string> droppedSeen;
 
-  excel::StyleId StyleOfXf(uint16_t xf);
+  workbook::StyleId StyleOfXf(uint16_t xf);
   void Drop(const std::string& what) {
     if (droppedSeen.insert(what).second) dropped.push_back(what);
   }
@@ -31,6 +31,6 @@ struct ReadContext {
 
 // Reads one worksheet substream starting at its BOF, at `offset` of `stream`.
 void ReadSheet(ReadContext& ctx, std::span<const uint8_t> stream, size_t offset,
-               excel::Worksheet& sheet);
+               workbook::Worksheet& sheet);
 
 }  // namespace kq::xls

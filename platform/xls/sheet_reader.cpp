@@ -1,7 +1,7 @@
 #include <cmath>
 #include <map>
 
-#include "platform/excel/model/formula_lexer.h"
+#include "platform/workbook/formula_lexer.h"
 #include "platform/xls/biff_string.h"
 #include "platform/xls/byte_order.h"
 #include "platform/xls/error_codes.h"
@@ -16,13 +16,13 @@
 namespace kq::xls {
 namespace {
 
-using excel::Cell;
-using excel::CellError;
-using excel::CellValue;
-using excel::Formula;
+using workbook::Cell;
+using workbook::CellError;
+using workbook::CellValue;
+using workbook::Formula;
 
 std::string CellName(int row, int column) {
-  return excel::ColumnName(column + 1) + std::to_string(row + 1);
+  return workbook::ColumnName(column + 1) + std::to_string(row + 1);
 }
 
 std::string FormulaText(const std::string& decoded) {
@@ -41,7 +41,7 @@ CellError ToCellError(uint8_t code) {
 struct PendingFormula {
   int row, column;
   int masterRow, masterColumn;
-  excel::StyleId style;
+  workbook::StyleId style;
   decltype(Formula::cached) cached;
 };
 
@@ -53,7 +53,7 @@ struct SharedFormula {
 
 class SheetReader {
  public:
-  SheetReader(ReadContext& ctx, excel::Worksheet& sheet) : ctx_(ctx), sheet_(sheet) {}
+  SheetReader(ReadContext& ctx, workbook::Worksheet& sheet) : ctx_(ctx), sheet_(sheet) {}
 
   void Run(std::span<const uint8_t> stream, size_t offset) {
     RecordReader reader(stream);
@@ -90,8 +90,9 @@ class SheetReader {
   void Drop(const std::string& what) { ctx_.Drop("sheet \"" + sheet_.name() + "\": " + what); }
 
   void Put(int row, int column, CellValue value, uint16_t xf) {
-    if (row < 0 || row >= excel::kMaxRows || column < 0 || column >= excel::kMaxColumns) return;
-    excel::StyleId style = ctx_.StyleOfXf(xf);
+    if (row < 0 || row >= workbook::kMaxRows || column < 0 || column >= workbook::kMaxColumns)
+      return;
+    workbook::StyleId style = ctx_.StyleOfXf(xf);
     if (std::holds_alternative<std::monostate>(value) && style == 0) return;
     sheet_.SetCell(row + 1, column + 1, Cell{std::move(value), style});
   }
@@ -219,7 +220,7 @@ class SheetReader {
         uint16_t xf = in.U16() & 0x0FFF;
         bool custom = flags & 0x40, hidden = flags & 0x20, formatted = flags & 0x80;
         if (!custom && !hidden && !formatted) break;
-        excel::RowInfo& info = sheet_.MutableRow(row + 1);
+        workbook::RowInfo& info = sheet_.MutableRow(row + 1);
         info.heightTwips = height & 0x7FFF;
         info.customHeight = custom;
         info.hidden = hidden;
@@ -229,9 +230,9 @@ class SheetReader {
       case rec::kColInfo: {
         uint16_t first = in.U16(), last = in.U16(), width = in.U16(), xf = in.U16();
         uint16_t flags = in.U16();
-        excel::StyleId style = ctx_.StyleOfXf(xf);
-        for (int c = first; c <= last && c < excel::kMaxColumns; ++c) {
-          excel::ColumnInfo& info = sheet_.MutableColumn(c + 1);
+        workbook::StyleId style = ctx_.StyleOfXf(xf);
+        for (int c = first; c <= last && c < workbook::kMaxColumns; ++c) {
+          workbook::ColumnInfo& info = sheet_.MutableColumn(c + 1);
           info.width256 = width;
           info.customWidth = flags & 0x02;
           info.hidden = flags & 0x01;
@@ -248,12 +249,13 @@ class SheetReader {
       case rec::kMergedCells: {
         uint16_t count = in.U16();
         for (uint16_t i = 0; i < count; ++i) {
-          excel::CellRange m;
+          workbook::CellRange m;
           m.firstRow = in.U16() + 1;
           m.lastRow = in.U16() + 1;
           m.firstColumn = in.U16() + 1;
           m.lastColumn = in.U16() + 1;
-          if (m.lastRow < m.firstRow || m.lastColumn < m.firstColumn || m.lastColumn > excel::kMaxColumns)
+          if (m.lastRow < m.firstRow || m.lastColumn < m.firstColumn ||
+              m.lastColumn > workbook::kMaxColumns)
             continue;
           sheet_.mergedAreas.push_back(m);
         }
@@ -287,7 +289,7 @@ class SheetReader {
       case rec::kWsBool: fitToPage_ = in.U16() & 0x0100; break;
       case rec::kWindow2: {
         uint16_t flags = in.U16();
-        excel::SheetWindow& w = sheet_.window;
+        workbook::SheetWindow& w = sheet_.window;
         w.showGridlines = flags & 0x0002;
         w.showHeadings = flags & 0x0004;
         w.showZeros = flags & 0x0010;
@@ -343,7 +345,7 @@ class SheetReader {
   }
 
   void ReadSetup(ByteReader& in) {
-    excel::PageSetup& p = sheet_.pageSetup;
+    workbook::PageSetup& p = sheet_.pageSetup;
     uint16_t paper = in.U16(), scale = in.U16(), start = in.U16(), fitW = in.U16(), fitH = in.U16();
     uint16_t flags = in.U16();
     uint16_t hres = in.U16(), vres = in.U16();
@@ -420,13 +422,13 @@ class SheetReader {
           Drop("formula in " + CellName(p.row, p.column) + " kept as its value (" + e.what() + ")");
         }
       }
-      if (p.row < excel::kMaxRows && p.column < excel::kMaxColumns)
+      if (p.row < workbook::kMaxRows && p.column < workbook::kMaxColumns)
         sheet_.SetCell(p.row + 1, p.column + 1, Cell{std::move(value), p.style});
     }
   }
 
   ReadContext& ctx_;
-  excel::Worksheet& sheet_;
+  workbook::Worksheet& sheet_;
   std::vector<PendingFormula> pending_;
   std::vector<SharedFormula> shared_;
   std::optional<std::pair<int, int>> stringFor_;  // the formula a STRING record belongs to
@@ -438,7 +440,7 @@ class SheetReader {
 }  // namespace
 
 void ReadSheet(ReadContext& ctx, std::span<const uint8_t> stream, size_t offset,
-               excel::Worksheet& sheet) {
+               workbook::Worksheet& sheet) {
   SheetReader(ctx, sheet).Run(stream, offset);
 }
 

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "platform/basic/runtime_error.h"
-#include "platform/excel/model/formula_lexer.h"
+#include "platform/workbook/formula_lexer.h"
 #include "platform/xls/biff_string.h"
 #include "platform/xls/byte_order.h"
 #include "platform/xls/formula_encoder.h"
@@ -15,9 +15,9 @@
 namespace kq::xls {
 namespace {
 
-using excel::Cell;
-using excel::CellError;
-using excel::Formula;
+using workbook::Cell;
+using workbook::CellError;
+using workbook::Formula;
 
 constexpr int kRowsPerBlock = 32;
 constexpr size_t kMaxBreaks = 1026;  // manual page breaks each way
@@ -63,7 +63,7 @@ class SheetWriter {
     w_.U16Record(rec::kIteration, 0);
     F64Rec(rec::kDelta, 0.001);
     w_.U16Record(rec::kSaveRecalc, 1);
-    const excel::PageSetup& p = sheet_.pageSetup;
+    const workbook::PageSetup& p = sheet_.pageSetup;
     w_.U16Record(rec::kPrintHeaders, p.printHeadings);
     w_.U16Record(rec::kPrintGridlines, p.printGridlines);
     w_.U16Record(rec::kGridSet, 1);
@@ -96,9 +96,9 @@ class SheetWriter {
   }
 
   void PageSetup() {
-    const excel::PageSetup& p = sheet_.pageSetup;
-    Breaks(rec::kHorizontalPageBreaks, sheet_.rowBreaks, excel::kMaxRows, 255);
-    Breaks(rec::kVerticalPageBreaks, sheet_.columnBreaks, excel::kMaxColumns, 65535);
+    const workbook::PageSetup& p = sheet_.pageSetup;
+    Breaks(rec::kHorizontalPageBreaks, sheet_.rowBreaks, workbook::kMaxRows, 255);
+    Breaks(rec::kVerticalPageBreaks, sheet_.columnBreaks, workbook::kMaxColumns, 65535);
     w_.Record(rec::kHeader, [&](ByteWriter& b) {
       if (!p.header.empty()) WriteBiffString(b, p.header, false, 255);
     });
@@ -132,7 +132,7 @@ class SheetWriter {
     w_.U16Record(rec::kDefColWidth, sheet_.defaultColumnWidth);
     // Runs of equal neighbouring columns share one COLINFO.
     int runFirst = 0, runLast = 0;
-    excel::ColumnInfo run;
+    workbook::ColumnInfo run;
     auto flush = [&] {
       if (!runFirst) return;
       w_.Record(rec::kColInfo, [&](ByteWriter& b) {
@@ -145,8 +145,8 @@ class SheetWriter {
       });
       runFirst = 0;
     };
-    sheet_.ForEachColumn([&](int column, const excel::ColumnInfo& info) {
-      if (column < 1 || column > excel::kMaxColumns) return;
+    sheet_.ForEachColumn([&](int column, const workbook::ColumnInfo& info) {
+      if (column < 1 || column > workbook::kMaxColumns) return;
       if (runFirst && column == runLast + 1 && info == run) {
         runLast = column;
         return;
@@ -175,16 +175,16 @@ class SheetWriter {
 
   // Rows go in blocks of 32: the block's ROW records, then its cells.
   void Cells() {
-    std::vector<std::pair<int, int>> span(excel::kMaxRows + 1, {0, 0});  // first, last column
+    std::vector<std::pair<int, int>> span(workbook::kMaxRows + 1, {0, 0});  // first, last column
     sheet_.ForEachCell([&](int row, int column, const Cell&) {
       auto& s = span[row];
       if (!s.first) s.first = column;
       s.second = column;
     });
     std::vector<int> rows;
-    std::vector<const excel::RowInfo*> infos(excel::kMaxRows + 1, nullptr);
-    sheet_.ForEachRow([&](int row, const excel::RowInfo& info) {
-      if (row >= 1 && row <= excel::kMaxRows) infos[row] = &info;
+    std::vector<const workbook::RowInfo*> infos(workbook::kMaxRows + 1, nullptr);
+    sheet_.ForEachRow([&](int row, const workbook::RowInfo& info) {
+      if (row >= 1 && row <= workbook::kMaxRows) infos[row] = &info;
     });
     int block = -1;
     std::vector<uint8_t> cells;
@@ -192,7 +192,7 @@ class SheetWriter {
       // Rows of the finished block, then its cells.
       if (block >= 0) {
         int first = block * kRowsPerBlock + 1;
-        for (int r = first; r < first + kRowsPerBlock && r <= excel::kMaxRows; ++r)
+        for (int r = first; r < first + kRowsPerBlock && r <= workbook::kMaxRows; ++r)
           if (span[r].first || infos[r]) RowRecord(r, span[r], infos[r]);
         out_.insert(out_.end(), cells.begin(), cells.end());
         cells.clear();
@@ -200,7 +200,7 @@ class SheetWriter {
       // Blocks between that hold only row properties.
       for (int b = block + 1; b < upTo; ++b) {
         int first = b * kRowsPerBlock + 1;
-        for (int r = first; r < first + kRowsPerBlock && r <= excel::kMaxRows; ++r)
+        for (int r = first; r < first + kRowsPerBlock && r <= workbook::kMaxRows; ++r)
           if (infos[r]) RowRecord(r, span[r], infos[r]);
       }
       block = upTo;
@@ -211,10 +211,10 @@ class SheetWriter {
       if (b != block) flushBlock(b);
       CellRecord(cw, row - 1, column - 1, cell);
     });
-    flushBlock(excel::kMaxRows / kRowsPerBlock);
+    flushBlock(workbook::kMaxRows / kRowsPerBlock);
   }
 
-  void RowRecord(int row, std::pair<int, int> span, const excel::RowInfo* info) {
+  void RowRecord(int row, std::pair<int, int> span, const workbook::RowInfo* info) {
     w_.Record(rec::kRow, [&](ByteWriter& b) {
       b.U16(uint16_t(row - 1));
       b.U16(uint16_t(span.first ? span.first - 1 : 0));
@@ -239,7 +239,7 @@ class SheetWriter {
     StoreU16(head + 2, uint16_t(column));
     StoreU16(head + 4, xf);
     auto put = [&](uint16_t type, size_t size) { cw.Write(type, {head, size}); };
-    const excel::CellValue& v = cell.value;
+    const workbook::CellValue& v = cell.value;
     if (std::holds_alternative<std::monostate>(v)) {
       put(rec::kBlank, 6);
     } else if (const double* d = std::get_if<double>(&v)) {
@@ -276,8 +276,8 @@ class SheetWriter {
       tokens = EncodeFormula(f.text, ctx_.links, FormulaUse::Cell);
     } catch (const RuntimeError& e) {
       throw RuntimeError(e.number(), "Sheet \"" + sheet_.name() + "\" cell " +
-                                         excel::ColumnName(column + 1) + std::to_string(row + 1) +
-                                         ": " + e.description());
+                                         workbook::ColumnName(column + 1) +
+                                         std::to_string(row + 1) + ": " + e.description());
     }
     std::vector<uint8_t>& b = formulaBuf_;
     b.assign(head, head + 6);
@@ -308,7 +308,7 @@ class SheetWriter {
   }
 
   void Window() {
-    const excel::SheetWindow& win = sheet_.window;
+    const workbook::SheetWindow& win = sheet_.window;
     bool active = int(index_) == ctx_.book->activeSheet;
     bool frozen = win.frozenRows || win.frozenColumns;
     uint16_t flags = 0x0020 | 0x0080;  // default header colour, outline symbols
@@ -320,8 +320,8 @@ class SheetWriter {
     if (active) flags |= 0x0400;
     w_.Record(rec::kWindow2, [&](ByteWriter& b) {
       b.U16(flags);
-      b.U16(uint16_t(std::clamp(win.topRow, 1, excel::kMaxRows) - 1));
-      b.U16(uint16_t(std::clamp(win.leftColumn, 1, excel::kMaxColumns) - 1));
+      b.U16(uint16_t(std::clamp(win.topRow, 1, workbook::kMaxRows) - 1));
+      b.U16(uint16_t(std::clamp(win.leftColumn, 1, workbook::kMaxColumns) - 1));
       b.U32(0x40);
       b.U16(0);
       b.U16(0);
@@ -360,7 +360,7 @@ class SheetWriter {
   }
 
   WriteContext& ctx_;
-  const excel::Worksheet& sheet_;
+  const workbook::Worksheet& sheet_;
   size_t index_;
   std::vector<uint8_t> out_;
   RecordWriter w_;

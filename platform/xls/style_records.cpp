@@ -5,9 +5,9 @@
 
 namespace kq::xls {
 
-excel::Font ReadFont(std::span<const uint8_t> data) {
+workbook::Font ReadFont(std::span<const uint8_t> data) {
   ByteReader in(data, "FONT record");
-  excel::Font f;
+  workbook::Font f;
   f.heightTwips = in.U16();
   uint16_t flags = in.U16();
   f.italic = flags & 0x02;
@@ -23,7 +23,7 @@ excel::Font ReadFont(std::span<const uint8_t> data) {
   return f;
 }
 
-std::vector<uint8_t> EncodeFont(const excel::Font& f) {
+std::vector<uint8_t> EncodeFont(const workbook::Font& f) {
   std::vector<uint8_t> out;
   ByteWriter w(out);
   w.U16(f.heightTwips);
@@ -49,9 +49,9 @@ XfRecord ReadXf(std::span<const uint8_t> data) {
   x.protection.hidden = flags & 0x02;
   x.isStyle = flags & 0x04;
   uint8_t align = in.U8();
-  x.alignment.horizontal = excel::HorizontalAlign(std::min(align & 0x07, 7));
+  x.alignment.horizontal = workbook::HorizontalAlign(std::min(align & 0x07, 7));
   x.alignment.wrap = align & 0x08;
-  x.alignment.vertical = excel::VerticalAlign(std::min((align >> 4) & 0x07, 4));
+  x.alignment.vertical = workbook::VerticalAlign(std::min((align >> 4) & 0x07, 4));
   x.alignment.rotation = in.U8();
   uint8_t indent = in.U8();
   x.alignment.indent = indent & 0x0F;
@@ -60,7 +60,7 @@ XfRecord ReadXf(std::span<const uint8_t> data) {
   uint32_t b1 = in.U32();
   uint32_t b2 = in.U32();
   uint16_t fill = in.U16();
-  auto line = [](uint32_t v) { return excel::BorderLine(std::min<uint32_t>(v & 0x0F, 13)); };
+  auto line = [](uint32_t v) { return workbook::BorderLine(std::min<uint32_t>(v & 0x0F, 13)); };
   x.borders.left = {line(b1), uint16_t((b1 >> 16) & 0x7F)};
   x.borders.right = {line(b1 >> 4), uint16_t((b1 >> 23) & 0x7F)};
   x.borders.top = {line(b1 >> 8), uint16_t(b2 & 0x7F)};
@@ -87,7 +87,7 @@ std::vector<uint8_t> EncodeXf(const XfRecord& x) {
   w.U8(x.alignment.rotation);
   w.U8(uint8_t((x.alignment.indent & 0x0F) | (x.alignment.shrinkToFit ? 0x10 : 0)));
   w.U8(x.isStyle ? 0x00 : 0xFC);
-  const excel::Borders& b = x.borders;
+  const workbook::Borders& b = x.borders;
   uint32_t b1 = uint32_t(b.left.line) | (uint32_t(b.right.line) << 4) | (uint32_t(b.top.line) << 8) |
                 (uint32_t(b.bottom.line) << 12) | (uint32_t(b.left.colour & 0x7F) << 16) |
                 (uint32_t(b.right.colour & 0x7F) << 23) | (b.diagonalDown ? 1u << 30 : 0) |

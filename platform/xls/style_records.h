@@ -12,21 +12,21 @@
 #include <span>
 #include <vector>
 
-#include "platform/excel/model/cell_style.h"
+#include "platform/workbook/cell_style.h"
 
 namespace kq::xls {
 
-excel::Font ReadFont(std::span<const uint8_t> data);
-std::vector<uint8_t> EncodeFont(const excel::Font& font);
+workbook::Font ReadFont(std::span<const uint8_t> data);
+std::vector<uint8_t> EncodeFont(const workbook::Font& font);
 
 struct XfRecord {
   uint16_t font = 0;
   uint16_t format = 0;
   bool isStyle = false;
-  excel::Alignment alignment;
-  excel::Borders borders;
-  excel::Fill fill;
-  excel::Protection protection;
+  workbook::Alignment alignment;
+  workbook::Borders borders;
+  workbook::Fill fill;
+  workbook::Protection protection;
 };
 
 XfRecord ReadXf(std::span<const uint8_t> data);

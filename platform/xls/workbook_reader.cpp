@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/basic/ascii_case.h"
-#include "platform/excel/model/formula_lexer.h"
+#include "platform/workbook/formula_lexer.h"
 #include "platform/xls/biff_string.h"
 #include "platform/xls/byte_order.h"
 #include "platform/xls/compound_file_reader.h"
@@ -53,13 +53,13 @@ void RefuseBareStream(std::span<const uint8_t> file) {
 
 }  // namespace
 
-excel::StyleId ReadContext::StyleOfXf(uint16_t xf) {
+workbook::StyleId ReadContext::StyleOfXf(uint16_t xf) {
   if (xf >= xfs.size()) xf = xfs.size() > 15 ? 15 : 0;
   if (xfs.empty()) return 0;
   if (xfStyles.size() != xfs.size()) xfStyles.assign(xfs.size(), std::nullopt);
   if (xfStyles[xf]) return *xfStyles[xf];
   const XfRecord& x = xfs[xf];
-  excel::CellStyle s;
+  workbook::CellStyle s;
   size_t fontIndex = x.font >= 4 ? size_t(x.font) - 1 : x.font;  // font 4 does not exist
   if (x.font != 4 && fontIndex < fonts.size()) s.font = fonts[fontIndex];
   else if (!fonts.empty()) s.font = fonts[0];
@@ -74,12 +74,12 @@ excel::StyleId ReadContext::StyleOfXf(uint16_t xf) {
   s.borders = x.borders;
   s.fill = x.fill;
   s.protection = x.protection;
-  excel::StyleId id = book->styles.Intern(s);
+  workbook::StyleId id = book->styles.Intern(s);
   xfStyles[xf] = id;
   return id;
 }
 
-std::unique_ptr<excel::Workbook> ReadWorkbook(std::span<const uint8_t> file) {
+std::unique_ptr<workbook::Workbook> ReadWorkbook(std::span<const uint8_t> file) {
   if (!CompoundFileReader::HasSignature(file)) RefuseBareStream(file);
   CompoundFileReader cfb(file);
   auto stream = cfb.ReadStream("Workbook");
@@ -88,7 +88,7 @@ std::unique_ptr<excel::Workbook> ReadWorkbook(std::span<const uint8_t> file) {
       throw FormatError("it is an Excel 5.0/95 workbook (BIFF5), older than Excel 97-2003 (BIFF8)");
     throw FormatError("the compound file holds no Workbook stream");
   }
-  auto book = std::make_unique<excel::Workbook>();
+  auto book = std::make_unique<workbook::Workbook>();
   ReadContext ctx;
   ctx.book = book.get();
 
@@ -266,7 +266,7 @@ std::unique_ptr<excel::Workbook> ReadWorkbook(std::span<const uint8_t> file) {
       ctx.Drop("macro name \"" + n.name + "\"");
       continue;
     }
-    excel::DefinedName d;
+    workbook::DefinedName d;
     d.name = n.name;
     d.builtin = n.builtin;
     d.hidden = n.flags & 0x0001;

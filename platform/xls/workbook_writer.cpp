@@ -37,7 +37,7 @@ class GlobalsWriter {
 
   // Writes the globals; BOUNDSHEET offsets are filled in once the globals' size is known.
   std::vector<uint8_t> Run(const std::vector<uint16_t>& fontOfStyle,
-                           const std::vector<excel::Font>& fonts,
+                           const std::vector<workbook::Font>& fonts,
                            const std::vector<uint16_t>& formatOfStyle,
                            const std::vector<std::pair<uint16_t, std::string>>& customFormats) {
     w_.Record(rec::kBof, [](ByteWriter& b) {
@@ -91,7 +91,7 @@ class GlobalsWriter {
       w_.Write(rec::kXf, EncodeXf(x));
     }
     for (size_t id = 0; id < book_.styles.size(); ++id) {
-      const excel::CellStyle& s = book_.styles.Get(excel::StyleId(id));
+      const workbook::CellStyle& s = book_.styles.Get(workbook::StyleId(id));
       XfRecord x;
       x.font = fontOfStyle[id];
       x.format = formatOfStyle[id];
@@ -118,7 +118,7 @@ class GlobalsWriter {
     w_.U16Record(rec::kUseSelfs, 1);
     std::vector<size_t> boundSheetAt;
     for (size_t i = 0; i < book_.SheetCount(); ++i) {
-      const excel::Worksheet& sheet = book_.Sheet(i);
+      const workbook::Worksheet& sheet = book_.Sheet(i);
       boundSheetAt.push_back(out_.size() + 4);
       w_.Record(rec::kBoundSheet, [&](ByteWriter& b) {
         b.U32(0);
@@ -161,7 +161,7 @@ class GlobalsWriter {
  private:
 
   void Names() {
-    for (const excel::DefinedName& n : book_.names) {
+    for (const workbook::DefinedName& n : book_.names) {
       int code = -1;
       if (n.builtin)
         for (size_t i = 0; i < std::size(kBuiltinNames); ++i)
@@ -190,13 +190,13 @@ class GlobalsWriter {
   }
 
   WriteContext& ctx_;
-  const excel::Workbook& book_;
+  const workbook::Workbook& book_;
   const std::vector<uint32_t>& sheetSizes_;
   std::vector<uint8_t> out_;
   RecordWriter w_;
 };
 
-std::vector<uint8_t> WriteWorkbookOrThrow(const excel::Workbook& book) {
+std::vector<uint8_t> WriteWorkbookOrThrow(const workbook::Workbook& book) {
   if (book.SheetCount() == 0) Refuse("it has no sheet");
   if (book.styles.size() + 15 > kMaxXfs)
     Refuse("it uses " + std::to_string(book.styles.size()) + " different cell formats, more than the " +
@@ -209,16 +209,16 @@ std::vector<uint8_t> WriteWorkbookOrThrow(const excel::Workbook& book) {
     if (length == 0 || length > 31) Refuse("the sheet name \"" + name + "\" must have 1 to 31 characters");
     ctx.links.sheetNames.push_back(name);
   }
-  for (const excel::DefinedName& n : book.names) ctx.links.names.push_back(n.name);
+  for (const workbook::DefinedName& n : book.names) ctx.links.names.push_back(n.name);
 
   // Fonts 0-3 are the default font (style 0's); the others follow from index 5.
-  std::vector<excel::Font> fonts(4, book.styles.Get(0).font);
+  std::vector<workbook::Font> fonts(4, book.styles.Get(0).font);
   std::vector<uint16_t> fontOfStyle(book.styles.size());
   std::vector<uint16_t> formatOfStyle(book.styles.size());
   std::vector<std::pair<uint16_t, std::string>> customFormats;
   std::map<std::string, uint16_t> formatIndex;
   for (size_t id = 0; id < book.styles.size(); ++id) {
-    const excel::CellStyle& s = book.styles.Get(excel::StyleId(id));
+    const workbook::CellStyle& s = book.styles.Get(workbook::StyleId(id));
     uint16_t font = 0;
     if (!(s.font == fonts[0])) {
       size_t k = 4;
@@ -258,7 +258,7 @@ std::vector<uint8_t> WriteWorkbookOrThrow(const excel::Workbook& book) {
 
   std::vector<CompoundStream> streams;
   streams.push_back({"Workbook", std::move(stream)});
-  for (const excel::KeptStream& k : book.keptStreams) {
+  for (const workbook::KeptStream& k : book.keptStreams) {
     if (EqualsIgnoringAsciiCase(k.name, "Workbook")) continue;
     streams.push_back({k.name, k.bytes});
   }
@@ -267,7 +267,7 @@ std::vector<uint8_t> WriteWorkbookOrThrow(const excel::Workbook& book) {
 
 }  // namespace
 
-std::vector<uint8_t> WriteWorkbook(const excel::Workbook& book) {
+std::vector<uint8_t> WriteWorkbook(const workbook::Workbook& book) {
   try {
     return WriteWorkbookOrThrow(book);
   } catch (const FormatError& e) {

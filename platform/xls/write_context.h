@@ -5,13 +5,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/excel/model/workbook.h"
+#include "platform/workbook/workbook.h"
 #include "platform/xls/formula_links.h"
 
 namespace kq::xls {
 
 struct WriteContext {
-  const excel::Workbook* book = nullptr;
+  const workbook::Workbook* book = nullptr;
   FormulaLinks links;
   std::vector<uint16_t> styleXf;  // by StyleId, the XF index of its cell format
   std::vector<std::string> strings;
@@ -24,7 +24,7 @@ struct WriteContext {
     if (added) strings.push_back(text);
     return it->second;
   }
-  uint16_t XfOf(excel::StyleId style) const {
+  uint16_t XfOf(workbook::StyleId style) const {
     return style < styleXf.size() ? styleXf[style] : styleXf[0];
   }
 };

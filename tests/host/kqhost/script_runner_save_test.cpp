@@ -48,7 +48,7 @@ class RunEndTest : public ::testing::Test {
 
   // What an engine leaves behind: a visible application with the report open, unsaved.
   void HandOverWithText(const std::string& text) {
-    auto app = excel::automation::Application::Create();
+    auto app = excel::Application::Create();
     auto book = app->Workbooks().Open(path_);
     book.ActiveSheet().Cells(1, 1).SetValue(Variant(text));
     app->SetVisible(true);

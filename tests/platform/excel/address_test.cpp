@@ -1,12 +1,16 @@
 #include "excel_fixture.h"
 
-namespace kq::excel::automation {
+namespace kq::excel {
 namespace {
 
 class Addresses : public ExcelTest {};
 
 TEST_F(Addresses, RangeTakesA1AddressesWithDollarsAnywhere) {
-  struct Case { const char* address; CellRange area; const char* readBack; } cases[] = {
+  struct Case {
+    const char* address;
+    workbook::CellRange area;
+    const char* readBack;
+  } cases[] = {
       {"A1", {1, 1, 1, 1}, "$A$1"},
       {"$b$7", {7, 2, 7, 2}, "$B$7"},
       {"A1:$R38", {1, 1, 38, 18}, "$A$1:$R$38"},
@@ -41,14 +45,14 @@ TEST_F(Addresses, OutOfBoundsAndNonAddressesRaise1004) {
 }
 
 TEST_F(Addresses, RowsAndColumnsByNumberAndText) {
-  EXPECT_EQ(sheet.Rows(5).Area(), (CellRange{5, 1, 5, 256}));
+  EXPECT_EQ(sheet.Rows(5).Area(), (workbook::CellRange{5, 1, 5, 256}));
   EXPECT_EQ(sheet.Rows("5").Area(), sheet.Rows(5).Area());
   EXPECT_EQ(sheet.Rows("5:5").Area(), sheet.Rows(5).Area());
-  EXPECT_EQ(sheet.Rows("1:200").Area(), (CellRange{1, 1, 200, 256}));
-  EXPECT_EQ(sheet.Rows("$2:$4").Area(), (CellRange{2, 1, 4, 256}));
-  EXPECT_EQ(sheet.Columns(3).Area(), (CellRange{1, 3, 65536, 3}));
-  EXPECT_EQ(sheet.Columns("B").Area(), (CellRange{1, 2, 65536, 2}));
-  EXPECT_EQ(sheet.Columns("A:C").Area(), (CellRange{1, 1, 65536, 3}));
+  EXPECT_EQ(sheet.Rows("1:200").Area(), (workbook::CellRange{1, 1, 200, 256}));
+  EXPECT_EQ(sheet.Rows("$2:$4").Area(), (workbook::CellRange{2, 1, 4, 256}));
+  EXPECT_EQ(sheet.Columns(3).Area(), (workbook::CellRange{1, 3, 65536, 3}));
+  EXPECT_EQ(sheet.Columns("B").Area(), (workbook::CellRange{1, 2, 65536, 2}));
+  EXPECT_EQ(sheet.Columns("A:C").Area(), (workbook::CellRange{1, 1, 65536, 3}));
   EXPECT_TRUE(sheet.Rows(5).IsEntireRows());
   EXPECT_FALSE(sheet.Range("A5:B5").IsEntireRows());
   for (const char* bad : {"0", "65537", "1:65537", "x", ""})
@@ -68,4 +72,4 @@ TEST_F(Addresses, RangeOfTwoCellsAndCellsWithinARange) {
 }
 
 }  // namespace
-}  // namespace kq::excel::automation
+}  // namespace kq::excel

@@ -10,7 +10,7 @@
 #include "platform/excel/window.h"
 #include "platform/excel/worksheet.h"
 
-namespace kq::excel::automation {
+namespace kq::excel {
 namespace {
 
 template <class F>
@@ -179,4 +179,4 @@ TEST_F(ApplicationTest, PrintPreviewUsesTheToolkitsHandlerWhenThereIsOne) {
 }
 
 }  // namespace
-}  // namespace kq::excel::automation
+}  // namespace kq::excel

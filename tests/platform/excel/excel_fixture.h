@@ -4,10 +4,10 @@
 #include "platform/basic/runtime_error.h"
 #include "platform/excel/application.h"
 #include "platform/excel/clipboard.h"
-#include "platform/excel/model/workbook.h"
 #include "platform/excel/worksheet.h"
+#include "platform/workbook/workbook.h"
 
-namespace kq::excel::automation {
+namespace kq::excel {
 
 // A hidden application with one new workbook; the clipboard starts and ends empty.
 class ExcelTest : public ::testing::Test {
@@ -23,12 +23,12 @@ class ExcelTest : public ::testing::Test {
     app->Quit();
   }
 
-  excel::Worksheet& model() { return sheet.Model(); }
-  const excel::CellStyle& StyleAt(int r, int c) {
-    const Cell* cell = model().FindCell(r, c);
+  workbook::Worksheet& model() { return sheet.Model(); }
+  const workbook::CellStyle& StyleAt(int r, int c) {
+    const workbook::Cell* cell = model().FindCell(r, c);
     return book.Model().styles.Get(cell ? cell->style : 0);
   }
-  StyleId Style(const excel::CellStyle& s) { return book.Model().styles.Intern(s); }
+  workbook::StyleId Style(const workbook::CellStyle& s) { return book.Model().styles.Intern(s); }
 
   Ref<Application> app;
   Workbook book;
@@ -46,4 +46,4 @@ int ErrorOf(F&& f) {
   return 0;
 }
 
-}  // namespace kq::excel::automation
+}  // namespace kq::excel

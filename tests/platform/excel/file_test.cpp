@@ -13,7 +13,7 @@
 #include "platform/excel/page_setup.h"
 #include "platform/excel/workbooks.h"
 
-namespace kq::excel::automation {
+namespace kq::excel {
 namespace {
 
 namespace fs = std::filesystem;
@@ -150,4 +150,4 @@ TEST_F(Files, TheDesktopSavesWhatTheUserHolds) {
 }
 
 }  // namespace
-}  // namespace kq::excel::automation
+}  // namespace kq::excel

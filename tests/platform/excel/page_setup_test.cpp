@@ -4,7 +4,7 @@
 #include "platform/excel/h_page_breaks.h"
 #include "platform/excel/page_setup.h"
 
-namespace kq::excel::automation {
+namespace kq::excel {
 namespace {
 
 class PageSetupTest : public ExcelTest {};
@@ -20,7 +20,7 @@ TEST_F(PageSetupTest, PrintAreaReadsBackAbsoluteAndLivesInTheSheetsName) {
     sheet.PageSetup().SetPrintArea(c.set);
     EXPECT_EQ(sheet.PageSetup().PrintArea(), c.readBack);
     ASSERT_EQ(book.Model().names.size(), 1u);
-    const DefinedName& n = book.Model().names[0];
+    const workbook::DefinedName& n = book.Model().names[0];
     EXPECT_EQ(n.name, "Print_Area");
     EXPECT_EQ(n.sheetScope, 0);
     EXPECT_TRUE(n.builtin);
@@ -128,4 +128,4 @@ TEST_F(PageSetupTest, PageBreaksStopAtWhatAFileHolds) {
 }
 
 }  // namespace
-}  // namespace kq::excel::automation
+}  // namespace kq::excel

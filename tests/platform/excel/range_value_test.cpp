@@ -1,6 +1,6 @@
 #include "excel_fixture.h"
 
-namespace kq::excel::automation {
+namespace kq::excel {
 namespace {
 
 using Kind = VarType;
@@ -11,7 +11,7 @@ TEST_F(RangeValue, WritingConvertsAsTypedInput) {
   struct Case {
     const char* label;
     Variant written;
-    CellValue stored;
+    workbook::CellValue stored;
   } cases[] = {
       {"double", Variant(8.5), 8.5},
       {"Integer", Variant(int16_t{-3}), -3.0},
@@ -28,24 +28,24 @@ TEST_F(RangeValue, WritingConvertsAsTypedInput) {
       {"month text", Variant("2024-5"), std::string("2024-5")},
       {"day label", Variant("05月03日"), std::string("05月03日")},
       {"lone sign", Variant("-"), std::string("-")},
-      {"formula", Variant("=Sum($H5:$H35)"), Formula{"=Sum($H5:$H35)", {}}},
+      {"formula", Variant("=Sum($H5:$H35)"), workbook::Formula{"=Sum($H5:$H35)", {}}},
       {"lone equals", Variant("="), std::string("=")},
   };
   for (const auto& c : cases) {
     sheet.Cells(2, 3).SetValue(c.written);
-    const Cell* cell = model().FindCell(2, 3);
+    const workbook::Cell* cell = model().FindCell(2, 3);
     ASSERT_NE(cell, nullptr) << c.label;
     EXPECT_EQ(cell->value, c.stored) << c.label;
   }
 }
 
 TEST_F(RangeValue, EmptyNullAndEmptyTextClearTheValueButKeepTheFormat) {
-  CellStyle bold;
+  workbook::CellStyle bold;
   bold.font.weight = 700;
   for (Variant blank : {Variant(), Variant::MakeNull(), Variant("")}) {
-    model().SetCell(1, 1, Cell{2.0, Style(bold)});
+    model().SetCell(1, 1, workbook::Cell{2.0, Style(bold)});
     sheet.Cells(1, 1).SetValue(blank);
-    const Cell* cell = model().FindCell(1, 1);
+    const workbook::Cell* cell = model().FindCell(1, 1);
     ASSERT_NE(cell, nullptr);
     EXPECT_TRUE(std::holds_alternative<std::monostate>(cell->value));
     EXPECT_EQ(StyleAt(1, 1), bold);
@@ -56,43 +56,43 @@ TEST_F(RangeValue, EmptyNullAndEmptyTextClearTheValueButKeepTheFormat) {
 TEST_F(RangeValue, DatesGetADateFormatUnlessTheyHaveOne) {
   Date day = Date::FromYmd(2024, 5, 3);
   sheet.Cells(1, 1).SetValue(Variant(day));
-  EXPECT_EQ(model().FindCell(1, 1)->value, CellValue(day.serial()));
+  EXPECT_EQ(model().FindCell(1, 1)->value, workbook::CellValue(day.serial()));
   EXPECT_EQ(StyleAt(1, 1).numberFormat, "yyyy-m-d");
   Variant back = sheet.Cells(1, 1).Value();
   EXPECT_EQ(back.type(), Kind::Date);
   EXPECT_EQ(back.ToDate(), day);
 
-  CellStyle own;
+  workbook::CellStyle own;
   own.numberFormat = "mm\"月\"dd\"日\"";
   own.font.italic = true;
-  model().SetCell(2, 1, Cell{{}, Style(own)});
+  model().SetCell(2, 1, workbook::Cell{{}, Style(own)});
   sheet.Cells(2, 1).SetValue(Variant(day));
   EXPECT_EQ(StyleAt(2, 1), own) << "a date format of the cell's own stays";
 
-  CellStyle framed;
-  framed.borders.left.line = BorderLine::Thin;
-  model().SetCell(3, 1, Cell{{}, Style(framed)});
+  workbook::CellStyle framed;
+  framed.borders.left.line = workbook::BorderLine::Thin;
+  model().SetCell(3, 1, workbook::Cell{{}, Style(framed)});
   sheet.Cells(3, 1).SetValue(Variant(Date::FromYmdHms(2024, 5, 3, 8, 30, 0)));
   EXPECT_EQ(StyleAt(3, 1).numberFormat, "yyyy-m-d h:mm");
   EXPECT_EQ(StyleAt(3, 1).borders, framed.borders) << "only the number format changes";
 }
 
 TEST_F(RangeValue, TextFormattedCellsKeepTexts) {
-  CellStyle text;
+  workbook::CellStyle text;
   text.numberFormat = "@";
-  model().SetCell(1, 1, Cell{{}, Style(text)});
+  model().SetCell(1, 1, workbook::Cell{{}, Style(text)});
   sheet.Cells(1, 1).SetValue(Variant("0012"));
-  EXPECT_EQ(model().FindCell(1, 1)->value, CellValue(std::string("0012")));
+  EXPECT_EQ(model().FindCell(1, 1)->value, workbook::CellValue(std::string("0012")));
   sheet.Cells(1, 1).SetValue(Variant("=A2"));
-  EXPECT_EQ(model().FindCell(1, 1)->value, CellValue(std::string("=A2")));
+  EXPECT_EQ(model().FindCell(1, 1)->value, workbook::CellValue(std::string("=A2")));
 }
 
 TEST_F(RangeValue, ReadingGivesValuesAndFormulaGivesTheText) {
   model().SetValue(1, 1, 3.0);
   model().SetValue(1, 2, std::string("x"));
-  model().SetValue(1, 3, Formula{"=A1*2", 6.0});
-  model().SetValue(1, 4, Formula{"=A1/0", {}});
-  model().SetValue(1, 5, CellError::Ref);
+  model().SetValue(1, 3, workbook::Formula{"=A1*2", 6.0});
+  model().SetValue(1, 4, workbook::Formula{"=A1/0", {}});
+  model().SetValue(1, 5, workbook::CellError::Ref);
   model().SetValue(1, 6, false);
   EXPECT_EQ(sheet.Cells(1, 1).Value().ToDouble(), 3.0);
   EXPECT_EQ(sheet.Cells(1, 1).Value().type(), Kind::Double);
@@ -136,4 +136,4 @@ TEST_F(RangeValue, RefusesWhatCannotBeACellValue) {
 }
 
 }  // namespace
-}  // namespace kq::excel::automation
+}  // namespace kq::excel

@@ -8,7 +8,7 @@
 #include "platform/excel/h_page_breaks.h"
 #include "platform/excel/page_setup.h"
 
-namespace kq::excel::automation {
+namespace kq::excel {
 namespace {
 
 class ReportFlow : public ExcelTest {
@@ -17,7 +17,7 @@ class ReportFlow : public ExcelTest {
   // model, 7 totals, 8 end mark. Columns A..D.
   void SetUp() override {
     ExcelTest::SetUp();
-    weekday.borders.bottom.line = BorderLine::Thin;
+    weekday.borders.bottom.line = workbook::BorderLine::Thin;
     saturday = weekday;
     saturday.fill = {1, 42, 65};
     sunday = weekday;
@@ -30,7 +30,7 @@ class ReportFlow : public ExcelTest {
       model().SetStyle(5, c, Style(saturday));
       model().SetStyle(6, c, Style(sunday));
     }
-    model().SetValue(4, 4, excel::Formula{"=B4+C4", {}});
+    model().SetValue(4, 4, workbook::Formula{"=B4+C4", {}});
     sheet.Rows(4).SetRowHeight(15);
     sheet.Rows(5).SetRowHeight(16);
     sheet.Rows(6).SetRowHeight(17);
@@ -38,7 +38,7 @@ class ReportFlow : public ExcelTest {
     sheet.PageSetup().SetPaperSize(xlPaperA3);
     sheet.PageSetup().SetOrientation(xlLandscape);
   }
-  CellStyle weekday, saturday, sunday;
+  workbook::CellStyle weekday, saturday, sunday;
 };
 
 TEST_F(ReportFlow, MonthlyReportFromTemplateToTheUser) {
@@ -99,7 +99,7 @@ TEST_F(ReportFlow, MonthlyReportFromTemplateToTheUser) {
   EXPECT_EQ(report.Cells(blockHeight + 2, 2).Value().ToDouble(), 2) << "0002 became a number";
   EXPECT_EQ(report.Cells(blockHeight + 11, 2).Formula(), "=Sum($B15:$B21)");
   EXPECT_EQ(report.Model().mergedAreas,
-            (std::vector<CellRange>{{1, 1, 1, 4}, {12, 1, 12, 4}, {23, 1, 23, 4}}));
+            (std::vector<workbook::CellRange>{{1, 1, 1, 4}, {12, 1, 12, 4}, {23, 1, 23, 4}}));
   EXPECT_EQ(report.Model().rowBreaks, (std::vector<int>{12, 23}));
   EXPECT_EQ(report.PageSetup().PrintArea(), "$A$1:$D$32");
   EXPECT_EQ(report.PageSetup().PaperSize(), xlPaperA3);
@@ -119,4 +119,4 @@ TEST_F(ReportFlow, MonthlyReportFromTemplateToTheUser) {
 }
 
 }  // namespace
-}  // namespace kq::excel::automation
+}  // namespace kq::excel

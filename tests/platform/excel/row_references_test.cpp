@@ -4,13 +4,13 @@
 
 #include "platform/excel/constants.h"
 
-namespace kq::excel::automation {
+namespace kq::excel {
 namespace {
 
-std::string FormulaAt(excel::Worksheet& s, int r, int c) {
-  const Cell* cell = s.FindCell(r, c);
+std::string FormulaAt(workbook::Worksheet& s, int r, int c) {
+  const workbook::Cell* cell = s.FindCell(r, c);
   if (!cell) return "(empty)";
-  if (auto* f = std::get_if<excel::Formula>(&cell->value)) return f->text;
+  if (auto* f = std::get_if<workbook::Formula>(&cell->value)) return f->text;
   return "(value)";
 }
 
@@ -61,8 +61,8 @@ TEST_F(RowReferences, FormulasFollowInsertsAndDeletesOnEverySheet) {
   for (const EditCase& c : cases) {
     SCOPED_TRACE(std::string(c.formula) + (c.insert ? " insert " : " delete ") +
                  std::to_string(c.row) + "+" + std::to_string(c.count));
-    excel::Worksheet& holder = c.onOtherSheet ? other.Model() : model();
-    holder.SetValue(40, 3, excel::Formula{c.formula, {}});
+    workbook::Worksheet& holder = c.onOtherSheet ? other.Model() : model();
+    holder.SetValue(40, 3, workbook::Formula{c.formula, {}});
     std::string rows = std::to_string(c.row) + ":" + std::to_string(c.row + c.count - 1);
     if (c.insert)
       sheet.Rows(rows).Insert(Variant(xlShiftDown));
@@ -75,8 +75,8 @@ TEST_F(RowReferences, FormulasFollowInsertsAndDeletesOnEverySheet) {
 }
 
 TEST_F(RowReferences, AFormulaAboveAnInsertThatLooksDownFollows) {
-  model().SetValue(2, 1, excel::Formula{"=A30+A1", {}});
-  model().SetValue(20, 1, excel::Formula{"=A1", {}});
+  model().SetValue(2, 1, workbook::Formula{"=A30+A1", {}});
+  model().SetValue(20, 1, workbook::Formula{"=A1", {}});
   sheet.Rows("10:12").Insert(Variant(xlShiftDown));
   EXPECT_EQ(FormulaAt(model(), 2, 1), "=A33+A1");
   EXPECT_EQ(FormulaAt(model(), 23, 1), "=A1");
@@ -104,28 +104,28 @@ TEST_F(RowReferences, MergedAreasAndBreaksMoveGrowAndShrink) {
   model().rowBreaks = {3, 6, 20};
   sheet.Rows("3:4").Insert(Variant(xlShiftDown));
   EXPECT_EQ(model().mergedAreas,
-            (std::vector<CellRange>{{2, 1, 6, 3}, {8, 1, 8, 5}, {10, 2, 11, 2}}));
+            (std::vector<workbook::CellRange>{{2, 1, 6, 3}, {8, 1, 8, 5}, {10, 2, 11, 2}}));
   EXPECT_EQ(model().rowBreaks, (std::vector<int>{5, 8, 22}));
   sheet.Rows("8:10").Delete(Variant(xlShiftUp));
   // The one-row merge is gone with its row; the two-row one keeps its lower row only and
   // is no area any more.
-  EXPECT_EQ(model().mergedAreas, (std::vector<CellRange>{{2, 1, 6, 3}}));
+  EXPECT_EQ(model().mergedAreas, (std::vector<workbook::CellRange>{{2, 1, 6, 3}}));
   EXPECT_EQ(model().rowBreaks, (std::vector<int>{5, 19})) << "the break of a deleted row goes";
   sheet.Rows("3:4").Delete(Variant(xlShiftUp));
-  EXPECT_EQ(model().mergedAreas, (std::vector<CellRange>{{2, 1, 4, 3}}));
+  EXPECT_EQ(model().mergedAreas, (std::vector<workbook::CellRange>{{2, 1, 4, 3}}));
 }
 
 TEST_F(RowReferences, CopiedRowsInsertedElsewhereBringTheirMergesAndHeights) {
   model().SetValue(2, 1, std::string("model"));
-  model().SetValue(2, 2, excel::Formula{"=A2&$A$1", {}});
+  model().SetValue(2, 2, workbook::Formula{"=A2&$A$1", {}});
   model().mergedAreas = {{2, 3, 2, 6}};
   sheet.Rows(2).SetRowHeight(30);
   sheet.Rows(2).Copy();
   sheet.Rows(10).Insert(Variant(xlShiftDown));
   EXPECT_EQ(FormulaAt(model(), 10, 2), "=A10&$A$1");
   EXPECT_EQ(sheet.Rows(10).RowHeight().ToDouble(), 30);
-  EXPECT_EQ(model().mergedAreas, (std::vector<CellRange>{{2, 3, 2, 6}, {10, 3, 10, 6}}));
+  EXPECT_EQ(model().mergedAreas, (std::vector<workbook::CellRange>{{2, 3, 2, 6}, {10, 3, 10, 6}}));
 }
 
 }  // namespace
-}  // namespace kq::excel::automation
+}  // namespace kq::excel

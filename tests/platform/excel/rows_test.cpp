@@ -2,13 +2,13 @@
 
 #include "platform/excel/constants.h"
 
-namespace kq::excel::automation {
+namespace kq::excel {
 namespace {
 
-std::string FormulaAt(excel::Worksheet& s, int r, int c) {
-  const Cell* cell = s.FindCell(r, c);
+std::string FormulaAt(workbook::Worksheet& s, int r, int c) {
+  const workbook::Cell* cell = s.FindCell(r, c);
   if (!cell) return "(empty)";
-  if (auto* f = std::get_if<excel::Formula>(&cell->value)) return f->text;
+  if (auto* f = std::get_if<workbook::Formula>(&cell->value)) return f->text;
   return "(value)";
 }
 
@@ -18,16 +18,16 @@ class RowEdits : public ExcelTest {
  protected:
   void SetUp() override {
     ExcelTest::SetUp();
-    framed.borders.bottom.line = BorderLine::Thin;
+    framed.borders.bottom.line = workbook::BorderLine::Thin;
     model().SetValue(1, 1, std::string("Title"));
-    model().SetCell(3, 1, Cell{std::string("[No]"), Style(framed)});
-    model().SetCell(3, 5, Cell{{}, Style(framed)});
-    model().SetValue(3, 6, excel::Formula{"=E3*2", {}});
-    model().MutableRow(3) = RowInfo{400, true, false, std::nullopt};
-    model().SetValue(5, 5, excel::Formula{"=SUM(E3:E3)", {}});
+    model().SetCell(3, 1, workbook::Cell{std::string("[No]"), Style(framed)});
+    model().SetCell(3, 5, workbook::Cell{{}, Style(framed)});
+    model().SetValue(3, 6, workbook::Formula{"=E3*2", {}});
+    model().MutableRow(3) = workbook::RowInfo{400, true, false, std::nullopt};
+    model().SetValue(5, 5, workbook::Formula{"=SUM(E3:E3)", {}});
     model().mergedAreas.push_back({3, 2, 3, 4});
   }
-  CellStyle framed;
+  workbook::CellStyle framed;
 };
 
 TEST_F(RowEdits, CopiedRowInsertedAtTheModelRowPushesItDown) {
@@ -38,23 +38,23 @@ TEST_F(RowEdits, CopiedRowInsertedAtTheModelRowPushesItDown) {
     sheet.Cells(out, 1).SetValue(Variant(int32_t{k + 1}));
   }
   for (int r = 3; r <= 5; ++r) {
-    EXPECT_EQ(model().FindCell(r, 1)->value, CellValue(static_cast<double>(r - 2)));
+    EXPECT_EQ(model().FindCell(r, 1)->value, workbook::CellValue(static_cast<double>(r - 2)));
     EXPECT_EQ(StyleAt(r, 5), framed) << r;
     EXPECT_EQ(model().FindRow(r)->heightTwips, 400) << r;
     EXPECT_EQ(FormulaAt(model(), r, 6), "=E" + std::to_string(r) + "*2") << r;
   }
-  EXPECT_EQ(model().FindCell(6, 1)->value, CellValue(std::string("[No]")))
+  EXPECT_EQ(model().FindCell(6, 1)->value, workbook::CellValue(std::string("[No]")))
       << "the model row itself is now row 6";
   EXPECT_EQ(FormulaAt(model(), 8, 5), "=SUM(E6:E6)") << "the totals follow the model row";
-  EXPECT_EQ(model().mergedAreas,
-            (std::vector<CellRange>{{6, 2, 6, 4}, {3, 2, 3, 4}, {4, 2, 4, 4}, {5, 2, 5, 4}}));
+  EXPECT_EQ(model().mergedAreas, (std::vector<workbook::CellRange>{
+                                     {6, 2, 6, 4}, {3, 2, 3, 4}, {4, 2, 4, 4}, {5, 2, 5, 4}}));
   sheet.Rows(6).Delete(Variant(xlShiftUp));
   EXPECT_EQ(FormulaAt(model(), 7, 5), "=SUM(#REF!)")
       << "the sum pointed at the deleted model row only";
 }
 
 TEST_F(RowEdits, InsertingInsideASumMakesItGrow) {
-  model().SetValue(5, 5, excel::Formula{"=SUM(E2:E4)", {}});
+  model().SetValue(5, 5, workbook::Formula{"=SUM(E2:E4)", {}});
   sheet.Rows(3).Copy();
   sheet.Rows(3).Insert();
   EXPECT_EQ(FormulaAt(model(), 6, 5), "=SUM(E2:E5)");
@@ -62,7 +62,7 @@ TEST_F(RowEdits, InsertingInsideASumMakesItGrow) {
 
 TEST_F(RowEdits, BlankRowsInsertedWithoutAClipboardTakeTheFormatsAbove) {
   sheet.Rows("4:5").Insert(Variant(xlShiftDown));
-  EXPECT_EQ(model().FindCell(4, 1)->value, CellValue{}) << "no values";
+  EXPECT_EQ(model().FindCell(4, 1)->value, workbook::CellValue{}) << "no values";
   EXPECT_EQ(StyleAt(4, 1), framed);
   EXPECT_EQ(StyleAt(5, 5), framed);
   EXPECT_EQ(model().FindRow(5)->heightTwips, 400);
@@ -131,4 +131,4 @@ TEST_F(RowEdits, ColumnWidthInCharactersOfTheStandardFont) {
 }
 
 }  // namespace
-}  // namespace kq::excel::automation
+}  // namespace kq::excel

@@ -2,7 +2,7 @@
 
 #include "platform/excel/page_setup.h"
 
-namespace kq::excel::automation {
+namespace kq::excel {
 namespace {
 
 class SheetNames : public ExcelTest {};
@@ -44,10 +44,10 @@ TEST_F(SheetNames, RefusesWhatExcelRefusesWith1004) {
 
 TEST_F(SheetNames, FormulasAndNamesFollowARename) {
   Worksheet other = book.Worksheets(2);
-  other.Model().SetValue(1, 1, excel::Formula{"=Sheet1!A1+sheet1!B2+Sheet3!C3", {}});
+  other.Model().SetValue(1, 1, workbook::Formula{"=Sheet1!A1+sheet1!B2+Sheet3!C3", {}});
   sheet.PageSetup().SetPrintArea(Variant("A1:C5"));
   sheet.SetName("My data");
-  EXPECT_EQ(std::get<excel::Formula>(other.Model().FindCell(1, 1)->value).text,
+  EXPECT_EQ(std::get<workbook::Formula>(other.Model().FindCell(1, 1)->value).text,
             "='My data'!A1+'My data'!B2+Sheet3!C3");
   EXPECT_EQ(book.Model().names.at(0).formula, "'My data'!$A$1:$C$5");
   EXPECT_EQ(sheet.PageSetup().PrintArea(), "$A$1:$C$5");
@@ -58,7 +58,7 @@ class SheetCopy : public ExcelTest {};
 TEST_F(SheetCopy, CopyBeforeItselfStandsInFrontAndBecomesActive) {
   sheet.SetName("模版");
   sheet.Cells(1, 1).SetValue(Variant("mark"));
-  sheet.Model().SetValue(2, 1, excel::Formula{"=模版!A1&A1", {}});
+  sheet.Model().SetValue(2, 1, workbook::Formula{"=模版!A1&A1", {}});
   sheet.PageSetup().SetPrintArea(Variant("A1:H40"));
   sheet.PageSetup().SetPaperSize(8);
   sheet.Copy(sheet);
@@ -113,9 +113,9 @@ TEST_F(SheetCopy, SheetsByIndexAndName) {
 }
 
 }  // namespace
-}  // namespace kq::excel::automation
+}  // namespace kq::excel
 
-namespace kq::excel::automation {
+namespace kq::excel {
 namespace {
 
 // The reports name their sheets in Chinese: 31 is a count of characters, not of bytes.
@@ -140,4 +140,4 @@ TEST_F(SheetCopy, ACopyOfALongChineseNameIsCutByCharacters) {
 }
 
 }  // namespace
-}  // namespace kq::excel::automation
+}  // namespace kq::excel

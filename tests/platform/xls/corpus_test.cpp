@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "platform/basic/runtime_error.h"
-#include "platform/excel/model/codec.h"
+#include "platform/xls/codec.h"
 #include "tests/platform/xls/interop_tools.h"
 #include "tests/platform/xls/workbook_compare.h"
 
@@ -33,9 +33,9 @@ class Corpus : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Corpus, OpensOrIsRefusedClearly) {
   const std::string& path = GetParam();
-  std::unique_ptr<excel::Workbook> book;
+  std::unique_ptr<workbook::Workbook> book;
   try {
-    book = excel::LoadWorkbook(path);
+    book = xls::LoadWorkbook(path);
   } catch (const RuntimeError& e) {
     EXPECT_EQ(e.number(), 1004) << e.description();
     EXPECT_NE(e.description().find(path), std::string::npos) << e.description();
@@ -45,7 +45,7 @@ TEST_P(Corpus, OpensOrIsRefusedClearly) {
   auto dir = testing::TempFolder("corpus");
   std::string copy = (dir / "copy.xls").string();
   try {
-    excel::SaveWorkbook(*book, copy);
+    xls::SaveWorkbook(*book, copy);
   } catch (const RuntimeError& e) {
     // Only a formula or limit the format cannot hold may stop the save.
     EXPECT_EQ(e.number(), 1004) << e.description();
@@ -53,7 +53,7 @@ TEST_P(Corpus, OpensOrIsRefusedClearly) {
     std::filesystem::remove_all(dir);
     return;
   }
-  auto back = excel::LoadWorkbook(copy);
+  auto back = xls::LoadWorkbook(copy);
   testing::ExpectSameWorkbook(*book, *back);
   std::filesystem::remove_all(dir);
 }

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/excel/model/codec.h"
-#include "platform/excel/model/workbook.h"
+#include "platform/workbook/workbook.h"
+#include "platform/xls/codec.h"
 #include "platform/xls/formula_encoder.h"
 #include "platform/xls/function_table.h"
 #include "tests/platform/xls/interop_tools.h"
@@ -16,7 +16,7 @@ namespace kq::xls {
 namespace {
 
 using namespace testing;
-using excel::Formula;
+using workbook::Formula;
 
 const char* kCsvFilter = "csv:Text - txt - csv (StarCalc):44,34,76";
 
@@ -88,10 +88,10 @@ class InteropLimits : public ::testing::Test {
     return f;
   }
 
-  static std::unique_ptr<excel::Workbook> BuildLimitsWorkbook() {
-    auto book = std::make_unique<excel::Workbook>();
-    excel::Worksheet& f = book->AddSheet("F");
-    excel::Worksheet& cjk = book->AddSheet(kCjkSheet);
+  static std::unique_ptr<workbook::Workbook> BuildLimitsWorkbook() {
+    auto book = std::make_unique<workbook::Workbook>();
+    workbook::Worksheet& f = book->AddSheet("F");
+    workbook::Worksheet& cjk = book->AddSheet(kCjkSheet);
     f.SetValue(1, 1, 10.0);
     f.SetValue(2, 1, 20.0);
     f.SetValue(3, 1, std::string("x"));
@@ -139,17 +139,17 @@ class InteropLimits : public ::testing::Test {
       return;
     }
     book_ = BuildLimitsWorkbook();
-    excel::SaveWorkbook(*book_, Path("limits.xls"));
-    excel::Workbook dates;
+    xls::SaveWorkbook(*book_, Path("limits.xls"));
+    workbook::Workbook dates;
     dates.date1904 = true;
-    excel::Worksheet& d = dates.AddSheet("D");
-    excel::CellStyle iso;
+    workbook::Worksheet& d = dates.AddSheet("D");
+    workbook::CellStyle iso;
     iso.numberFormat = "yyyy-mm-dd";
     d.SetCell(1, 1, {0.0, dates.styles.Intern(iso)});
     d.SetCell(1, 2, {Formula{"=DATE(1904,1,2)", {}}, 0});
     d.SetCell(1, 3, {Formula{"=YEAR(A1)", {}}, 0});
     d.SetCell(1, 4, {Formula{"=DATE(2024,3,1)", {}}, dates.styles.Intern(iso)});
-    excel::SaveWorkbook(dates, Path("dates1904.xls"));
+    xls::SaveWorkbook(dates, Path("dates1904.xls"));
     setupLog_ = SofficeConvert({Path("limits.xls"), Path("dates1904.xls")}, kCsvFilter, dir_).output;
     setupLog_ += SofficeConvert({Path("limits.xls")}, "xlsx", dir_).output;
   }
@@ -181,7 +181,7 @@ class InteropLimits : public ::testing::Test {
   static inline std::filesystem::path dir_;
   static inline bool tools_ = false;
   static inline std::string toolError_, setupLog_;
-  static inline std::unique_ptr<excel::Workbook> book_;
+  static inline std::unique_ptr<workbook::Workbook> book_;
 };
 
 TEST_F(InteropLimits, LibreOfficeComputesTheFunctionsReportsUse) {
@@ -330,7 +330,7 @@ TEST_F(InteropLimits, FunctionCallsEncodeAsXlwtCompilesThem) {
 }
 
 TEST_F(InteropLimits, RoundTripKeepsTheLimits) {
-  auto back = excel::LoadWorkbook(Path("limits.xls"));
+  auto back = xls::LoadWorkbook(Path("limits.xls"));
   ExpectSameWorkbook(*book_, *back);
 }
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/excel/model/codec.h"
+#include "platform/xls/codec.h"
 #include "tests/platform/xls/interop_tools.h"
 #include "tests/platform/xls/sample_workbook.h"
 #include "tests/platform/xls/workbook_compare.h"
@@ -14,8 +14,8 @@ namespace kq::xls {
 namespace {
 
 using namespace testing;
-using excel::CellError;
-using excel::Formula;
+using workbook::CellError;
+using workbook::Formula;
 
 const char* kCsvFilter = "csv:Text - txt - csv (StarCalc):44,34,76";
 
@@ -51,10 +51,10 @@ class Interop : public ::testing::Test {
     std::filesystem::rename(dir_ / "libreoffice_source.xls", dir_ / "lo.xls");
     setupLog_ = xlwt.output + lo.output;
 
-    excel::SaveWorkbook(*BuildSampleWorkbook(), (dir_ / "ours.xls").string());
+    xls::SaveWorkbook(*BuildSampleWorkbook(), (dir_ / "ours.xls").string());
     for (const char* name : {"lo", "xlwt"}) {
-      auto book = excel::LoadWorkbook((dir_ / (std::string(name) + ".xls")).string());
-      excel::SaveWorkbook(*book, (dir_ / (std::string(name) + "_resaved.xls")).string());
+      auto book = xls::LoadWorkbook((dir_ / (std::string(name) + ".xls")).string());
+      xls::SaveWorkbook(*book, (dir_ / (std::string(name) + "_resaved.xls")).string());
     }
     SofficeConvert({(dir_ / "ours.xls").string(), (dir_ / "lo.xls").string(),
                     (dir_ / "lo_resaved.xls").string(), (dir_ / "xlwt.xls").string(),
@@ -192,24 +192,26 @@ TEST_F(Interop, LibreOfficeReadsOurPageSetupWindowAndNames) {
 }
 
 TEST_F(Interop, ReadsWhatXlwtWrites) {
-  auto book = excel::LoadWorkbook(Path("xlwt.xls"));
+  auto book = xls::LoadWorkbook(Path("xlwt.xls"));
   ASSERT_EQ(book->SheetCount(), 2u);
-  const excel::Worksheet& s = book->Sheet(0);
+  const workbook::Worksheet& s = book->Sheet(0);
   EXPECT_EQ(s.name(), "Values");
   EXPECT_TRUE(book->Sheet(1).hidden);
-  auto value = [&](int r, int c) { return s.FindCell(r, c) ? s.FindCell(r, c)->value : excel::CellValue{}; };
-  EXPECT_EQ(value(1, 1), excel::CellValue(std::string("Header")));
-  EXPECT_EQ(value(1, 2), excel::CellValue(std::string("\xE4\xB8\xAD\xE6\x96\x87 text")));
-  EXPECT_EQ(value(2, 1), excel::CellValue(42.0));
-  EXPECT_EQ(value(2, 2), excel::CellValue(2.5));
-  EXPECT_EQ(value(2, 3), excel::CellValue(0.1));
-  EXPECT_EQ(value(2, 4), excel::CellValue(-123456789.125));
-  EXPECT_EQ(value(3, 1), excel::CellValue(true));
-  EXPECT_EQ(value(3, 3), excel::CellValue(std::string(9000, 'x')));
+  auto value = [&](int r, int c) {
+    return s.FindCell(r, c) ? s.FindCell(r, c)->value : workbook::CellValue{};
+  };
+  EXPECT_EQ(value(1, 1), workbook::CellValue(std::string("Header")));
+  EXPECT_EQ(value(1, 2), workbook::CellValue(std::string("\xE4\xB8\xAD\xE6\x96\x87 text")));
+  EXPECT_EQ(value(2, 1), workbook::CellValue(42.0));
+  EXPECT_EQ(value(2, 2), workbook::CellValue(2.5));
+  EXPECT_EQ(value(2, 3), workbook::CellValue(0.1));
+  EXPECT_EQ(value(2, 4), workbook::CellValue(-123456789.125));
+  EXPECT_EQ(value(3, 1), workbook::CellValue(true));
+  EXPECT_EQ(value(3, 3), workbook::CellValue(std::string(9000, 'x')));
   std::string mixed;
   for (int i = 0; i < 5000; ++i) mixed += "\xC3\xA9";
   for (int i = 0; i < 5000; ++i) mixed += "\xE4\xB8\xAD";
-  EXPECT_EQ(value(3, 4), excel::CellValue(mixed));
+  EXPECT_EQ(value(3, 4), workbook::CellValue(mixed));
   struct F {
     int row, column;
     const char* text;
@@ -228,20 +230,20 @@ TEST_F(Interop, ReadsWhatXlwtWrites) {
     ASSERT_TRUE(formula) << f.text;
     EXPECT_EQ(formula->text, f.text);
   }
-  const excel::CellStyle& header = book->styles.Get(s.FindCell(1, 1)->style);
+  const workbook::CellStyle& header = book->styles.Get(s.FindCell(1, 1)->style);
   EXPECT_EQ(header.font.name, "Courier New");
   EXPECT_EQ(header.font.weight, 700);
   EXPECT_TRUE(header.font.italic);
   EXPECT_EQ(header.font.heightTwips, 280);
   EXPECT_EQ(header.font.colour, 10);  // xlwt's "red"
-  EXPECT_EQ(header.borders.left.line, excel::BorderLine::Thin);
-  EXPECT_EQ(header.borders.right.line, excel::BorderLine::Medium);
-  EXPECT_EQ(header.borders.top.line, excel::BorderLine::Dashed);
-  EXPECT_EQ(header.borders.bottom.line, excel::BorderLine::Double);
+  EXPECT_EQ(header.borders.left.line, workbook::BorderLine::Thin);
+  EXPECT_EQ(header.borders.right.line, workbook::BorderLine::Medium);
+  EXPECT_EQ(header.borders.top.line, workbook::BorderLine::Dashed);
+  EXPECT_EQ(header.borders.bottom.line, workbook::BorderLine::Double);
   EXPECT_EQ(header.fill.pattern, 1);
   EXPECT_EQ(header.fill.foreground, 42);  // light green
-  EXPECT_EQ(header.alignment.horizontal, excel::HorizontalAlign::Right);
-  EXPECT_EQ(header.alignment.vertical, excel::VerticalAlign::Centre);
+  EXPECT_EQ(header.alignment.horizontal, workbook::HorizontalAlign::Right);
+  EXPECT_EQ(header.alignment.vertical, workbook::VerticalAlign::Centre);
   EXPECT_TRUE(header.alignment.wrap);
   EXPECT_EQ(book->styles.Get(s.FindCell(2, 2)->style).numberFormat, "#,##0.00");
   EXPECT_EQ(book->styles.Get(s.FindCell(3, 2)->style).numberFormat, "yyyy-mm-dd");
@@ -249,7 +251,7 @@ TEST_F(Interop, ReadsWhatXlwtWrites) {
     ASSERT_TRUE(s.FindCell(6, c)) << "blank with a format in column " << c;
     EXPECT_EQ(s.FindCell(6, c)->style, s.FindCell(1, 1)->style);
   }
-  EXPECT_EQ(s.mergedAreas, (std::vector<excel::CellRange>{{7, 1, 8, 3}}));
+  EXPECT_EQ(s.mergedAreas, (std::vector<workbook::CellRange>{{7, 1, 8, 3}}));
   EXPECT_EQ(s.FindColumn(1)->width256, 6000);
   EXPECT_EQ(s.FindColumn(4)->width256, 1500);
   EXPECT_TRUE(s.FindColumn(6)->hidden);
@@ -262,7 +264,7 @@ TEST_F(Interop, ReadsWhatXlwtWrites) {
   EXPECT_EQ(s.window.frozenColumns, 1);
   EXPECT_EQ(s.window.zoomPercent, 75);
   EXPECT_FALSE(s.window.showGridlines);
-  const excel::PageSetup& p = s.pageSetup;
+  const workbook::PageSetup& p = s.pageSetup;
   EXPECT_TRUE(p.landscape);
   EXPECT_EQ(p.paperSize, 8);
   EXPECT_EQ(p.header, "&CReport");
@@ -279,18 +281,18 @@ TEST_F(Interop, ReadsWhatXlwtWrites) {
 }
 
 TEST_F(Interop, ReadsWhatLibreOfficeWrites) {
-  auto book = excel::LoadWorkbook(Path("lo.xls"));
+  auto book = xls::LoadWorkbook(Path("lo.xls"));
   ASSERT_EQ(book->SheetCount(), 2u);
-  const excel::Worksheet& s = book->Sheet(0);
+  const workbook::Worksheet& s = book->Sheet(0);
   EXPECT_EQ(s.name(), "Summary");
   EXPECT_EQ(book->Sheet(1).name(), "Data 2");
   auto cell = [&](int r, int c) { return s.FindCell(r, c); };
-  EXPECT_EQ(cell(2, 1)->value, excel::CellValue(std::string("Apples")));
-  EXPECT_EQ(cell(2, 2)->value, excel::CellValue(12.5));
-  EXPECT_EQ(cell(2, 3)->value, excel::CellValue(0.125));
+  EXPECT_EQ(cell(2, 1)->value, workbook::CellValue(std::string("Apples")));
+  EXPECT_EQ(cell(2, 2)->value, workbook::CellValue(12.5));
+  EXPECT_EQ(cell(2, 3)->value, workbook::CellValue(0.125));
   EXPECT_EQ(book->styles.Get(cell(2, 3)->style).numberFormat, "0.00%");
-  EXPECT_EQ(cell(2, 4)->value, excel::CellValue(true));
-  EXPECT_EQ(cell(3, 4)->value, excel::CellValue(45351.0));
+  EXPECT_EQ(cell(2, 4)->value, workbook::CellValue(true));
+  EXPECT_EQ(cell(3, 4)->value, workbook::CellValue(45351.0));
   struct F {
     int row, column;
     const char* text;
@@ -309,19 +311,19 @@ TEST_F(Interop, ReadsWhatLibreOfficeWrites) {
     EXPECT_EQ(formula->text, f.text);
   }
   EXPECT_EQ(std::get<Formula>(cell(4, 2)->value).cached, decltype(Formula::cached)(19.5));
-  const excel::CellStyle& header = book->styles.Get(cell(1, 1)->style);
+  const workbook::CellStyle& header = book->styles.Get(cell(1, 1)->style);
   EXPECT_EQ(header.font.weight, 700);
   EXPECT_EQ(header.font.heightTwips, 240);
   EXPECT_EQ(header.fill.pattern, 1);
   EXPECT_EQ(book->palette[header.fill.foreground - 8], 0xFFFF00u);
-  EXPECT_EQ(header.borders.bottom.line, excel::BorderLine::Thin);
-  EXPECT_EQ(header.alignment.horizontal, excel::HorizontalAlign::Centre);
-  EXPECT_EQ(s.mergedAreas, (std::vector<excel::CellRange>{{1, 2, 1, 3}}));
+  EXPECT_EQ(header.borders.bottom.line, workbook::BorderLine::Thin);
+  EXPECT_EQ(header.alignment.horizontal, workbook::HorizontalAlign::Centre);
+  EXPECT_EQ(s.mergedAreas, (std::vector<workbook::CellRange>{{1, 2, 1, 3}}));
   EXPECT_EQ(s.FindRow(1)->heightTwips, 720);
   EXPECT_EQ(s.FindColumn(1)->width256, 4355);
   EXPECT_EQ(s.rowBreaks, std::vector<int>{4});
   EXPECT_EQ(s.columnBreaks, std::vector<int>{4});
-  const excel::PageSetup& p = s.pageSetup;
+  const workbook::PageSetup& p = s.pageSetup;
   EXPECT_TRUE(p.landscape);
   EXPECT_EQ(p.paperSize, 8);  // A3
   EXPECT_EQ(p.scale, 80);
@@ -337,7 +339,7 @@ TEST_F(Interop, ReadsWhatLibreOfficeWrites) {
   EXPECT_NE(p.header.find("Monthly report"), std::string::npos) << p.header;
   EXPECT_EQ(p.footer.rfind("&R", 0), 0u) << p.footer;
   EXPECT_NE(p.footer.find("Page &P"), std::string::npos) << p.footer;
-  std::vector<excel::DefinedName> names = {
+  std::vector<workbook::DefinedName> names = {
       {"Print_Area", 0, "Summary!$A$1:$D$5", false, true},
       {"Print_Titles", 0, "Summary!$1:$1", false, true},
       {"Rate", -1, "'Data 2'!$A$2", false, false},
@@ -354,12 +356,12 @@ TEST_F(Interop, ReadsWhatLibreOfficeWrites) {
 
 TEST_F(Interop, RoundTripKeepsEverythingTheModelHolds) {
   auto sample = BuildSampleWorkbook();
-  auto ours = excel::LoadWorkbook(Path("ours.xls"));
+  auto ours = xls::LoadWorkbook(Path("ours.xls"));
   ExpectSameWorkbook(*sample, *ours);
   for (const char* name : {"lo", "xlwt"}) {
     SCOPED_TRACE(name);
-    auto first = excel::LoadWorkbook(Path(std::string(name) + ".xls"));
-    auto second = excel::LoadWorkbook(Path(std::string(name) + "_resaved.xls"));
+    auto first = xls::LoadWorkbook(Path(std::string(name) + ".xls"));
+    auto second = xls::LoadWorkbook(Path(std::string(name) + "_resaved.xls"));
     ExpectSameWorkbook(*first, *second);
   }
 }
@@ -370,14 +372,14 @@ TEST_F(Interop, LibreOfficeSeesTheSameAfterOurRoundTrip) {
 }
 
 TEST_F(Interop, XlrdReadsAFileLargeEnoughForDifatSectors) {
-  excel::Workbook book;
-  excel::Worksheet& sheet = book.AddSheet("Big");
+  workbook::Workbook book;
+  workbook::Worksheet& sheet = book.AddSheet("Big");
   // 2,000 distinct texts of 4,000 characters: an SST of 8 MB, past the 109 FAT sectors
   // the header holds.
   for (int r = 1; r <= 2000; ++r) sheet.SetValue(r, 1, std::to_string(r) + std::string(4000, 'a' + r % 26));
   sheet.SetValue(2001, 1, 3.5);
   std::string path = Path("big.xls");
-  excel::SaveWorkbook(book, path);
+  xls::SaveWorkbook(book, path);
   EXPECT_GT(std::filesystem::file_size(path), 7'200'000u);
   auto r = RunCommand(std::string(kPython) +
                " -c 'import sys, xlrd; s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0);"

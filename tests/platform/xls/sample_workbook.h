@@ -2,12 +2,12 @@
 // A workbook that uses every part of the model the codec writes.
 #include <memory>
 
-#include "platform/excel/model/workbook.h"
+#include "platform/workbook/workbook.h"
 
 namespace kq::xls::testing {
 
-inline std::unique_ptr<excel::Workbook> BuildSampleWorkbook() {
-  using namespace excel;
+inline std::unique_ptr<workbook::Workbook> BuildSampleWorkbook() {
+  using namespace workbook;
   auto book = std::make_unique<Workbook>();
   Worksheet& data = book->AddSheet("Data");
   Worksheet& other = book->AddSheet("Other sheet");

@@ -9,7 +9,7 @@ namespace kq::xls {
 namespace {
 
 TEST(StyleRecords, FontBytes) {
-  excel::Font f;
+  workbook::Font f;
   f.name = "Arial";
   f.heightTwips = 240;
   f.weight = 700;
@@ -28,23 +28,51 @@ TEST(StyleRecords, EachXfFieldRoundTripsInItsOwnBits) {
     const char* what;
     std::function<void(XfRecord&)> set;
   } cases[] = {
-      {"font and format", [](XfRecord& x) { x.font = 6; x.format = 164; }},
-      {"unlocked, hidden", [](XfRecord& x) { x.protection = {false, true}; }},
-      {"horizontal", [](XfRecord& x) { x.alignment.horizontal = excel::HorizontalAlign::Distributed; }},
-      {"vertical", [](XfRecord& x) { x.alignment.vertical = excel::VerticalAlign::Justify; }},
+      {"font and format",
+       [](XfRecord& x) {
+         x.font = 6;
+         x.format = 164;
+       }},
+      {"unlocked, hidden",
+       [](XfRecord& x) {
+         x.protection = {false, true};
+       }},
+      {"horizontal",
+       [](XfRecord& x) { x.alignment.horizontal = workbook::HorizontalAlign::Distributed; }},
+      {"vertical", [](XfRecord& x) { x.alignment.vertical = workbook::VerticalAlign::Justify; }},
       {"wrap", [](XfRecord& x) { x.alignment.wrap = true; }},
       {"rotation", [](XfRecord& x) { x.alignment.rotation = 255; }},
-      {"indent and shrink", [](XfRecord& x) { x.alignment.indent = 15; x.alignment.shrinkToFit = true; }},
-      {"left", [](XfRecord& x) { x.borders.left = {excel::BorderLine::Thick, 10}; }},
-      {"right", [](XfRecord& x) { x.borders.right = {excel::BorderLine::SlantedDashDot, 63}; }},
-      {"top", [](XfRecord& x) { x.borders.top = {excel::BorderLine::Hair, 12}; }},
-      {"bottom", [](XfRecord& x) { x.borders.bottom = {excel::BorderLine::Double, 127}; }},
-      {"diagonal", [](XfRecord& x) {
-         x.borders.diagonal = {excel::BorderLine::Dotted, 20};
+      {"indent and shrink",
+       [](XfRecord& x) {
+         x.alignment.indent = 15;
+         x.alignment.shrinkToFit = true;
+       }},
+      {"left",
+       [](XfRecord& x) {
+         x.borders.left = {workbook::BorderLine::Thick, 10};
+       }},
+      {"right",
+       [](XfRecord& x) {
+         x.borders.right = {workbook::BorderLine::SlantedDashDot, 63};
+       }},
+      {"top",
+       [](XfRecord& x) {
+         x.borders.top = {workbook::BorderLine::Hair, 12};
+       }},
+      {"bottom",
+       [](XfRecord& x) {
+         x.borders.bottom = {workbook::BorderLine::Double, 127};
+       }},
+      {"diagonal",
+       [](XfRecord& x) {
+         x.borders.diagonal = {workbook::BorderLine::Dotted, 20};
          x.borders.diagonalDown = true;
          x.borders.diagonalUp = true;
        }},
-      {"fill", [](XfRecord& x) { x.fill = {18, 13, 9}; }},
+      {"fill",
+       [](XfRecord& x) {
+         x.fill = {18, 13, 9};
+       }},
   };
   for (const Case& c : cases) {
     XfRecord x;

@@ -6,8 +6,8 @@
 #include <map>
 
 #include "platform/basic/runtime_error.h"
-#include "platform/excel/model/codec.h"
 #include "platform/xls/byte_order.h"
+#include "platform/xls/codec.h"
 #include "platform/xls/compound_file_reader.h"
 #include "platform/xls/compound_file_writer.h"
 #include "platform/xls/record_ids.h"
@@ -22,7 +22,7 @@
 namespace kq::xls {
 namespace {
 
-using excel::Formula;
+using workbook::Formula;
 
 std::vector<uint8_t> Record(uint16_t type, std::vector<uint8_t> data) {
   std::vector<uint8_t> out;
@@ -63,7 +63,7 @@ std::string LoadError(const std::vector<uint8_t>& file) {
 }
 
 std::vector<uint8_t> OneSheetFile() {
-  excel::Workbook book;
+  workbook::Workbook book;
   book.AddSheet("S").SetValue(1, 1, 1.0);
   return WriteWorkbook(book);
 }
@@ -72,7 +72,7 @@ TEST(LoadWorkbook, MissingFileIsError53AndNonWorkbooksAre1004) {
   auto dir = testing::TempFolder("load");
   std::string missing = (dir / "nope.xls").string();
   try {
-    excel::LoadWorkbook(missing);
+    xls::LoadWorkbook(missing);
     FAIL();
   } catch (const RuntimeError& e) {
     EXPECT_EQ(e.number(), 53);
@@ -81,7 +81,7 @@ TEST(LoadWorkbook, MissingFileIsError53AndNonWorkbooksAre1004) {
   std::string text = (dir / "text.xls").string();
   std::ofstream(text) << "Name,Value\nA,1\n";
   try {
-    excel::LoadWorkbook(text);
+    xls::LoadWorkbook(text);
     FAIL();
   } catch (const RuntimeError& e) {
     EXPECT_EQ(e.number(), 1004);
@@ -144,7 +144,7 @@ TEST(ReadWorkbook, ListsWhatTheModelDoesNotHoldAndDoesNotWriteItBack) {
       "sheet \"S\": charts",          "sheet \"S\": sheet protection",
   };
   EXPECT_EQ(book->droppedOnOpen, expected);
-  EXPECT_EQ(book->Sheet(0).FindCell(1, 1)->value, excel::CellValue(1.0));
+  EXPECT_EQ(book->Sheet(0).FindCell(1, 1)->value, workbook::CellValue(1.0));
   auto again = ReadWorkbook(WriteWorkbook(*book));
   EXPECT_TRUE(again->droppedOnOpen.empty());
 }
@@ -167,17 +167,20 @@ TEST(ReadWorkbook, EveryKindOfCellRecord) {
   add(rec::kBoolErr, {3, 0, 2, 0, 15, 0, 0x63, 1});                               // C4 unknown code
   add(rec::kMulBlank, {4, 0, 1, 0, 0, 0, 0, 0, 2, 0});                            // B5:C5, XF 0
   auto book = ReadWorkbook(WithStream(InsertAt(stream, LastEof(stream), cells)));
-  const excel::Worksheet& s = book->Sheet(0);
-  auto value = [&](int r, int c) { return s.FindCell(r, c) ? s.FindCell(r, c)->value : excel::CellValue{}; };
-  EXPECT_EQ(value(2, 1), excel::CellValue(5.0));
-  EXPECT_EQ(value(2, 2), excel::CellValue(0.01));
-  EXPECT_EQ(value(2, 3), excel::CellValue(-0.07));
-  EXPECT_EQ(value(3, 1), excel::CellValue(-2.5));
-  EXPECT_EQ(value(3, 2), excel::CellValue(std::string("\xE4\xB8\xAD" "A")));
-  EXPECT_EQ(value(3, 3), excel::CellValue(std::string("ok")));
-  EXPECT_EQ(value(4, 1), excel::CellValue(excel::CellError::NA));
-  EXPECT_EQ(value(4, 2), excel::CellValue(false));
-  EXPECT_EQ(value(4, 3), excel::CellValue(excel::CellError::NA));
+  const workbook::Worksheet& s = book->Sheet(0);
+  auto value = [&](int r, int c) {
+    return s.FindCell(r, c) ? s.FindCell(r, c)->value : workbook::CellValue{};
+  };
+  EXPECT_EQ(value(2, 1), workbook::CellValue(5.0));
+  EXPECT_EQ(value(2, 2), workbook::CellValue(0.01));
+  EXPECT_EQ(value(2, 3), workbook::CellValue(-0.07));
+  EXPECT_EQ(value(3, 1), workbook::CellValue(-2.5));
+  EXPECT_EQ(value(3, 2), workbook::CellValue(std::string("\xE4\xB8\xAD"
+                                                         "A")));
+  EXPECT_EQ(value(3, 3), workbook::CellValue(std::string("ok")));
+  EXPECT_EQ(value(4, 1), workbook::CellValue(workbook::CellError::NA));
+  EXPECT_EQ(value(4, 2), workbook::CellValue(false));
+  EXPECT_EQ(value(4, 3), workbook::CellValue(workbook::CellError::NA));
   // Blanks in the default format hold nothing the model keeps.
   EXPECT_EQ(s.FindCell(5, 2), nullptr);
   EXPECT_EQ(s.FindCell(5, 3), nullptr);
@@ -202,10 +205,10 @@ TEST(ReadWorkbook, AStringRecordBelongsOnlyToTheFormulaJustBeforeIt) {
   add(rec::kNumber, {1, 0, 2, 0, 15, 0, 0, 0, 0, 0, 0, 0, 0x04, 0x40});  // C2 2.5
   add(rec::kString, {5, 0, 0, 's', 't', 'r', 'a', 'y'});
   auto book = ReadWorkbook(WithStream(InsertAt(stream, LastEof(stream), cells)));
-  const excel::Worksheet& s = book->Sheet(0);
-  EXPECT_EQ(s.FindCell(2, 1)->value, excel::CellValue(Formula{"=1", std::string("yes")}));
-  EXPECT_EQ(s.FindCell(2, 2)->value, excel::CellValue(Formula{"=1", std::string()}));
-  EXPECT_EQ(s.FindCell(2, 3)->value, excel::CellValue(2.5));
+  const workbook::Worksheet& s = book->Sheet(0);
+  EXPECT_EQ(s.FindCell(2, 1)->value, workbook::CellValue(Formula{"=1", std::string("yes")}));
+  EXPECT_EQ(s.FindCell(2, 2)->value, workbook::CellValue(Formula{"=1", std::string()}));
+  EXPECT_EQ(s.FindCell(2, 3)->value, workbook::CellValue(2.5));
 }
 
 std::vector<uint8_t> NestedFormulaRecord(size_t parens) {
@@ -234,7 +237,7 @@ TEST(ReadWorkbook, DeeplyNestedFormulasAreReadOrKeptAsValuesAndRefusedOnSave) {
   }
   // 30,000 levels: longer than any formula Excel writes; the cell keeps its result.
   book = ReadWorkbook(WithStream(InsertAt(stream, LastEof(stream), NestedFormulaRecord(30000))));
-  EXPECT_EQ(book->Sheet(0).FindCell(2, 1)->value, excel::CellValue(1.0));
+  EXPECT_EQ(book->Sheet(0).FindCell(2, 1)->value, workbook::CellValue(1.0));
   ASSERT_EQ(book->droppedOnOpen.size(), 1u);
   EXPECT_NE(book->droppedOnOpen[0].find("formula in A2 kept as its value"), std::string::npos);
 }
@@ -294,19 +297,19 @@ TEST(ReadWorkbook, SharedAndArrayFormulas) {
   cells.insert(cells.end(), a.begin(), a.end());
   formulaCell(1, 3, 8, 0, 3);
   auto book = ReadWorkbook(WithStream(InsertAt(stream, LastEof(stream), cells)));
-  const excel::Worksheet& sheet = book->Sheet(0);
-  EXPECT_EQ(sheet.FindCell(1, 2)->value, excel::CellValue(Formula{"=A1*2", 2.0}));
-  EXPECT_EQ(sheet.FindCell(2, 2)->value, excel::CellValue(Formula{"=A2*2", 4.0}));
-  EXPECT_EQ(sheet.FindCell(1, 4)->value, excel::CellValue(7.0));
-  EXPECT_EQ(sheet.FindCell(2, 4)->value, excel::CellValue(8.0));
+  const workbook::Worksheet& sheet = book->Sheet(0);
+  EXPECT_EQ(sheet.FindCell(1, 2)->value, workbook::CellValue(Formula{"=A1*2", 2.0}));
+  EXPECT_EQ(sheet.FindCell(2, 2)->value, workbook::CellValue(Formula{"=A2*2", 4.0}));
+  EXPECT_EQ(sheet.FindCell(1, 4)->value, workbook::CellValue(7.0));
+  EXPECT_EQ(sheet.FindCell(2, 4)->value, workbook::CellValue(8.0));
   EXPECT_EQ(book->droppedOnOpen, std::vector<std::string>{"sheet \"S\": array formulas (kept as their values)"});
 }
 
 TEST(WriteWorkbook, CachedResultsOfEveryKindReadBack) {
-  excel::Workbook book;
-  excel::Worksheet& s = book.AddSheet("S");
+  workbook::Workbook book;
+  workbook::Worksheet& s = book.AddSheet("S");
   std::vector<decltype(Formula::cached)> results = {1.5, std::string("text"), std::string(""), true,
-                                                    excel::CellError::NA};
+                                                    workbook::CellError::NA};
   for (size_t i = 0; i < results.size(); ++i)
     s.SetValue(int(i) + 1, 1, Formula{"=1", results[i]});
   auto back = ReadWorkbook(WriteWorkbook(book));
@@ -322,7 +325,7 @@ TEST(WriteWorkbook, KeepsSummaryStreamsAndMoreThanOneRecordOfMergedAreas) {
   book->firstVisibleTab = 1;
   book->palette[10] = 0x123456;
   book->AddSheet("Hidden").hidden = true;
-  excel::Worksheet& s = book->Sheet(1);
+  workbook::Worksheet& s = book->Sheet(1);
   for (int i = 0; i < 2100; ++i) s.mergedAreas.push_back({i * 2 + 1, 5, i * 2 + 2, 6});
   for (int r = 2; r <= 1027; ++r) s.rowBreaks.push_back(r);  // the most one record holds
   s.MutableColumn(256).width256 = 1000;
@@ -369,7 +372,7 @@ TEST(SaveWorkbook, WhatCannotBeWrittenRaises1004AndLeavesTheFileAsItWas) {
   std::ofstream(path) << "previous";
   struct Case {
     const char* what;
-    std::function<void(excel::Workbook&)> change;
+    std::function<void(workbook::Workbook&)> change;
     const char* message;
   } cases[] = {
       {"formula", [](auto& b) { b.Sheet(0).SetValue(3, 2, Formula{"=IFERROR(A1,0)", {}}); },
@@ -394,7 +397,7 @@ TEST(SaveWorkbook, WhatCannotBeWrittenRaises1004AndLeavesTheFileAsItWas) {
     auto book = testing::BuildSampleWorkbook();
     c.change(*book);
     try {
-      excel::SaveWorkbook(*book, path);
+      xls::SaveWorkbook(*book, path);
       ADD_FAILURE() << c.what << " was saved";
     } catch (const RuntimeError& e) {
       EXPECT_EQ(e.number(), 1004) << c.what;
@@ -404,12 +407,12 @@ TEST(SaveWorkbook, WhatCannotBeWrittenRaises1004AndLeavesTheFileAsItWas) {
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(content, "previous") << c.what;
   }
-  excel::SaveWorkbook(*testing::BuildSampleWorkbook(), path);
+  xls::SaveWorkbook(*testing::BuildSampleWorkbook(), path);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1)
       << "only the saved file, no temporary left";
-  EXPECT_NO_THROW(excel::LoadWorkbook(path));
+  EXPECT_NO_THROW(xls::LoadWorkbook(path));
   try {
-    excel::SaveWorkbook(*testing::BuildSampleWorkbook(), (dir / "missing" / "x.xls").string());
+    xls::SaveWorkbook(*testing::BuildSampleWorkbook(), (dir / "missing" / "x.xls").string());
     ADD_FAILURE();
   } catch (const RuntimeError& e) {
     EXPECT_EQ(e.number(), 76) << e.description();

@@ -2,14 +2,14 @@
 // Compares two workbooks part by part, styles by their content, so a failure names the part.
 #include <gtest/gtest.h>
 
-#include "platform/excel/model/workbook.h"
+#include "platform/workbook/workbook.h"
 
 namespace kq::xls::testing {
 
-inline void ExpectSameCellValue(const excel::CellValue& a, const excel::CellValue& b,
+inline void ExpectSameCellValue(const workbook::CellValue& a, const workbook::CellValue& b,
                                 const std::string& where) {
-  const auto* fa = std::get_if<excel::Formula>(&a);
-  const auto* fb = std::get_if<excel::Formula>(&b);
+  const auto* fa = std::get_if<workbook::Formula>(&a);
+  const auto* fb = std::get_if<workbook::Formula>(&b);
   if (fa && fb) {
     EXPECT_EQ(fa->text, fb->text) << where;
     // A formula written without a result reads back with the placeholder result.
@@ -21,7 +21,7 @@ inline void ExpectSameCellValue(const excel::CellValue& a, const excel::CellValu
   EXPECT_EQ(a, b) << where;
 }
 
-inline void ExpectSameWorkbook(const excel::Workbook& a, const excel::Workbook& b) {
+inline void ExpectSameWorkbook(const workbook::Workbook& a, const workbook::Workbook& b) {
   ASSERT_EQ(a.SheetCount(), b.SheetCount());
   EXPECT_EQ(a.names, b.names);
   EXPECT_EQ(a.activeSheet, b.activeSheet);
@@ -30,15 +30,15 @@ inline void ExpectSameWorkbook(const excel::Workbook& a, const excel::Workbook& 
   EXPECT_EQ(a.palette, b.palette);
   EXPECT_EQ(a.keptStreams, b.keptStreams);
   for (size_t s = 0; s < a.SheetCount(); ++s) {
-    const excel::Worksheet& x = a.Sheet(s);
-    const excel::Worksheet& y = b.Sheet(s);
+    const workbook::Worksheet& x = a.Sheet(s);
+    const workbook::Worksheet& y = b.Sheet(s);
     const std::string sheet = x.name();
     EXPECT_EQ(x.name(), y.name());
     EXPECT_EQ(x.hidden, y.hidden) << sheet;
     EXPECT_EQ(x.CellCount(), y.CellCount()) << sheet;
-    x.ForEachCell([&](int row, int column, const excel::Cell& cell) {
+    x.ForEachCell([&](int row, int column, const workbook::Cell& cell) {
       std::string where = sheet + " R" + std::to_string(row) + "C" + std::to_string(column);
-      const excel::Cell* other = y.FindCell(row, column);
+      const workbook::Cell* other = y.FindCell(row, column);
       if (!other) {
         ADD_FAILURE() << where << " is missing";
         return;
@@ -46,20 +46,21 @@ inline void ExpectSameWorkbook(const excel::Workbook& a, const excel::Workbook& 
       ExpectSameCellValue(cell.value, other->value, where);
       EXPECT_EQ(a.styles.Get(cell.style), b.styles.Get(other->style)) << where;
     });
-    auto rowsOf = [](const excel::Workbook& book, const excel::Worksheet& w) {
-      std::vector<std::tuple<int, uint16_t, bool, bool, std::optional<excel::CellStyle>>> rows;
-      w.ForEachRow([&](int r, const excel::RowInfo& i) {
-        std::optional<excel::CellStyle> style;
+    auto rowsOf = [](const workbook::Workbook& book, const workbook::Worksheet& w) {
+      std::vector<std::tuple<int, uint16_t, bool, bool, std::optional<workbook::CellStyle>>> rows;
+      w.ForEachRow([&](int r, const workbook::RowInfo& i) {
+        std::optional<workbook::CellStyle> style;
         if (i.style) style = book.styles.Get(*i.style);
         rows.emplace_back(r, i.customHeight ? i.heightTwips : 0, i.customHeight, i.hidden, style);
       });
       return rows;
     };
     EXPECT_EQ(rowsOf(a, x), rowsOf(b, y)) << sheet;
-    auto columnsOf = [](const excel::Workbook& book, const excel::Worksheet& w) {
-      std::vector<std::tuple<int, uint16_t, bool, bool, std::optional<excel::CellStyle>>> columns;
-      w.ForEachColumn([&](int c, const excel::ColumnInfo& i) {
-        std::optional<excel::CellStyle> style;
+    auto columnsOf = [](const workbook::Workbook& book, const workbook::Worksheet& w) {
+      std::vector<std::tuple<int, uint16_t, bool, bool, std::optional<workbook::CellStyle>>>
+          columns;
+      w.ForEachColumn([&](int c, const workbook::ColumnInfo& i) {
+        std::optional<workbook::CellStyle> style;
         if (i.style) style = book.styles.Get(*i.style);
         columns.emplace_back(c, i.width256, i.customWidth, i.hidden, style);
       });
@@ -72,7 +73,7 @@ inline void ExpectSameWorkbook(const excel::Workbook& a, const excel::Workbook& 
     EXPECT_EQ(x.rowBreaks, y.rowBreaks) << sheet;
     EXPECT_EQ(x.columnBreaks, y.columnBreaks) << sheet;
     EXPECT_EQ(x.pageSetup, y.pageSetup) << sheet;
-    excel::SheetWindow wx = x.window, wy = y.window;
+    workbook::SheetWindow wx = x.window, wy = y.window;
     // The active sheet is always written as selected.
     if (int(s) == a.activeSheet) wx.selected = wy.selected = true;
     EXPECT_EQ(wx, wy) << sheet;

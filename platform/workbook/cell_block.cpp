@@ -1,0 +1,122 @@
+#include "platform/workbook/cell_block.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "platform/basic/runtime_error.h"
+#include "platform/workbook/formula_lexer.h"
+#include "platform/workbook/reference_edit.h"
+
+namespace kq::workbook {
+namespace {
+
+bool Overlaps(const CellRange& a, const CellRange& b) {
+  return a.firstRow <= b.lastRow && b.firstRow <= a.lastRow && a.firstColumn <= b.lastColumn &&
+         b.firstColumn <= a.lastColumn;
+}
+
+bool Inside(const CellRange& inner, const CellRange& outer) {
+  return inner.firstRow >= outer.firstRow && inner.lastRow <= outer.lastRow &&
+         inner.firstColumn >= outer.firstColumn && inner.lastColumn <= outer.lastColumn;
+}
+
+}  // namespace
+
+CellBlock CopyBlock(const Worksheet& sheet, const CellRange& range) {
+  CellBlock block;
+  block.source = range;
+  size_t count = 0;
+  for (int r = range.firstRow; r <= range.lastRow; ++r)
+    count += sheet.CellCountInRow(r, range.firstColumn, range.lastColumn);
+  block.cells.reserve(count);
+  for (int r = range.firstRow; r <= range.lastRow; ++r) {
+    sheet.ForEachCellInRow(r, [&](int c, const Cell& cell) {
+      if (c >= range.firstColumn && c <= range.lastColumn)
+        block.cells.push_back({r - range.firstRow, c - range.firstColumn, cell});
+    });
+  }
+  block.merged = MergedInside(sheet, range);
+  if (block.wholeRows()) {
+    block.rowInfo.resize(range.rows());
+    for (int r = range.firstRow; r <= range.lastRow; ++r)
+      if (const RowInfo* info = sheet.FindRow(r)) block.rowInfo[r - range.firstRow] = *info;
+  }
+  return block;
+}
+
+std::vector<CellRange> MergedInside(const Worksheet& sheet, const CellRange& range) {
+  std::vector<CellRange> merged;
+  for (const CellRange& m : sheet.mergedAreas)
+    if (Inside(m, range))
+      merged.push_back({m.firstRow - range.firstRow, m.firstColumn - range.firstColumn,
+                        m.lastRow - range.firstRow, m.lastColumn - range.firstColumn});
+  return merged;
+}
+
+void PasteBlock(const CellBlock& block, const StyleTable& sourceStyles, Workbook& book,
+                Worksheet& target, int row, int column, bool withRowInfo) {
+  CellRange dest{row, column, row + block.rows() - 1, column + block.columns() - 1};
+  if (row < 1 || column < 1 || dest.lastRow > kMaxRows || dest.lastColumn > kMaxColumns)
+    throw RuntimeError(ErrorNumber::kApplication,
+                       "Cannot paste " + std::to_string(block.rows()) + " x " +
+                           std::to_string(block.columns()) + " cells at " +
+                           ColumnName(std::clamp(column, 1, kMaxColumns)) + std::to_string(row) +
+                           ": the area would reach past the sheet's last row or column.");
+  const bool sameStyles = &sourceStyles == &book.styles;
+  std::unordered_map<StyleId, StyleId> styleMap;
+  auto mapStyle = [&](StyleId id) {
+    if (sameStyles || id == 0) return id;
+    auto [it, fresh] = styleMap.try_emplace(id, 0);
+    if (fresh) it->second = book.styles.Intern(sourceStyles.Get(id));
+    return it->second;
+  };
+
+  for (int r = dest.firstRow; r <= dest.lastRow; ++r) {
+    std::vector<int> columns;
+    target.ForEachCellInRow(r, [&](int c, const Cell&) {
+      if (c >= dest.firstColumn && c <= dest.lastColumn) columns.push_back(c);
+    });
+    for (int c : columns) target.ClearCell(r, c);
+  }
+  std::erase_if(target.mergedAreas, [&](const CellRange& m) { return Overlaps(m, dest); });
+
+  const int dr = row - block.source.firstRow, dc = column - block.source.firstColumn;
+  std::vector<std::pair<int, Cell>> line;
+  for (size_t i = 0; i < block.cells.size();) {
+    const int blockRow = block.cells[i].row;
+    size_t end = i;
+    while (end < block.cells.size() && block.cells[end].row == blockRow) ++end;
+    line.clear();
+    line.reserve(end - i);
+    for (; i < end; ++i) {
+      const CellBlock::Entry& e = block.cells[i];
+      Cell cell{e.cell.value, mapStyle(e.cell.style)};
+      if (Formula* f = std::get_if<Formula>(&cell.value)) {
+        try {
+          if (auto moved = OffsetFormula(f->text, dr, dc)) {
+            f->text = std::move(*moved);
+            f->cached = std::monostate{};
+          }
+        } catch (const RuntimeError&) {
+          // A formula the lexer cannot read is pasted as written.
+        }
+      }
+      line.emplace_back(column + e.column, std::move(cell));
+    }
+    target.SetCellsInRow(row + blockRow, line);
+  }
+  for (const CellRange& m : block.merged)
+    target.mergedAreas.push_back(
+        {row + m.firstRow, column + m.firstColumn, row + m.lastRow, column + m.lastColumn});
+  if (withRowInfo && block.wholeRows()) {
+    for (int r = 0; r < block.rows(); ++r) {
+      if (const auto& info = block.rowInfo[r]) {
+        RowInfo copy = *info;
+        if (copy.style) copy.style = mapStyle(*copy.style);
+        target.MutableRow(row + r) = copy;
+      }
+    }
+  }
+}
+
+}  // namespace kq::workbook

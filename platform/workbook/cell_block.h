@@ -1,0 +1,43 @@
+#pragma once
+#include <optional>
+#include <vector>
+
+#include "platform/basic/api.h"
+#include "platform/workbook/cell_range.h"
+#include "platform/workbook/workbook.h"
+
+namespace kq::workbook {
+
+// A rectangle of cells lifted out of a sheet, as a copy holds it: values, formulas as
+// written at the source, styles of the source workbook, the merged areas that lie wholly
+// inside it and, for whole rows, the rows' own properties.
+struct CellBlock {
+  struct Entry {
+    int row;     // from the block's top, 0-based
+    int column;  // from the block's left, 0-based
+    Cell cell;
+  };
+  CellRange source;
+  std::vector<Entry> cells;                     // in row, then column order
+  std::vector<CellRange> merged;                // 0-based offsets within the block
+  std::vector<std::optional<RowInfo>> rowInfo;  // one per row when the block is whole rows
+
+  int rows() const { return source.rows(); }
+  int columns() const { return source.columns(); }
+  bool wholeRows() const { return source.firstColumn == 1 && source.lastColumn == kMaxColumns; }
+};
+
+KQ_API CellBlock CopyBlock(const Worksheet& sheet, const CellRange& range);
+// The sheet's merged areas that lie wholly inside `range`, as offsets within it.
+KQ_API std::vector<CellRange> MergedInside(const Worksheet& sheet, const CellRange& range);
+
+// Pastes `block` with its top-left cell at (row, column) of `target`, a sheet of `book`:
+// the target rectangle is cleared of cells and merged areas first, formulas move their
+// relative references by the distance from the source, styles are taken over from
+// `sourceStyles` (the source workbook's), merged areas come along. With `withRowInfo`, the
+// properties of whole rows (heights, formats) come along too. Raises 1004 when the block
+// would reach past the sheet's last row or column; nothing is changed then.
+KQ_API void PasteBlock(const CellBlock& block, const StyleTable& sourceStyles, Workbook& book,
+                       Worksheet& target, int row, int column, bool withRowInfo);
+
+}  // namespace kq::workbook

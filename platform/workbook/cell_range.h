@@ -1,0 +1,25 @@
+#pragma once
+#include <cstdint>
+
+namespace kq::workbook {
+
+// Rows 1..65536 and columns 1..256 (A..IV), the limits of the .xls format.
+inline constexpr int kMaxRows = 65536;
+inline constexpr int kMaxColumns = 256;
+
+// A rectangle of cells, 1-based and inclusive.
+struct CellRange {
+  int firstRow = 1;
+  int firstColumn = 1;
+  int lastRow = 1;
+  int lastColumn = 1;
+
+  int rows() const { return lastRow - firstRow + 1; }
+  int columns() const { return lastColumn - firstColumn + 1; }
+  bool Contains(int row, int column) const {
+    return row >= firstRow && row <= lastRow && column >= firstColumn && column <= lastColumn;
+  }
+  bool operator==(const CellRange&) const = default;
+};
+
+}  // namespace kq::workbook

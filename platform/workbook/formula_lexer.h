@@ -1,0 +1,67 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/basic/api.h"
+
+namespace kq::workbook {
+
+// One end of a reference. Row and column are 1-based; 0 marks the part a whole-row
+// ("$1:$3") or whole-column ("A:C") reference leaves out.
+struct RefPoint {
+  int row = 0;
+  int column = 0;
+  bool absRow = false;
+  bool absColumn = false;
+  bool operator==(const RefPoint&) const = default;
+};
+
+// A cell, area, whole-row or whole-column reference, optionally sheet-qualified
+// ("Sheet1!A1", "'My sheet'!$A$1:$B$2"). `deleted` marks a reference that became #REF!.
+struct Reference {
+  std::optional<std::string> sheet;  // unquoted sheet name
+  RefPoint first;
+  std::optional<RefPoint> last;  // present for areas, row and column ranges
+  bool deleted = false;
+  bool operator==(const Reference&) const = default;
+};
+
+enum class FormulaTokenKind {
+  Number,     // 12, 1.5, 1E3
+  String,     // "text" (text holds the unquoted value)
+  Boolean,    // TRUE, FALSE
+  Error,      // #REF!, #N/A, ...
+  Reference,  // see `ref`
+  Function,   // a name directly followed by "(": text is the name, upper-cased
+  Name,       // a defined name
+  Operator,   // + - * / ^ & = <> < > <= >= % and the range and union operators
+  OpenParen,
+  CloseParen,
+  Separator,  // the argument separator ","
+  Space,      // white space, kept so that a formula reads back as written
+};
+
+struct FormulaToken {
+  FormulaTokenKind kind;
+  std::string text;  // the token as written (for String, the value without quotes)
+  Reference ref;     // for Reference tokens
+  bool operator==(const FormulaToken&) const = default;
+};
+
+// Splits a formula (with or without its leading "=") into tokens. Throws RuntimeError 1004
+// naming the formula and the position of a character that starts no token.
+KQ_API std::vector<FormulaToken> TokenizeFormula(std::string_view formula);
+
+// Writes tokens back as formula text (without "="); references in A1 style with their "$".
+KQ_API std::string FormatFormula(const std::vector<FormulaToken>& tokens);
+
+// A reference as text: "A1", "$A$1:$B$2", "$1:$3", "Sheet1!A1", "'My sheet'!A1", "#REF!".
+KQ_API std::string FormatReference(const Reference& ref);
+
+// Column letters: 1 -> "A", 256 -> "IV"; and back (0 when not a column of A..IV).
+KQ_API std::string ColumnName(int column);
+KQ_API int ColumnNumber(std::string_view letters);
+
+}  // namespace kq::workbook

@@ -1,0 +1,48 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/basic/api.h"
+#include "platform/workbook/formula_lexer.h"
+
+namespace kq::workbook {
+
+// Which references an edit applies to: those naming `sheet` (ignoring letter case), and,
+// when `unqualifiedMatches`, those without a sheet name.
+struct ReferenceScope {
+  std::string sheet;
+  bool unqualifiedMatches = false;
+  bool Matches(const Reference& ref) const;
+};
+
+// Rows `row`..`row + count - 1` inserted: references at or below `row` move down; areas
+// that span `row` grow. References pushed past the last row become #REF!, area ends stop
+// at the last row.
+KQ_API void InsertRowsInReference(Reference& ref, int row, int count);
+// Rows `row`..`row + count - 1` deleted: references to them become #REF!, areas shrink,
+// references below move up.
+KQ_API void DeleteRowsInReference(Reference& ref, int row, int count);
+// A copy moved by (rows, columns): relative parts move, absolute parts stay; a part moved
+// off the sheet makes the reference #REF!.
+KQ_API void OffsetReference(Reference& ref, int rows, int columns);
+
+// The same edits applied to each matching reference of a formula (with or without "=",
+// kept as given). nullopt when nothing changed.
+KQ_API std::optional<std::string> InsertRowsInFormula(std::string_view formula,
+                                                      const ReferenceScope& scope, int row,
+                                                      int count);
+KQ_API std::optional<std::string> DeleteRowsInFormula(std::string_view formula,
+                                                      const ReferenceScope& scope, int row,
+                                                      int count);
+// Moves the relative references of every unqualified or qualified reference.
+KQ_API std::optional<std::string> OffsetFormula(std::string_view formula, int rows, int columns);
+// Sheet-qualified references to `from` (ignoring case) are renamed to `to`.
+KQ_API std::optional<std::string> RenameSheetInFormula(std::string_view formula,
+                                                       const std::string& from,
+                                                       const std::string& to);
+
+// Letter case folded for ASCII, as sheet names compare.
+KQ_API bool SameSheetName(std::string_view a, std::string_view b);
+
+}  // namespace kq::workbook

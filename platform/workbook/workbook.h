@@ -1,0 +1,64 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/basic/api.h"
+#include "platform/workbook/defined_name.h"
+#include "platform/workbook/style_table.h"
+#include "platform/workbook/worksheet.h"
+
+namespace kq::workbook {
+
+// A stream of the compound file that the model does not interpret but keeps, such as the
+// summary-information streams.
+struct KeptStream {
+  std::string name;
+  std::vector<uint8_t> bytes;
+  bool operator==(const KeptStream&) const = default;
+};
+
+// The in-memory workbook: what a .xls file holds that the reports use.
+class KQ_API Workbook {
+ public:
+  Workbook();
+  ~Workbook();
+  Workbook(const Workbook&) = delete;
+  Workbook& operator=(const Workbook&) = delete;
+
+  // Sheets in tab order.
+  size_t SheetCount() const { return sheets_.size(); }
+  Worksheet& Sheet(size_t index) { return *sheets_.at(index); }
+  const Worksheet& Sheet(size_t index) const { return *sheets_.at(index); }
+  // Index of the sheet with this name, ignoring letter case; -1 when none.
+  int FindSheet(const std::string& name) const;
+  Worksheet& AddSheet(std::string name);  // at the end
+  Worksheet& InsertSheet(size_t index, std::unique_ptr<Worksheet> sheet);
+  void RemoveSheet(size_t index);
+
+  // Whole-row edits with Excel's meaning across the workbook: the sheet's cells move, and
+  // every formula and defined name in every sheet that refers to moved rows follows them;
+  // references to deleted rows become #REF!.
+  void InsertRows(size_t sheet, int row, int count);
+  void DeleteRows(size_t sheet, int row, int count);
+
+  StyleTable styles;
+  std::vector<DefinedName> names;
+  int activeSheet = 0;
+  int firstVisibleTab = 0;
+  bool date1904 = false;
+  uint16_t codePage = 1200;
+  // Colours 8..63 of the palette as 0xRRGGBB; starts as Excel's default palette.
+  std::array<uint32_t, 56> palette;
+  std::vector<KeptStream> keptStreams;
+  // What a file held that the model does not (drawings, comments, ...), one line each;
+  // filled when the workbook is read and not written back.
+  std::vector<std::string> droppedOnOpen;
+
+ private:
+  std::vector<std::unique_ptr<Worksheet>> sheets_;
+};
+
+}  // namespace kq::workbook

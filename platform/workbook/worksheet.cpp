@@ -1,0 +1,713 @@
+#include "platform/workbook/worksheet.h"
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <deque>
+#include <memory_resource>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "platform/basic/runtime_error.h"
+#include "platform/workbook/cell_arena.h"
+#include "platform/workbook/formula_reach.h"
+
+namespace kq::workbook {
+namespace {
+
+// A stored cell in 16 bytes: numbers, booleans, errors and formatted blanks in place,
+// texts and formulas by index into the sheet's pools. A million cells of a report take
+// tens of megabytes, not hundreds.
+enum class Kind : uint8_t { Blank, Number, Boolean, Error, Text, Formula };
+struct Slot {
+  uint16_t column;
+  Kind kind;
+  StyleId style;
+  union {
+    double number;
+    bool boolean;
+    CellError error;
+    uint32_t index;  // into the text or formula pool
+  };
+};
+static_assert(sizeof(Slot) == 16);
+
+struct FormulaEntry {
+  Formula formula;
+  int reach;  // FormulaReach of the text
+};
+
+// Values held out of line; freed places are reused. A deque, so that growing never moves
+// the values already held.
+template <class T>
+struct Pool {
+  std::deque<T> items;
+  std::vector<uint32_t> free;
+
+  uint32_t Add(T item) {
+    if (!free.empty()) {
+      uint32_t i = free.back();
+      free.pop_back();
+      items[i] = std::move(item);
+      return i;
+    }
+    items.push_back(std::move(item));
+    return static_cast<uint32_t>(items.size() - 1);
+  }
+  void Release(uint32_t i) {
+    items[i] = T{};
+    free.push_back(i);
+  }
+};
+
+// Revisions are unique across all sheets, so that a sheet that replaced another at the same
+// address is never taken for it.
+uint64_t NextRevision() {
+  static std::atomic<uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+// Ascending row numbers that move with the rows.
+struct RowIndex {
+  std::vector<int> rows;
+
+  void Add(int row) {
+    auto it = std::lower_bound(rows.begin(), rows.end(), row);
+    if (it == rows.end() || *it != row) rows.insert(it, row);
+  }
+  void ShiftFrom(int row, int by) {
+    for (auto it = std::lower_bound(rows.begin(), rows.end(), row); it != rows.end(); ++it)
+      *it += by;
+  }
+  void RemoveRows(int first, int count) {
+    auto from = std::lower_bound(rows.begin(), rows.end(), first);
+    auto to = std::lower_bound(from, rows.end(), first + count);
+    rows.erase(from, to);
+    ShiftFrom(first, -count);  // what followed the gap now starts at `first`
+  }
+};
+
+}  // namespace
+
+struct RowData {
+  explicit RowData(std::pmr::memory_resource* memory) : cells(memory) {}
+  RowData(const RowData& o, std::pmr::memory_resource* memory)
+      : cells(o.cells, memory), info(o.info), hasInfo(o.hasInfo), reach(o.reach) {}
+
+  std::pmr::vector<Slot> cells;  // sorted by column
+  RowInfo info;
+  bool hasInfo = false;
+  int reach = 0;  // at least the largest reach of the row's formulas
+
+  bool Unused() const { return cells.empty() && !hasInfo; }
+  std::pmr::vector<Slot>::iterator Lower(int column) {
+    return std::lower_bound(cells.begin(), cells.end(), column,
+                            [](const Slot& s, int c) { return s.column < c; });
+  }
+  Slot* Find(int column) {
+    auto it = Lower(column);
+    return it != cells.end() && it->column == column ? &*it : nullptr;
+  }
+};
+
+// Row pointers by row number - 1, in chunks of a few hundred: inserting or deleting rows
+// moves the pointers of one chunk and renumbers the chunks, so that rows inserted at a fixed
+// place again and again cost the same however many rows follow.
+class RowStore {
+ public:
+  using Ptr = std::unique_ptr<RowData>;
+
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  Ptr& operator[](size_t i) {
+    size_t c = Locate(i);
+    return chunks_[c][i - starts_[c]];
+  }
+  const Ptr& operator[](size_t i) const { return const_cast<RowStore&>(*this)[i]; }
+  const Ptr& back() const { return (*this)[size_ - 1]; }
+
+  void push_back(Ptr p) {
+    if (chunks_.empty() || chunks_.back().size() >= kChunk) {
+      chunks_.emplace_back();
+      chunks_.back().reserve(kChunk);
+      starts_.push_back(size_);
+    }
+    chunks_.back().push_back(std::move(p));
+    ++size_;
+  }
+  void pop_back() {
+    chunks_.back().pop_back();
+    --size_;
+    if (chunks_.back().empty()) {
+      chunks_.pop_back();
+      starts_.pop_back();
+      hint_ = 0;
+    }
+  }
+  void resize(size_t n) {
+    while (size_ < n) push_back(nullptr);
+    while (size_ > n) pop_back();
+  }
+  // `count` empty rows before row index `at` (at <= size()).
+  void InsertBlank(size_t at, size_t count) {
+    if (at >= size_) {
+      resize(size_ + count);
+      return;
+    }
+    size_t c = Locate(at);
+    auto& chunk = chunks_[c];
+    size_t offset = at - starts_[c];
+    std::vector<Ptr> blanks(count);
+    chunk.insert(chunk.begin() + offset, std::make_move_iterator(blanks.begin()),
+                 std::make_move_iterator(blanks.end()));
+    size_ += count;
+    if (chunk.size() > 2 * kChunk) {
+      // Split into pieces of kChunk.
+      std::vector<std::vector<Ptr>> pieces;
+      for (size_t i = 0; i < chunk.size(); i += kChunk) {
+        size_t end = std::min(chunk.size(), i + kChunk);
+        pieces.emplace_back(std::make_move_iterator(chunk.begin() + i),
+                            std::make_move_iterator(chunk.begin() + end));
+      }
+      chunks_.erase(chunks_.begin() + c);
+      chunks_.insert(chunks_.begin() + c, std::make_move_iterator(pieces.begin()),
+                     std::make_move_iterator(pieces.end()));
+    }
+    Renumber(c);
+  }
+  // Removes row indexes [from, to).
+  void Erase(size_t from, size_t to) {
+    to = std::min(to, size_);
+    if (from >= to) return;
+    size_t c = Locate(from);
+    size_t left = to - from;
+    size_t offset = from - starts_[c];
+    size_ -= left;
+    while (left > 0) {
+      auto& chunk = chunks_[c];
+      size_t n = std::min(left, chunk.size() - offset);
+      chunk.erase(chunk.begin() + offset, chunk.begin() + offset + n);
+      left -= n;
+      if (chunk.empty()) {
+        chunks_.erase(chunks_.begin() + c);
+      } else {
+        ++c;
+      }
+      offset = 0;
+    }
+    // Neighbours that became small join, so that chunks stay few.
+    for (size_t i = 0; i + 1 < chunks_.size();) {
+      if (chunks_[i].size() + chunks_[i + 1].size() <= kChunk) {
+        auto& into = chunks_[i];
+        into.insert(into.end(), std::make_move_iterator(chunks_[i + 1].begin()),
+                    std::make_move_iterator(chunks_[i + 1].end()));
+        chunks_.erase(chunks_.begin() + i + 1);
+      } else {
+        ++i;
+      }
+    }
+    starts_.resize(chunks_.size());
+    Renumber(0);
+  }
+
+ private:
+  static constexpr size_t kChunk = 512;
+
+  size_t Locate(size_t i) const {
+    if (hint_ < chunks_.size() && i >= starts_[hint_] && i - starts_[hint_] < chunks_[hint_].size())
+      return hint_;
+    if (hint_ + 1 < chunks_.size() && i >= starts_[hint_ + 1] &&
+        i - starts_[hint_ + 1] < chunks_[hint_ + 1].size())
+      return ++hint_;
+    auto it = std::upper_bound(starts_.begin(), starts_.end(), i);
+    hint_ = static_cast<size_t>(it - starts_.begin()) - 1;
+    return hint_;
+  }
+  void Renumber(size_t from) {
+    starts_.resize(chunks_.size());
+    size_t start = from == 0 ? 0 : starts_[from - 1] + chunks_[from - 1].size();
+    for (size_t c = from; c < chunks_.size(); ++c) {
+      starts_[c] = start;
+      start += chunks_[c].size();
+    }
+    hint_ = 0;
+  }
+
+  std::vector<std::vector<Ptr>> chunks_;
+  std::vector<size_t> starts_;  // the first row index of each chunk
+  size_t size_ = 0;
+  mutable size_t hint_ = 0;  // the chunk of the last lookup; access is mostly in order
+};
+
+struct Worksheet::Impl {
+  static std::pmr::pool_options Pools() {
+    std::pmr::pool_options options;
+    options.largest_required_pool_block = kMaxColumns * sizeof(Slot);
+    return options;
+  }
+  // Declared before the rows, so that the rows go first.
+  std::unique_ptr<CellArena> arena = std::make_unique<CellArena>();
+  std::pmr::unsynchronized_pool_resource memory{Pools(), arena.get()};
+  // By row number - 1, up to the last row in use.
+  RowStore rows;
+  Pool<std::string> texts;
+  Pool<FormulaEntry> formulas;
+  // Rows that may hold formulas, and among them those whose formulas may look below their
+  // own row (or anywhere). An edit at row r reaches formulas at r and below, and, above r,
+  // only those that look down: repeated inserts near the end of a sheet stay cheap.
+  RowIndex formulaRows;
+  RowIndex lookDown;
+  std::vector<std::optional<ColumnInfo>> columns =
+      std::vector<std::optional<ColumnInfo>>(kMaxColumns);
+  size_t cellCount = 0;
+  // Taken from the shared counter only when asked for after a change: writes stay free of
+  // atomic operations.
+  mutable uint64_t revision = NextRevision();
+  mutable bool changed = false;
+  // Cells handed out by FindCell, built from their slots; dropped at every change.
+  mutable std::unordered_map<uint32_t, std::unique_ptr<Cell>> found;
+
+  Impl() = default;
+  Impl(const Impl& o)
+      : texts(o.texts),
+        formulas(o.formulas),
+        formulaRows(o.formulaRows),
+        lookDown(o.lookDown),
+        columns(o.columns),
+        cellCount(o.cellCount) {
+    for (size_t i = 0; i < o.rows.size(); ++i) {
+      const auto& r = o.rows[i];
+      rows.push_back(r ? std::make_unique<RowData>(*r, &memory) : nullptr);
+    }
+  }
+
+  void Touch() {
+    changed = true;
+    if (!found.empty()) found.clear();
+  }
+  RowData* Find(int row) const {
+    return row >= 1 && static_cast<size_t>(row) <= rows.size() ? rows[row - 1].get() : nullptr;
+  }
+  RowData& Get(int row) {
+    if (static_cast<size_t>(row) > rows.size()) rows.resize(row);
+    auto& p = rows[row - 1];
+    if (!p) p = std::make_unique<RowData>(&memory);
+    return *p;
+  }
+  void Release(int row) {
+    auto& p = rows[row - 1];
+    if (p && p->Unused()) p.reset();
+    while (!rows.empty() && !rows.back()) rows.pop_back();
+  }
+  void NoteFormula(int row, RowData& data, int reach) {
+    data.reach = std::max(data.reach, reach);
+    formulaRows.Add(row);
+    if (reach > row) lookDown.Add(row);
+  }
+
+  int ReachOf(const Slot& s) const {
+    return s.kind == Kind::Formula ? formulas.items[s.index].reach : 0;
+  }
+
+  // Gives up what the slot holds out of line; the slot is then a blank.
+  void Drop(Slot& s) {
+    if (s.kind == Kind::Text) texts.Release(s.index);
+    if (s.kind == Kind::Formula) formulas.Release(s.index);
+    s.kind = Kind::Blank;
+  }
+  // Stores `value` into the (dropped) slot; returns the formula's reach, 0 for others.
+  int Store(Slot& s, CellValue&& value) {
+    switch (value.index()) {
+      case 0:
+        s.kind = Kind::Blank;
+        return 0;
+      case 1:
+        s.kind = Kind::Number;
+        s.number = std::get<double>(value);
+        return 0;
+      case 2:
+        s.kind = Kind::Text;
+        s.index = texts.Add(std::move(std::get<std::string>(value)));
+        return 0;
+      case 3:
+        s.kind = Kind::Boolean;
+        s.boolean = std::get<bool>(value);
+        return 0;
+      case 4:
+        s.kind = Kind::Error;
+        s.error = std::get<CellError>(value);
+        return 0;
+      default: {
+        Formula& f = std::get<Formula>(value);
+        int reach = FormulaReach(f.text);
+        s.kind = Kind::Formula;
+        s.index = formulas.Add(FormulaEntry{std::move(f), reach});
+        return reach;
+      }
+    }
+  }
+  CellValue ValueOf(const Slot& s) const {
+    switch (s.kind) {
+      case Kind::Blank:
+        return {};
+      case Kind::Number:
+        return s.number;
+      case Kind::Boolean:
+        return s.boolean;
+      case Kind::Error:
+        return s.error;
+      case Kind::Text:
+        return texts.items[s.index];
+      case Kind::Formula:
+        return formulas.items[s.index].formula;
+    }
+    return {};
+  }
+  Cell CellOf(const Slot& s) const { return Cell{ValueOf(s), s.style}; }
+};
+
+Worksheet::Worksheet(std::string name) : name_(std::move(name)), impl_(std::make_unique<Impl>()) {}
+Worksheet::~Worksheet() = default;
+Worksheet::Worksheet(const Worksheet& o)
+    : defaultRowHeightTwips(o.defaultRowHeightTwips),
+      defaultColumnWidth(o.defaultColumnWidth),
+      mergedAreas(o.mergedAreas),
+      rowBreaks(o.rowBreaks),
+      columnBreaks(o.columnBreaks),
+      pageSetup(o.pageSetup),
+      window(o.window),
+      hidden(o.hidden),
+      name_(o.name_),
+      impl_(std::make_unique<Impl>(*o.impl_)) {}
+
+const Cell* Worksheet::FindCell(int row, int column) const {
+  RowData* data = impl_->Find(row);
+  if (!data) return nullptr;
+  Slot* slot = data->Find(column);
+  if (!slot) return nullptr;
+  auto& cell = impl_->found[static_cast<uint32_t>(row - 1) * kMaxColumns + (column - 1)];
+  if (!cell) cell = std::make_unique<Cell>(impl_->CellOf(*slot));
+  return cell.get();
+}
+
+std::optional<Cell> Worksheet::CopyCell(int row, int column) const {
+  RowData* data = impl_->Find(row);
+  Slot* slot = data ? data->Find(column) : nullptr;
+  if (!slot) return std::nullopt;
+  return impl_->CellOf(*slot);
+}
+
+StyleId Worksheet::StyleAt(int row, int column) const {
+  RowData* data = impl_->Find(row);
+  Slot* slot = data ? data->Find(column) : nullptr;
+  return slot ? slot->style : 0;
+}
+
+void Worksheet::SetCell(int row, int column, Cell cell) {
+  impl_->Touch();
+  if (std::holds_alternative<std::monostate>(cell.value) && cell.style == 0) {
+    ClearCell(row, column);
+    return;
+  }
+  RowData& data = impl_->Get(row);
+  auto it = data.Lower(column);
+  Slot* slot;
+  if (it != data.cells.end() && it->column == column) {
+    slot = &*it;
+    impl_->Drop(*slot);
+  } else {
+    Slot fresh{};
+    fresh.column = static_cast<uint16_t>(column);
+    slot = &*data.cells.insert(it, fresh);
+    ++impl_->cellCount;
+  }
+  slot->style = cell.style;
+  if (int reach = impl_->Store(*slot, std::move(cell.value))) impl_->NoteFormula(row, data, reach);
+}
+
+void Worksheet::SetValue(int row, int column, CellValue value) {
+  SetCell(row, column, Cell{std::move(value), StyleAt(row, column)});
+}
+
+void Worksheet::SetStyle(int row, int column, StyleId style) {
+  RowData* data = impl_->Find(row);
+  Slot* slot = data ? data->Find(column) : nullptr;
+  if (!slot) {
+    SetCell(row, column, Cell{{}, style});
+    return;
+  }
+  impl_->Touch();
+  slot->style = style;
+  if (slot->kind == Kind::Blank && style == 0) ClearCell(row, column);
+}
+
+void Worksheet::ClearCell(int row, int column) {
+  impl_->Touch();
+  RowData* data = impl_->Find(row);
+  if (!data) return;
+  auto it = data->Lower(column);
+  if (it == data->cells.end() || it->column != column) return;
+  impl_->Drop(*it);
+  data->cells.erase(it);
+  --impl_->cellCount;
+  impl_->Release(row);
+}
+
+void Worksheet::UpdateCell(int row, int column, const std::function<Cell(StyleId)>& decide) {
+  RowData* data = impl_->Find(row);
+  Slot* slot = data ? data->Find(column) : nullptr;
+  Cell cell = decide(slot ? slot->style : 0);
+  if (!slot || (std::holds_alternative<std::monostate>(cell.value) && cell.style == 0)) {
+    SetCell(row, column, std::move(cell));
+    return;
+  }
+  impl_->Touch();
+  impl_->Drop(*slot);
+  slot->style = cell.style;
+  if (int reach = impl_->Store(*slot, std::move(cell.value))) impl_->NoteFormula(row, *data, reach);
+}
+
+void Worksheet::SetCellsInRow(int row, std::span<std::pair<int, Cell>> cells) {
+  if (cells.empty()) return;
+  for (size_t i = 1; i < cells.size(); ++i)
+    if (cells[i].first <= cells[i - 1].first)
+      throw std::invalid_argument("SetCellsInRow: columns must go left to right");
+  const int first = cells.front().first, last = cells.back().first;
+  RowData& data = impl_->Get(row);
+  auto at = data.Lower(first);
+  if (at != data.cells.end() && at->column <= last) {
+    // Cells already stored in between: one at a time, each replacing its own.
+    for (auto& [column, cell] : cells) SetCell(row, column, std::move(cell));
+    return;
+  }
+  impl_->Touch();
+  size_t stored = 0;
+  for (const auto& [column, cell] : cells)
+    if (!std::holds_alternative<std::monostate>(cell.value) || cell.style != 0) ++stored;
+  const size_t offset = static_cast<size_t>(at - data.cells.begin());
+  data.cells.insert(at, stored, Slot{});
+  Slot* slot = data.cells.data() + offset;
+  for (auto& [column, cell] : cells) {
+    if (std::holds_alternative<std::monostate>(cell.value) && cell.style == 0) continue;
+    slot->column = static_cast<uint16_t>(column);
+    slot->style = cell.style;
+    if (int reach = impl_->Store(*slot, std::move(cell.value)))
+      impl_->NoteFormula(row, data, reach);
+    ++slot;
+  }
+  impl_->cellCount += stored;
+  impl_->Release(row);
+}
+
+void Worksheet::ReserveCells(int row, size_t count) {
+  if (count == 0) return;
+  RowData& data = impl_->Get(row);
+  data.cells.reserve(data.cells.size() + count);
+}
+
+void Worksheet::ForEachCell(
+    const std::function<void(int row, int column, const Cell&)>& visit) const {
+  for (size_t r = 0; r < impl_->rows.size(); ++r) {
+    if (!impl_->rows[r]) continue;
+    for (const Slot& s : impl_->rows[r]->cells)
+      visit(static_cast<int>(r + 1), s.column, impl_->CellOf(s));
+  }
+}
+
+void Worksheet::ForEachCellInRow(int row,
+                                 const std::function<void(int column, const Cell&)>& visit) const {
+  if (RowData* data = impl_->Find(row))
+    for (const Slot& s : data->cells) visit(s.column, impl_->CellOf(s));
+}
+
+size_t Worksheet::CellCount() const { return impl_->cellCount; }
+
+size_t Worksheet::CellCountInRow(int row, int firstColumn, int lastColumn) const {
+  RowData* data = impl_->Find(row);
+  if (!data || firstColumn > lastColumn) return 0;
+  return static_cast<size_t>(data->Lower(lastColumn + 1) - data->Lower(firstColumn));
+}
+uint64_t Worksheet::revision() const {
+  if (impl_->changed) {
+    impl_->revision = NextRevision();
+    impl_->changed = false;
+  }
+  return impl_->revision;
+}
+
+std::optional<CellRange> Worksheet::UsedRange() const {
+  std::optional<CellRange> used;
+  for (size_t r = 0; r < impl_->rows.size(); ++r) {
+    const RowData* data = impl_->rows[r].get();
+    if (!data || data->cells.empty()) continue;
+    int row = static_cast<int>(r + 1);
+    int first = data->cells.front().column, last = data->cells.back().column;
+    if (!used) {
+      used = CellRange{row, first, row, last};
+    } else {
+      used->lastRow = row;
+      used->firstColumn = std::min(used->firstColumn, first);
+      used->lastColumn = std::max(used->lastColumn, last);
+    }
+  }
+  return used;
+}
+
+const RowInfo* Worksheet::FindRow(int row) const {
+  RowData* data = impl_->Find(row);
+  return data && data->hasInfo ? &data->info : nullptr;
+}
+
+RowInfo& Worksheet::MutableRow(int row) {
+  impl_->Touch();
+  RowData& data = impl_->Get(row);
+  if (!data.hasInfo) {
+    data.hasInfo = true;
+    data.info = RowInfo{};
+    data.info.heightTwips = defaultRowHeightTwips;
+  }
+  return data.info;
+}
+
+void Worksheet::ForEachRow(const std::function<void(int row, const RowInfo&)>& visit) const {
+  for (size_t r = 0; r < impl_->rows.size(); ++r)
+    if (impl_->rows[r] && impl_->rows[r]->hasInfo)
+      visit(static_cast<int>(r + 1), impl_->rows[r]->info);
+}
+
+const ColumnInfo* Worksheet::FindColumn(int column) const {
+  if (column < 1 || column > kMaxColumns) return nullptr;
+  const auto& c = impl_->columns[column - 1];
+  return c ? &*c : nullptr;
+}
+
+ColumnInfo& Worksheet::MutableColumn(int column) {
+  auto& c = impl_->columns.at(column - 1);
+  if (!c) c.emplace();
+  return *c;
+}
+
+void Worksheet::ForEachColumn(
+    const std::function<void(int column, const ColumnInfo&)>& visit) const {
+  for (int c = 0; c < kMaxColumns; ++c)
+    if (impl_->columns[c]) visit(c + 1, *impl_->columns[c]);
+}
+
+void Worksheet::ShiftRowsDown(int row, int count) {
+  impl_->Touch();
+  if (count <= 0) return;
+  auto& rows = impl_->rows;
+  if (static_cast<size_t>(row) <= rows.size()) {
+    size_t keep = static_cast<size_t>(kMaxRows - count);
+    for (size_t r = keep; r < rows.size(); ++r)
+      if (rows[r])
+        throw RuntimeError(ErrorNumber::kApplication,
+                           "Cannot insert " + std::to_string(count) + " rows at row " +
+                               std::to_string(row) + " of sheet \"" + name_ +
+                               "\": its cells would be pushed past row " +
+                               std::to_string(kMaxRows) + ".");
+    rows.InsertBlank(row - 1, count);
+    while (!rows.empty() && !rows.back()) rows.pop_back();
+    impl_->formulaRows.ShiftFrom(row, count);
+    impl_->lookDown.ShiftFrom(row, count);
+  }
+  for (CellRange& m : mergedAreas) {
+    if (m.firstRow >= row) {
+      m.firstRow += count;
+      m.lastRow += count;
+    } else if (m.lastRow >= row) {
+      m.lastRow += count;
+    }
+  }
+  std::erase_if(mergedAreas, [](const CellRange& m) { return m.lastRow > kMaxRows; });
+  for (int& b : rowBreaks)
+    if (b >= row) b += count;
+  std::erase_if(rowBreaks, [](int b) { return b > kMaxRows; });
+}
+
+void Worksheet::RemoveRows(int row, int count) {
+  impl_->Touch();
+  if (count <= 0) return;
+  int end = row + count - 1;
+  auto& rows = impl_->rows;
+  if (static_cast<size_t>(row) <= rows.size()) {
+    size_t last = std::min(rows.size(), static_cast<size_t>(end));
+    for (size_t r = row - 1; r < last; ++r) {
+      if (!rows[r]) continue;
+      impl_->cellCount -= rows[r]->cells.size();
+      for (Slot& s : rows[r]->cells) impl_->Drop(s);
+    }
+    rows.Erase(row - 1, last);
+    while (!rows.empty() && !rows.back()) rows.pop_back();
+    impl_->formulaRows.RemoveRows(row, count);
+    impl_->lookDown.RemoveRows(row, count);
+  }
+  std::vector<CellRange> merged;
+  for (CellRange m : mergedAreas) {
+    if (m.lastRow < row) {
+      merged.push_back(m);
+      continue;
+    }
+    if (m.firstRow > end) {
+      m.firstRow -= count;
+      m.lastRow -= count;
+      merged.push_back(m);
+      continue;
+    }
+    int first = m.firstRow < row ? m.firstRow : row;
+    int lastRow = m.lastRow > end ? m.lastRow - count : row - 1;
+    if (lastRow < first) continue;
+    m.firstRow = first;
+    m.lastRow = lastRow;
+    if (m.rows() == 1 && m.columns() == 1) continue;
+    merged.push_back(m);
+  }
+  mergedAreas = std::move(merged);
+  std::vector<int> breaks;
+  for (int b : rowBreaks) {
+    if (b < row)
+      breaks.push_back(b);
+    else if (b > end)
+      breaks.push_back(b - count);
+  }
+  std::sort(breaks.begin(), breaks.end());
+  breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
+  std::erase(breaks, 1);
+  rowBreaks = std::move(breaks);
+}
+
+void Worksheet::RewriteFormulas(int fromRow, const FormulaRewrite& rewrite,
+                                const std::function<int(int reach)>& reachAfter) {
+  impl_->Touch();
+  auto visit = [&](int row) {
+    RowData* data = impl_->Find(row);
+    if (!data || data->reach < fromRow) return;
+    int reach = 0;
+    for (Slot& s : data->cells) {
+      if (s.kind != Kind::Formula) continue;
+      FormulaEntry& e = impl_->formulas.items[s.index];
+      if (e.reach >= fromRow) {
+        if (std::optional<std::string> text = rewrite(e.formula.text)) {
+          e.formula.text = std::move(*text);
+          e.reach = reachAfter && e.reach != kWideReach ? std::max(1, reachAfter(e.reach))
+                                                        : FormulaReach(e.formula.text);
+        }
+      }
+      reach = std::max(reach, e.reach);
+    }
+    data->reach = reach;
+    if (reach > row) impl_->lookDown.Add(row);
+  };
+  const std::vector<int>& all = impl_->formulaRows.rows;
+  // Copies: visiting may add to lookDown.
+  std::vector<int> above;
+  for (int row : impl_->lookDown.rows) {
+    if (row >= fromRow) break;
+    above.push_back(row);
+  }
+  std::vector<int> below(std::lower_bound(all.begin(), all.end(), fromRow), all.end());
+  for (int row : above) visit(row);
+  for (int row : below) visit(row);
+}
+
+}  // namespace kq::workbook

@@ -1,0 +1,134 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/basic/api.h"
+#include "platform/workbook/cell_range.h"
+#include "platform/workbook/cell_value.h"
+#include "platform/workbook/page_setup.h"
+#include "platform/workbook/sheet_window.h"
+#include "platform/workbook/style_table.h"
+
+namespace kq::workbook {
+
+struct Cell {
+  CellValue value;
+  StyleId style = 0;
+  bool operator==(const Cell&) const = default;
+};
+
+struct RowInfo {
+  uint16_t heightTwips = 255;  // meaningful when customHeight
+  bool customHeight = false;
+  bool hidden = false;
+  std::optional<StyleId> style;  // the row's own format, when it has one
+  bool operator==(const RowInfo&) const = default;
+};
+
+struct ColumnInfo {
+  uint16_t width256 = 2340;  // 1/256 of a character of the standard font, padding included
+  bool customWidth = false;
+  bool hidden = false;
+  std::optional<StyleId> style;
+  bool operator==(const ColumnInfo&) const = default;
+};
+
+// One sheet of cells. Rows and columns are 1-based. Cells are sparse: only cells with a
+// value or a non-default style are stored, each in 16 bytes with texts and formulas out of
+// line; ForEachCell and ForEachCellInRow hand out cells built for the visit.
+class KQ_API Worksheet {
+ public:
+  explicit Worksheet(std::string name);
+  ~Worksheet();
+  Worksheet(const Worksheet&);  // deep copy
+  Worksheet& operator=(const Worksheet&) = delete;
+
+  const std::string& name() const { return name_; }
+  // No checks: the spreadsheet application applies the naming rules before it renames.
+  void set_name(std::string name) { name_ = std::move(name); }
+
+  // Cells. REQUIRES: row in 1..kMaxRows, column in 1..kMaxColumns.
+  // nullptr when not stored. The cell stays valid until the sheet next changes.
+  const Cell* FindCell(int row, int column) const;
+  StyleId StyleAt(int row, int column) const;  // 0 when not stored
+  // A copy of the cell, for reads that keep nothing: nullopt when not stored.
+  std::optional<Cell> CopyCell(int row, int column) const;
+  void SetCell(int row, int column, Cell cell);
+  void SetValue(int row, int column, CellValue value);  // keeps the style
+  void SetStyle(int row, int column, StyleId style);    // keeps the value
+  void ClearCell(int row, int column);
+  // Stores the cell that `decide` makes from the style stored at (row, column) (0 when
+  // none): StyleAt and SetCell with one look-up, for writes whose value depends on the
+  // cell's format. `decide` must not change the sheet.
+  void UpdateCell(int row, int column, const std::function<Cell(StyleId)>& decide);
+  // The same as SetCell for each (column, cell) of `cells`, which go left to right, in one
+  // pass when nothing is stored between the first and the last column: the way a paste
+  // fills a row.
+  void SetCellsInRow(int row, std::span<std::pair<int, Cell>> cells);
+  // A hint before storing `count` more cells in `row`: they then take no more memory than
+  // they need.
+  void ReserveCells(int row, size_t count);
+  // Visits stored cells in row order, then column order.
+  void ForEachCell(const std::function<void(int row, int column, const Cell&)>& visit) const;
+  // Visits the stored cells of one row in column order.
+  void ForEachCellInRow(int row, const std::function<void(int column, const Cell&)>& visit) const;
+  size_t CellCount() const;
+  // Stored cells of `row` in columns `firstColumn`..`lastColumn`, without visiting them.
+  size_t CellCountInRow(int row, int firstColumn, int lastColumn) const;
+  // Changes whenever a member function changes cells or row properties (MutableRow counts
+  // as a change when called), so that an unchanged area can be recognised. No two sheets
+  // ever show the same revision.
+  uint64_t revision() const;
+  // The smallest rectangle holding every stored cell; nullopt for an empty sheet.
+  std::optional<CellRange> UsedRange() const;
+
+  // Rows and columns with properties of their own.
+  const RowInfo* FindRow(int row) const;
+  RowInfo& MutableRow(int row);  // created with defaults when absent
+  void ForEachRow(const std::function<void(int row, const RowInfo&)>& visit) const;
+  const ColumnInfo* FindColumn(int column) const;
+  ColumnInfo& MutableColumn(int column);
+  void ForEachColumn(const std::function<void(int column, const ColumnInfo&)>& visit) const;
+
+  // Moves rows `row`..end down by `count`, leaving `count` empty default rows at `row`, or
+  // removes `count` rows at `row` and pulls the rest up. Moves cells, row properties,
+  // merged areas and row breaks of this sheet only; formula references and defined names
+  // are the workbook's business (Workbook::InsertRows / DeleteRows).
+  // ShiftRowsDown raises 1004 when stored cells or rows would be pushed past kMaxRows.
+  void ShiftRowsDown(int row, int count);
+  void RemoveRows(int row, int count);
+
+  // For edits that move cells of some sheet: offers every formula of this sheet that may
+  // refer, through an unqualified reference, to row `fromRow` or below, and every formula
+  // with a sheet-qualified reference or a name, to `rewrite`. It returns the new text (with
+  // "=") or nullopt to keep the formula. Formulas that cannot reach `fromRow` are skipped
+  // without being read, so repeated edits near the end of a long sheet stay cheap.
+  // `reachAfter`, when given, bounds from above the largest row a rewritten formula refers
+  // to, from the bound before the edit; without it the rewritten text is read again.
+  using FormulaRewrite = std::function<std::optional<std::string>(const std::string& text)>;
+  void RewriteFormulas(int fromRow, const FormulaRewrite& rewrite,
+                       const std::function<int(int reach)>& reachAfter = nullptr);
+
+  uint16_t defaultRowHeightTwips = 255;
+  uint16_t defaultColumnWidth = 8;  // characters, as DEFCOLWIDTH holds it
+  std::vector<CellRange> mergedAreas;
+  // Manual breaks: a row break r starts a new page at row r; a column break c at column c.
+  std::vector<int> rowBreaks;
+  std::vector<int> columnBreaks;
+  PageSetup pageSetup;
+  SheetWindow window;
+  bool hidden = false;
+
+ private:
+  struct Impl;
+  std::string name_;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kq::workbook

@@ -1,0 +1,22 @@
+#pragma once
+// The narrow interface between the spreadsheet application and its file format.
+#include <memory>
+#include <string>
+
+#include "platform/basic/api.h"
+#include "platform/workbook/workbook.h"
+
+namespace kq::xls {
+
+// Reads the workbook at `path`, choosing the format by content. Throws RuntimeError 1004
+// with a description naming the file and what is wrong (not a workbook, encrypted, older
+// format, damaged at offset N), or 53 when the file does not exist.
+KQ_API std::unique_ptr<workbook::Workbook> LoadWorkbook(const std::string& path);
+
+// Writes `book` to `path` as an Excel 97-2003 workbook. The file appears whole or not at
+// all: it is written beside the target and renamed over it. Throws RuntimeError 1004 when
+// the workbook cannot be written (a formula that cannot be encoded, a limit of the format),
+// or the file layer's numbers for a path that cannot be written.
+KQ_API void SaveWorkbook(const workbook::Workbook& book, const std::string& path);
+
+}  // namespace kq::xls
