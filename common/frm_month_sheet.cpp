@@ -11,6 +11,7 @@
 #include "common/report_context.h"
 #include "common/res_string.h"
 #include "common/settings_rules.h"
+#include "common/skip_on_failure.h"
 #include "platform/basic/runtime_error.h"
 #include "platform/basic/text.h"
 #include "platform/ui/boxes.h"
@@ -46,14 +47,6 @@ constexpr RangeKey kRangeKeys[] = {
     {"BeginDateValue", &RangeSettings::BeginDateValue, kDefaultRangeSettings.BeginDateValue},
     {"EndDateValue", &RangeSettings::EndDateValue, kDefaultRangeSettings.EndDateValue},
 };
-
-// Runs one step of an initialisation that goes on past failures.
-void SkipOnFailure(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const RuntimeError&) {
-  }
-}
 
 // A handler that runs only while the dialog object still exists.
 template <class... Args, class Body>

@@ -1,8 +1,6 @@
-// The monthly report engine's entry point, installed as this deliverable's report engine
-// when the library loads. The engine itself is not part of this build yet: every export
-// ends with a failure that says so in the dialog's status bar.
-#include "common/export_request.h"
-#include "common/report_engine.h"
+// The monthly report engine. It is not part of this build yet: every export ends with a
+// failure that says so in the dialog's status bar.
+#include "monthsheet/monthly_engine.h"
 
 namespace kq::monthsheet {
 
@@ -10,12 +8,5 @@ Int16 ExportMonthlyReport(common::ExportRequest& request) {
   request.LastErrorText = "The monthly report engine is not available in this build.";
   return Int16(-1);
 }
-
-namespace {
-const bool kInstalled = [] {
-  common::InstallReportEngine(&ExportMonthlyReport);
-  return true;
-}();
-}  // namespace
 
 }  // namespace kq::monthsheet

@@ -1,18 +1,22 @@
 // The monthsheet deliverable's class registration and its four entry points.
 #include "common/flavour.h"
 #include "common/kq_class.h"
+#include "common/report_engine.h"
+#include "monthsheet/monthly_engine.h"
 #include "platform/com/in_process_server.h"
 
 namespace {
 
-// Fixed when the library is loaded, before any entry point can run.
-const bool kFlavourFixed = [] {
+// What makes this copy of common/ the monthsheet deliverable, fixed when the library is
+// loaded, before any entry point can run.
+const bool kDeliverableFixed = [] {
   kq::common::SetFlavour(kq::common::Flavour::Monthsheet);
+  kq::common::InstallReportEngine(&kq::monthsheet::ExportMonthlyReport);
   return true;
 }();
 
 kq::com::ServerDescription DescribeMonthsheet() {
-  (void)kFlavourFixed;
+  (void)kDeliverableFixed;
   return kq::common::DescribeServer();
 }
 

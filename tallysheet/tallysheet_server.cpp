@@ -1,18 +1,22 @@
 // The tallysheet deliverable's class registration and its four entry points.
 #include "common/flavour.h"
 #include "common/kq_class.h"
+#include "common/report_engine.h"
 #include "platform/com/in_process_server.h"
+#include "tallysheet/summary_engine.h"
 
 namespace {
 
-// Fixed when the library is loaded, before any entry point can run.
-const bool kFlavourFixed = [] {
+// What makes this copy of common/ the tallysheet deliverable, fixed when the library is
+// loaded, before any entry point can run.
+const bool kDeliverableFixed = [] {
   kq::common::SetFlavour(kq::common::Flavour::Tallysheet);
+  kq::common::InstallReportEngine(&kq::tallysheet::ExportSummaryReport);
   return true;
 }();
 
 kq::com::ServerDescription DescribeTallysheet() {
-  (void)kFlavourFixed;
+  (void)kDeliverableFixed;
   return kq::common::DescribeServer();
 }
 
