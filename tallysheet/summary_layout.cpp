@@ -1,0 +1,19 @@
+#include "tallysheet/summary_layout.h"
+
+#include "platform/basic/runtime_error.h"
+
+namespace kq::tallysheet {
+
+Int16 SummaryLayout::ColumnWidth(int32_t column) const {
+  if (column < 1 || column > static_cast<int32_t>(ColumnWidths.size()))
+    throw RuntimeError(ErrorNumber::kSubscript);
+  return ColumnWidths[column - 1];
+}
+
+Int16 SummaryLayout::RowHeight(int32_t row) const {
+  if (row < 1 || row > static_cast<int32_t>(RowHeights.size()))
+    throw RuntimeError(ErrorNumber::kSubscript);
+  return RowHeights[row - 1];
+}
+
+}  // namespace kq::tallysheet

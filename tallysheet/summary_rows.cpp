@@ -1,0 +1,58 @@
+#include "tallysheet/summary_rows.h"
+
+#include <string>
+
+#include "platform/ado/recordset.h"
+#include "platform/excel/constants.h"
+#include "platform/excel/application.h"
+#include "platform/excel/worksheet.h"
+#include "platform/ui/progress_bar.h"
+
+namespace kq::tallysheet {
+namespace {
+
+// Null and zero (a number, or a text that reads as one) are both written as "0".
+Variant CellValueOf(const Variant& value) {
+  if (value.IsNull() || value.Equals(Variant(int32_t{0}))) return Variant("0");
+  return value;
+}
+
+}  // namespace
+
+Int16 WriteSummaryRows(excel::Worksheet& report, const SummaryLayout& layout,
+                       ado::Recordset& records, ui::ProgressBar* progressBar) {
+  const Variant shiftDown(int32_t{excel::xlShiftDown});
+  const Variant shiftUp(int32_t{excel::xlShiftUp});
+  const Int16 modelHeight = layout.RowHeight(layout.BaseRow);
+  Int32 outputRow = layout.BaseRow;
+  Int16 rowsWritten = 0;
+  const int32_t recordCount = records.RecordCount();
+  for (int32_t k = 0; k < recordCount; ++k) {
+    const std::string rowAddress =
+        std::to_string(outputRow.value()) + ":" + std::to_string(outputRow.value());
+    report.Rows(rowAddress).Copy();
+    report.Rows(rowAddress).Insert(shiftDown);
+    report.Rows(outputRow).SetRowHeight(modelHeight);
+    report.Cells(outputRow, 1).SetValue(Variant(k + 1));
+    for (const SummaryField& field : layout.Fields)
+      report.Cells(outputRow, field.Column).SetValue(CellValueOf(records.Fields(field.Name)));
+    ++rowsWritten;
+    ++outputRow;
+    records.MoveNext();
+    if (progressBar) progressBar->SetValue(k + 1);
+  }
+  // The model row itself, now below the last written row.
+  report.Rows(outputRow.value()).Delete(shiftUp);
+  return rowsWritten;
+}
+
+void WriteSummarySums(excel::Worksheet& report, const SummaryLayout& layout, Int16 rowsWritten) {
+  const Int32 lastDataRow = layout.BaseRow + Int32(rowsWritten.value()) - Int32(1);
+  for (const common::SumCell& sum : layout.SumCells) {
+    const std::string formula = "=Sum(" + sum.ColumnText + std::to_string(layout.BaseRow.value()) +
+                                ":" + sum.ColumnText + std::to_string(lastDataRow.value()) + ")";
+    report.Cells(sum.Row + Int32(rowsWritten.value()) - Int32(1), sum.Column).SetValue(Variant(formula));
+  }
+}
+
+}  // namespace kq::tallysheet
