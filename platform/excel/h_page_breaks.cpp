@@ -6,18 +6,20 @@
 #include "platform/excel/application.h"
 #include "platform/excel/open_workbook.h"
 #include "platform/excel/range.h"
+#include "platform/excel/worksheet.h"
 
 namespace kq::excel {
 
-HPageBreaks::HPageBreaks(Ref<Application> app, std::shared_ptr<OpenWorkbook> book,
-                         workbook::Worksheet* sheet)
-    : app_(std::move(app)), book_(std::move(book)), sheet_(sheet) {}
+HPageBreaks::HPageBreaks(SheetRef sheet) : sheet_(std::move(sheet)) {}
 
 void HPageBreaks::Add(const Range& before) {
-  book_->CheckOpen();
+  workbook::Worksheet& sheet = sheet_.Sheet();
+  if (!(before.Worksheet() == Worksheet(sheet_)))
+    throw RuntimeError(ErrorNumber::kApplication,
+                       "HPageBreaks.Add: Before must be a cell of this sheet.");
   int row = before.Row();
   if (row <= 1) return;
-  std::vector<int>& breaks = sheet_->rowBreaks;
+  std::vector<int>& breaks = sheet.rowBreaks;
   auto it = std::lower_bound(breaks.begin(), breaks.end(), row);
   if (it != breaks.end() && *it == row) return;
   if (breaks.size() >= static_cast<size_t>(kMaxPageBreaks))
@@ -27,9 +29,6 @@ void HPageBreaks::Add(const Range& before) {
   breaks.insert(it, row);
 }
 
-int HPageBreaks::Count() const {
-  book_->CheckOpen();
-  return static_cast<int>(sheet_->rowBreaks.size());
-}
+int HPageBreaks::Count() const { return static_cast<int>(sheet_.Sheet().rowBreaks.size()); }
 
 }  // namespace kq::excel

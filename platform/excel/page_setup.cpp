@@ -71,14 +71,7 @@ bool ClearsSetting(const Variant& v) {
 
 }  // namespace
 
-PageSetup::PageSetup(Ref<Application> app, std::shared_ptr<OpenWorkbook> book,
-                     workbook::Worksheet* sheet)
-    : app_(std::move(app)), book_(std::move(book)), sheet_(sheet) {}
-
-workbook::Worksheet& PageSetup::Sheet() const {
-  book_->CheckOpen();
-  return *sheet_;
-}
+PageSetup::PageSetup(SheetRef sheet) : sheet_(std::move(sheet)) {}
 
 namespace {
 
@@ -118,28 +111,26 @@ std::string Unqualified(const std::string& formula) {
 }  // namespace
 
 std::string PageSetup::PrintArea() const {
-  Sheet();
-  int scope = static_cast<int>(book_->IndexOf(sheet_));
-  const workbook::DefinedName* n = FindName(*book_->model, scope, kPrintArea);
+  int scope = static_cast<int>(sheet_.Index());
+  const workbook::DefinedName* n = FindName(*sheet_.book()->model, scope, kPrintArea);
   return n ? Unqualified(n->formula) : "";
 }
 
 void PageSetup::SetPrintArea(const Variant& area) {
-  workbook::Worksheet& sheet = Sheet();
-  int scope = static_cast<int>(book_->IndexOf(sheet_));
+  workbook::Worksheet& sheet = sheet_.Sheet();
+  int scope = static_cast<int>(sheet_.Index());
   if (ClearsSetting(area)) {
-    PutName(*book_->model, scope, kPrintArea, "");
+    PutName(*sheet_.book()->model, scope, kPrintArea, "");
     return;
   }
   std::vector<workbook::Reference> refs = ReadAddresses("PrintArea", area.ToString(), sheet.name());
   for (workbook::Reference& r : refs) MakeAbsolute(r, sheet.name());
-  PutName(*book_->model, scope, kPrintArea, Join(refs));
+  PutName(*sheet_.book()->model, scope, kPrintArea, Join(refs));
 }
 
 std::string PageSetup::PrintTitleRows() const {
-  Sheet();
-  int scope = static_cast<int>(book_->IndexOf(sheet_));
-  const workbook::DefinedName* n = FindName(*book_->model, scope, kPrintTitles);
+  int scope = static_cast<int>(sheet_.Index());
+  const workbook::DefinedName* n = FindName(*sheet_.book()->model, scope, kPrintTitles);
   if (!n) return "";
   try {
     for (const workbook::FormulaToken& t : workbook::TokenizeFormula(n->formula))
@@ -155,11 +146,11 @@ std::string PageSetup::PrintTitleRows() const {
 }
 
 void PageSetup::SetPrintTitleRows(const Variant& rows) {
-  workbook::Worksheet& sheet = Sheet();
-  int scope = static_cast<int>(book_->IndexOf(sheet_));
+  workbook::Worksheet& sheet = sheet_.Sheet();
+  int scope = static_cast<int>(sheet_.Index());
   // Title columns share the name and stay as they are.
   std::vector<workbook::Reference> kept;
-  if (const workbook::DefinedName* n = FindName(*book_->model, scope, kPrintTitles)) {
+  if (const workbook::DefinedName* n = FindName(*sheet_.book()->model, scope, kPrintTitles)) {
     try {
       for (const workbook::FormulaToken& t : workbook::TokenizeFormula(n->formula))
         if (t.kind == workbook::FormulaTokenKind::Reference && t.ref.first.row == 0)
@@ -178,26 +169,26 @@ void PageSetup::SetPrintTitleRows(const Variant& rows) {
         sheet.name(), {first, 0, true, false}, workbook::RefPoint{last, 0, true, false}, false};
     kept.push_back(titles);
   }
-  PutName(*book_->model, scope, kPrintTitles, Join(kept));
+  PutName(*sheet_.book()->model, scope, kPrintTitles, Join(kept));
 }
 
-int PageSetup::PaperSize() const { return Sheet().pageSetup.paperSize; }
+int PageSetup::PaperSize() const { return sheet_.Sheet().pageSetup.paperSize; }
 
 void PageSetup::SetPaperSize(int size) {
   if (size < 1 || size > 255) Bad("PaperSize", std::to_string(size) + " is not a paper size.");
-  Sheet().pageSetup.paperSize = static_cast<uint16_t>(size);
+  sheet_.Sheet().pageSetup.paperSize = static_cast<uint16_t>(size);
 }
 
-int PageSetup::Orientation() const { return Sheet().pageSetup.landscape ? xlLandscape : xlPortrait; }
+int PageSetup::Orientation() const { return sheet_.Sheet().pageSetup.landscape ? xlLandscape : xlPortrait; }
 
 void PageSetup::SetOrientation(int orientation) {
   if (orientation != xlPortrait && orientation != xlLandscape)
     Bad("Orientation", std::to_string(orientation) + " is neither xlPortrait (1) nor xlLandscape (2).");
-  Sheet().pageSetup.landscape = orientation == xlLandscape;
+  sheet_.Sheet().pageSetup.landscape = orientation == xlLandscape;
 }
 
 Variant PageSetup::PrintQuality(const Variant& index) const {
-  const workbook::PageSetup& p = Sheet().pageSetup;
+  const workbook::PageSetup& p = sheet_.Sheet().pageSetup;
   if (index.IsEmpty())
     return Variant(Variant::Array{Variant(static_cast<int32_t>(p.horizontalDpi)),
                                   Variant(static_cast<int32_t>(p.verticalDpi))});
@@ -208,7 +199,7 @@ Variant PageSetup::PrintQuality(const Variant& index) const {
 }
 
 void PageSetup::SetPrintQuality(const Variant& value, const Variant& index) {
-  workbook::PageSetup& p = Sheet().pageSetup;
+  workbook::PageSetup& p = sheet_.Sheet().pageSetup;
   auto dpi = [](const Variant& v) {
     int32_t d = v.ToInt32();
     if (d < 1 || d > 65535) Bad("PrintQuality", std::to_string(d) + " is not a resolution.");
@@ -237,13 +228,13 @@ void PageSetup::SetPrintQuality(const Variant& value, const Variant& index) {
 }
 
 Variant PageSetup::Zoom() const {
-  const workbook::PageSetup& p = Sheet().pageSetup;
+  const workbook::PageSetup& p = sheet_.Sheet().pageSetup;
   if (p.fitToPage) return Variant(false);
   return Variant(static_cast<int32_t>(p.scale));
 }
 
 void PageSetup::SetZoom(const Variant& zoom) {
-  workbook::PageSetup& p = Sheet().pageSetup;
+  workbook::PageSetup& p = sheet_.Sheet().pageSetup;
   if (zoom.type() == VarType::Boolean) {
     if (zoom.ToBool()) Bad("Zoom", "True is not a zoom; give a percentage or False.");
     p.fitToPage = true;
@@ -257,12 +248,12 @@ void PageSetup::SetZoom(const Variant& zoom) {
 
 void PageSetup::SetFitToPagesWide(int pages) {
   if (pages < 0 || pages > 32767) Bad("FitToPagesWide", std::to_string(pages) + " pages.");
-  Sheet().pageSetup.fitWidth = static_cast<uint16_t>(pages);
+  sheet_.Sheet().pageSetup.fitWidth = static_cast<uint16_t>(pages);
 }
 
 void PageSetup::SetFitToPagesTall(int pages) {
   if (pages < 0 || pages > 32767) Bad("FitToPagesTall", std::to_string(pages) + " pages.");
-  Sheet().pageSetup.fitHeight = static_cast<uint16_t>(pages);
+  sheet_.Sheet().pageSetup.fitHeight = static_cast<uint16_t>(pages);
 }
 
 }  // namespace kq::excel

@@ -3,23 +3,17 @@
 #include <string>
 
 #include "platform/basic/api.h"
-#include "platform/basic/unknown.h"
 #include "platform/basic/variant.h"
-
-namespace kq::workbook {
-class Worksheet;
-}
+#include "platform/excel/sheet_ref.h"
 
 namespace kq::excel {
-
-class Application;
-struct OpenWorkbook;
 
 // A sheet's print settings. The print area and title rows live in the workbook as the
 // sheet's names Print_Area and Print_Titles, so they follow row inserts and deletes.
 class KQ_API PageSetup {
  public:
-  PageSetup(Ref<Application> app, std::shared_ptr<OpenWorkbook> book, workbook::Worksheet* sheet);
+  PageSetup() = default;
+  explicit PageSetup(SheetRef sheet);
 
   // Reads back absolute, e.g. "$A$1:$H$40"; "" when none. Takes A1 addresses (several
   // joined by ","); "" or False clears it. Raises 1004 for a text that is no address.
@@ -46,10 +40,7 @@ class KQ_API PageSetup {
   void SetFitToPagesTall(int pages);
 
  private:
-  workbook::Worksheet& Sheet() const;
-  Ref<Application> app_;
-  std::shared_ptr<OpenWorkbook> book_;
-  workbook::Worksheet* sheet_;
+  SheetRef sheet_;
 };
 
 }  // namespace kq::excel

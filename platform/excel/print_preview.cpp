@@ -13,7 +13,7 @@ PrintPreviewHandler& Handler() {
 void SetPrintPreviewHandler(PrintPreviewHandler handler) { Handler() = std::move(handler); }
 
 void Worksheet::PrintPreview() const {
-  Open();
+  sheet_.Check();
   if (Handler()) Handler()(*this);
 }
 

@@ -101,20 +101,7 @@ Variant CachedToVariant(const decltype(workbook::Formula::cached)& cached) {
 
 }  // namespace
 
-Range::Range(Ref<Application> app, std::shared_ptr<OpenWorkbook> book, workbook::Worksheet* sheet,
-             workbook::CellRange area)
-    : app_(std::move(app)), book_(std::move(book)), sheet_(sheet), area_(area) {}
-
-OpenWorkbook& Range::Open() const {
-  if (!sheet_ || !book_) throw RuntimeError(ErrorNumber::kObjectNotSet);
-  book_->CheckOpen();
-  return *book_;
-}
-
-workbook::Worksheet& Range::Sheet() const {
-  Open();
-  return *sheet_;
-}
+Range::Range(SheetRef sheet, workbook::CellRange area) : sheet_(std::move(sheet)), area_(area) {}
 
 bool Range::IsEntireRows() const {
   return area_.firstColumn == 1 && area_.lastColumn == workbook::kMaxColumns;
@@ -124,8 +111,8 @@ bool Range::IsEntireColumns() const {
 }
 
 Variant Range::Value() const {
-  workbook::Worksheet& sheet = Sheet();
-  const workbook::StyleTable& styles = book_->model->styles;
+  workbook::Worksheet& sheet = sheet_.Sheet();
+  const workbook::StyleTable& styles = sheet_.book()->model->styles;
   auto read = [&](int r, int c) -> Variant {
     std::optional<workbook::Cell> cell = sheet.CopyCell(r, c);
     if (!cell) return Variant();
@@ -158,8 +145,8 @@ Variant Range::Value() const {
 }
 
 void Range::SetValue(const Variant& value) {
-  workbook::Worksheet& sheet = Sheet();
-  workbook::Workbook& book = *book_->model;
+  workbook::Worksheet& sheet = sheet_.Sheet();
+  workbook::Workbook& book = *sheet_.book()->model;
   if (IsEntireRows() || IsEntireColumns())
     throw RuntimeError(ErrorNumber::kApplication,
                        "Value: write whole rows or columns cell by cell, not at once.");
@@ -233,7 +220,7 @@ void Range::SetValue(const Variant& value) {
 }
 
 std::string Range::Formula() const {
-  std::optional<workbook::Cell> cell = Sheet().CopyCell(area_.firstRow, area_.firstColumn);
+  std::optional<workbook::Cell> cell = sheet_.Sheet().CopyCell(area_.firstRow, area_.firstColumn);
   if (!cell) return "";
   if (const workbook::Formula* f = std::get_if<workbook::Formula>(&cell->value)) return f->text;
   Variant v = Cells(1, 1).Value();
@@ -242,29 +229,29 @@ std::string Range::Formula() const {
 }
 
 void Range::Copy() const {
-  workbook::Worksheet& sheet = Sheet();
-  OpenWorkbook::LastCopy& last = book_->lastCopy;
-  if (!(last.block && last.sheet == sheet_ && last.area == area_ &&
+  workbook::Worksheet& sheet = sheet_.Sheet();
+  OpenWorkbook::LastCopy& last = sheet_.book()->lastCopy;
+  if (!(last.block && last.sheet == sheet_.sheet() && last.area == area_ &&
         last.revision == sheet.revision() &&
         last.block->merged == workbook::MergedInside(sheet, area_)))
-    last = {sheet_, area_, sheet.revision(),
+    last = {sheet_.sheet(), area_, sheet.revision(),
             std::make_shared<workbook::CellBlock>(workbook::CopyBlock(sheet, area_))};
   auto cells = std::make_shared<Clipboard::Cells>();
   cells->block = last.block;
-  cells->styles = &book_->model->styles;
-  cells->owner = book_;
+  cells->styles = &sheet_.book()->model->styles;
+  cells->owner = sheet_.book();
   Clipboard::Instance().SetCells(std::move(cells));
 }
 
 void Range::Insert(const Variant& shift) {
-  workbook::Worksheet& sheet = Sheet();
-  workbook::Workbook& book = *book_->model;
+  workbook::Worksheet& sheet = sheet_.Sheet();
+  workbook::Workbook& book = *sheet_.book()->model;
   if (!IsEntireRows())
     throw RuntimeError(ErrorNumber::kApplication,
                        "Insert: only whole rows (Rows(...)) can be inserted here.");
   if (!shift.IsEmpty() && shift.ToInt32() != xlShiftDown)
     throw RuntimeError(ErrorNumber::kApplication, "Insert: whole rows shift down (xlShiftDown).");
-  const size_t index = book_->IndexOf(sheet_);
+  const size_t index = sheet_.Index();
   const int row = area_.firstRow;
   std::shared_ptr<const Clipboard::Cells> cells = Clipboard::Instance().GetCells();
   if (cells) {
@@ -294,17 +281,17 @@ void Range::Insert(const Variant& shift) {
 }
 
 void Range::Delete(const Variant& shift) {
-  Sheet();
+  sheet_.Check();
   if (!IsEntireRows())
     throw RuntimeError(ErrorNumber::kApplication,
                        "Delete: only whole rows (Rows(...)) can be deleted here.");
   if (!shift.IsEmpty() && shift.ToInt32() != xlShiftUp)
     throw RuntimeError(ErrorNumber::kApplication, "Delete: whole rows shift up (xlShiftUp).");
-  book_->model->DeleteRows(book_->IndexOf(sheet_), area_.firstRow, area_.rows());
+  sheet_.book()->model->DeleteRows(sheet_.Index(), area_.firstRow, area_.rows());
 }
 
 Variant Range::RowHeight() const {
-  workbook::Worksheet& sheet = Sheet();
+  workbook::Worksheet& sheet = sheet_.Sheet();
   std::optional<double> height;
   for (int r = area_.firstRow; r <= area_.lastRow; ++r) {
     const workbook::RowInfo* info = sheet.FindRow(r);
@@ -316,7 +303,7 @@ Variant Range::RowHeight() const {
 }
 
 void Range::SetRowHeight(double points) {
-  workbook::Worksheet& sheet = Sheet();
+  workbook::Worksheet& sheet = sheet_.Sheet();
   if (!(points >= 0 && points <= kMaxRowHeight))
     throw RuntimeError(ErrorNumber::kApplication,
                        "RowHeight: " + Variant(points).ToString() + " is not a height from 0 to " +
@@ -330,7 +317,7 @@ void Range::SetRowHeight(double points) {
 }
 
 Variant Range::ColumnWidth() const {
-  workbook::Worksheet& sheet = Sheet();
+  workbook::Worksheet& sheet = sheet_.Sheet();
   std::optional<double> width;
   for (int c = area_.firstColumn; c <= area_.lastColumn; ++c) {
     const workbook::ColumnInfo* info = sheet.FindColumn(c);
@@ -343,7 +330,7 @@ Variant Range::ColumnWidth() const {
 }
 
 void Range::SetColumnWidth(double characters) {
-  workbook::Worksheet& sheet = Sheet();
+  workbook::Worksheet& sheet = sheet_.Sheet();
   if (!(characters >= 0 && characters <= workbook::kMaxColumnWidth))
     throw RuntimeError(ErrorNumber::kApplication,
                        "ColumnWidth: " + Variant(characters).ToString() +
@@ -356,7 +343,7 @@ void Range::SetColumnWidth(double characters) {
 }
 
 void Range::Merge(bool across) {
-  workbook::Worksheet& sheet = Sheet();
+  workbook::Worksheet& sheet = sheet_.Sheet();
   auto mergeOne = [&](workbook::CellRange m) {
     if (m.rows() == 1 && m.columns() == 1) return;
     std::erase_if(sheet.mergedAreas, [&](const workbook::CellRange& o) {
@@ -379,7 +366,7 @@ void Range::Merge(bool across) {
 }
 
 void Range::UnMerge() {
-  workbook::Worksheet& sheet = Sheet();
+  workbook::Worksheet& sheet = sheet_.Sheet();
   std::erase_if(sheet.mergedAreas, [&](const workbook::CellRange& o) {
     return o.firstRow <= area_.lastRow && area_.firstRow <= o.lastRow &&
            o.firstColumn <= area_.lastColumn && area_.firstColumn <= o.lastColumn;
@@ -387,7 +374,7 @@ void Range::UnMerge() {
 }
 
 bool Range::MergeCells() const {
-  for (const workbook::CellRange& m : Sheet().mergedAreas)
+  for (const workbook::CellRange& m : sheet_.Sheet().mergedAreas)
     if (m.Contains(area_.firstRow, area_.firstColumn) && m.Contains(area_.lastRow, area_.lastColumn))
       return true;
   return false;
@@ -398,29 +385,29 @@ std::string Range::Address() const { return FormatAddress(area_); }
 Range Range::Cells(int row, int column) const {
   int r = area_.firstRow + row - 1, c = area_.firstColumn + column - 1;
   CheckCell(r, c);
-  Open();
-  return Range(app_, book_, sheet_, {r, c, r, c});
+  sheet_.Check();
+  return Range(sheet_, {r, c, r, c});
 }
 
 Range Range::EntireRow() const {
-  Open();
-  return Range(app_, book_, sheet_, {area_.firstRow, 1, area_.lastRow, workbook::kMaxColumns});
+  sheet_.Check();
+  return Range(sheet_, {area_.firstRow, 1, area_.lastRow, workbook::kMaxColumns});
 }
 
 Range Range::EntireColumn() const {
-  Open();
-  return Range(app_, book_, sheet_, {1, area_.firstColumn, workbook::kMaxRows, area_.lastColumn});
+  sheet_.Check();
+  return Range(sheet_, {1, area_.firstColumn, workbook::kMaxRows, area_.lastColumn});
 }
 
 excel::Worksheet Range::Worksheet() const {
-  Open();
-  return excel::Worksheet(app_, book_, sheet_);
+  sheet_.Check();
+  return excel::Worksheet(sheet_);
 }
 
 void Range::Select() const {
-  OpenWorkbook& book = Open();
-  excel::Worksheet(app_, book_, sheet_).Activate();
-  book.selection[sheet_] = area_;
+  OpenWorkbook& book = sheet_.Book();
+  excel::Worksheet(sheet_).Activate();
+  book.selection[sheet_.sheet()] = area_;
 }
 
 }  // namespace kq::excel

@@ -3,26 +3,19 @@
 #include <string>
 
 #include "platform/basic/api.h"
-#include "platform/basic/unknown.h"
 #include "platform/basic/variant.h"
+#include "platform/excel/sheet_ref.h"
 #include "platform/workbook/cell_range.h"
-
-namespace kq::workbook {
-class Worksheet;
-}
 
 namespace kq::excel {
 
-class Application;
 class Worksheet;
-struct OpenWorkbook;
 
 // A rectangle of cells of one sheet: a cell, an area, whole rows or whole columns.
 class KQ_API Range {
  public:
   Range() = default;
-  Range(Ref<Application> app, std::shared_ptr<OpenWorkbook> book, workbook::Worksheet* sheet,
-        workbook::CellRange area);
+  Range(SheetRef sheet, workbook::CellRange area);
 
   // The value of the top-left cell for a single cell: Empty, a Double, a Date (for a
   // number shown with a date format), a String, a Boolean, or for a formula its last
@@ -82,12 +75,7 @@ class KQ_API Range {
   bool IsEntireColumns() const;
 
  private:
-  workbook::Worksheet& Sheet() const;
-  OpenWorkbook& Open() const;
-
-  Ref<Application> app_;
-  std::shared_ptr<OpenWorkbook> book_;
-  workbook::Worksheet* sheet_ = nullptr;
+  SheetRef sheet_;
   workbook::CellRange area_;
 };
 

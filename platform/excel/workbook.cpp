@@ -33,11 +33,11 @@ Worksheet Sheets::Item(const Variant& index) const {
   if (index.type() == VarType::String) {
     int i = model.FindSheet(index.ToString());
     if (i < 0) throw RuntimeError(ErrorNumber::kSubscript);
-    return Worksheet(app_, book_, &model.Sheet(i));
+    return Worksheet(SheetRef(app_, book_, &model.Sheet(i)));
   }
   int i = index.ToInt32();
   if (i < 1 || i > static_cast<int>(model.SheetCount())) throw RuntimeError(ErrorNumber::kSubscript);
-  return Worksheet(app_, book_, &model.Sheet(i - 1));
+  return Worksheet(SheetRef(app_, book_, &model.Sheet(i - 1)));
 }
 
 Workbook::Workbook(Ref<Application> app, std::shared_ptr<OpenWorkbook> book)
@@ -61,7 +61,7 @@ Worksheet Workbook::ActiveSheet() const {
   workbook::Workbook& model = *Open().model;
   size_t i = static_cast<size_t>(std::max(0, model.activeSheet));
   if (i >= model.SheetCount()) i = 0;
-  return Worksheet(app_, book_, &model.Sheet(i));
+  return Worksheet(SheetRef(app_, book_, &model.Sheet(i)));
 }
 
 void Workbook::Save() {

@@ -64,64 +64,54 @@ std::string CopyName(const std::string& name, const workbook::Workbook& book) {
 
 }  // namespace
 
-Worksheet::Worksheet(Ref<Application> app, std::shared_ptr<OpenWorkbook> book,
-                     workbook::Worksheet* sheet)
-    : app_(std::move(app)), book_(std::move(book)), sheet_(sheet) {}
+Worksheet::Worksheet(SheetRef sheet) : sheet_(std::move(sheet)) {}
 
-OpenWorkbook& Worksheet::Open() const {
-  if (!sheet_ || !book_) throw RuntimeError(ErrorNumber::kObjectNotSet);
-  book_->CheckOpen();
-  return *book_;
-}
-
-workbook::Worksheet& Worksheet::Model() const {
-  Open();
-  return *sheet_;
-}
+workbook::Worksheet& Worksheet::Model() const { return sheet_.Sheet(); }
 
 std::string Worksheet::Name() const { return Model().name(); }
 
 void Worksheet::SetName(const std::string& name) {
-  workbook::Workbook& book = *Open().model;
+  workbook::Workbook& book = *sheet_.Book().model;
   CheckSheetName(name);
   int other = book.FindSheet(name);
-  if (other >= 0 && &book.Sheet(other) != sheet_)
+  if (other >= 0 && &book.Sheet(other) != sheet_.sheet())
     throw RuntimeError(ErrorNumber::kApplication,
                        "Cannot rename a sheet to the same name as another sheet, a referenced "
                        "object library or a workbook referenced by Visual Basic.");
-  std::string old = sheet_->name();
+  std::string old = sheet_.sheet()->name();
   if (old == name) return;
-  sheet_->set_name(name);
+  sheet_.sheet()->set_name(name);
   RenameEverywhere(book, old, name);
 }
 
-int Worksheet::Index() const { return static_cast<int>(Open().IndexOf(sheet_)) + 1; }
+int Worksheet::Index() const { return static_cast<int>(sheet_.Index()) + 1; }
 
 Workbook Worksheet::Parent() const {
-  Open();
-  return Workbook(app_, book_);
+  sheet_.Check();
+  return Workbook(sheet_.app(), sheet_.book());
 }
 
 void Worksheet::Copy(const Worksheet& before) {
-  if (!before || before.book_ != book_)
+  if (!before || before.sheet_.book() != sheet_.book())
     throw RuntimeError(ErrorNumber::kApplication,
                        "Worksheet.Copy: Before must be a sheet of the same workbook.");
-  CopyTo(before.Open().IndexOf(before.sheet_));
+  CopyTo(before.sheet_.Index());
 }
 
 void Worksheet::CopyAfter(const Worksheet& after) {
-  if (!after || after.book_ != book_)
+  if (!after || after.sheet_.book() != sheet_.book())
     throw RuntimeError(ErrorNumber::kApplication,
                        "Worksheet.Copy: After must be a sheet of the same workbook.");
-  CopyTo(after.Open().IndexOf(after.sheet_) + 1);
+  CopyTo(after.sheet_.Index() + 1);
 }
 
 void Worksheet::CopyTo(size_t index) const {
-  workbook::Workbook& book = *Open().model;
-  const std::string name = CopyName(sheet_->name(), book);
-  auto copy = std::make_unique<workbook::Worksheet>(*sheet_);
+  workbook::Worksheet& sheet = sheet_.Sheet();
+  workbook::Workbook& book = *sheet_.book()->model;
+  const std::string name = CopyName(sheet.name(), book);
+  auto copy = std::make_unique<workbook::Worksheet>(sheet);
   copy->set_name(name);
-  const std::string from = sheet_->name();
+  const std::string from = sheet.name();
   copy->RewriteFormulas(workbook::kWideReach,
                         [&](const std::string& text) -> std::optional<std::string> {
                           try {
@@ -131,7 +121,7 @@ void Worksheet::CopyTo(size_t index) const {
                           }
                         });
   book.InsertSheet(index, std::move(copy));
-  const int source = static_cast<int>(book_->IndexOf(sheet_));
+  const int source = static_cast<int>(sheet_.Index());
   std::vector<workbook::DefinedName> scoped;
   for (const workbook::DefinedName& n : book.names) {
     if (n.sheetScope != source) continue;
@@ -149,8 +139,8 @@ void Worksheet::CopyTo(size_t index) const {
 }
 
 excel::Range Worksheet::Area(const workbook::CellRange& area) const {
-  Open();
-  return excel::Range(app_, book_, sheet_, area);
+  sheet_.Check();
+  return excel::Range(sheet_, area);
 }
 
 excel::Range Worksheet::Cells(int row, int column) const {
@@ -192,37 +182,37 @@ excel::Range Worksheet::UsedRange() const {
 }
 
 void Worksheet::Paste(const excel::Range& destination) {
-  OpenWorkbook& book = Open();
+  workbook::Worksheet& sheet = sheet_.Sheet();
   std::shared_ptr<const Clipboard::Cells> cells = Clipboard::Instance().GetCells();
   if (!cells)
     throw RuntimeError(ErrorNumber::kApplication,
                        "Paste: the clipboard holds no cells (copy a range first).");
-  workbook::PasteBlock(*cells->block, *cells->styles, *book.model, *sheet_, destination.Row(),
-                       destination.Column(), false);
+  workbook::PasteBlock(*cells->block, *cells->styles, *sheet_.book()->model, sheet,
+                       destination.Row(), destination.Column(), false);
 }
 
 void Worksheet::Paste() {
-  OpenWorkbook& book = Open();
-  auto it = book.selection.find(sheet_);
+  OpenWorkbook& book = sheet_.Book();
+  auto it = book.selection.find(sheet_.sheet());
   workbook::CellRange at = it == book.selection.end() ? workbook::CellRange{} : it->second;
   Paste(Area(at));
 }
 
 excel::PageSetup Worksheet::PageSetup() const {
-  Open();
-  return excel::PageSetup(app_, book_, sheet_);
+  sheet_.Check();
+  return excel::PageSetup(sheet_);
 }
 
 excel::HPageBreaks Worksheet::HPageBreaks() const {
-  Open();
-  return excel::HPageBreaks(app_, book_, sheet_);
+  sheet_.Check();
+  return excel::HPageBreaks(sheet_);
 }
 
 void Worksheet::Activate() const {
-  OpenWorkbook& book = Open();
-  book.model->activeSheet = static_cast<int>(book.IndexOf(sheet_));
-  for (size_t i = 0; i < book.model->SheetCount(); ++i)
-    book.model->Sheet(i).window.selected = &book.model->Sheet(i) == sheet_;
+  const size_t index = sheet_.Index();
+  workbook::Workbook& book = *sheet_.book()->model;
+  book.activeSheet = static_cast<int>(index);
+  for (size_t i = 0; i < book.SheetCount(); ++i) book.Sheet(i).window.selected = i == index;
 }
 
 }  // namespace kq::excel

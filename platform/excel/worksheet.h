@@ -3,28 +3,22 @@
 #include <string>
 
 #include "platform/basic/api.h"
-#include "platform/basic/unknown.h"
 #include "platform/basic/variant.h"
 #include "platform/excel/h_page_breaks.h"
 #include "platform/excel/page_setup.h"
 #include "platform/excel/range.h"
-
-namespace kq::workbook {
-class Worksheet;
-}
+#include "platform/excel/sheet_ref.h"
 
 namespace kq::excel {
 
-class Application;
 class Workbook;
-struct OpenWorkbook;
 
 // One sheet of an open workbook.
 class KQ_API Worksheet {
  public:
   Worksheet() = default;
-  Worksheet(Ref<Application> app, std::shared_ptr<OpenWorkbook> book, workbook::Worksheet* sheet);
-  explicit operator bool() const { return sheet_ != nullptr; }
+  explicit Worksheet(SheetRef sheet);
+  explicit operator bool() const { return static_cast<bool>(sheet_); }
 
   std::string Name() const;
   // Excel's rules: 1 to 31 characters, none of : \ / ? * [ ], no apostrophe first or last,
@@ -65,17 +59,13 @@ class KQ_API Worksheet {
   void Select() const { Activate(); }
 
   workbook::Worksheet& Model() const;
-  bool operator==(const Worksheet& o) const { return sheet_ == o.sheet_ && book_ == o.book_; }
+  bool operator==(const Worksheet& o) const { return sheet_ == o.sheet_; }
 
  private:
-  friend class excel::Range;
-  OpenWorkbook& Open() const;
   void CopyTo(size_t index) const;
   excel::Range Area(const workbook::CellRange& area) const;
 
-  Ref<Application> app_;
-  std::shared_ptr<OpenWorkbook> book_;
-  workbook::Worksheet* sheet_ = nullptr;
+  SheetRef sheet_;
 };
 
 }  // namespace kq::excel
