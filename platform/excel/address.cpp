@@ -41,19 +41,15 @@ void CheckCell(int row, int column) {
 
 workbook::CellRange ParseAddress(std::string_view address, const std::string& sheet,
                                  const char* member) {
-  std::vector<workbook::FormulaToken> tokens;
-  try {
-    if (!address.empty() && address[0] == '=') throw RuntimeError(ErrorNumber::kApplication);
-    tokens = workbook::TokenizeFormula(address);
-  } catch (const RuntimeError&) {
+  std::optional<std::vector<workbook::FormulaToken>> tokens;
+  if (address.empty() || address[0] != '=') tokens = workbook::TokenizeFormula(address);
+  if (!tokens || tokens->size() != 1 ||
+      tokens->front().kind != workbook::FormulaTokenKind::Reference || tokens->front().ref.deleted)
     Bad(member, address, "not an A1 address of rows 1 to 65536 and columns A to IV.");
-  }
-  if (tokens.size() != 1 || tokens[0].kind != workbook::FormulaTokenKind::Reference ||
-      tokens[0].ref.deleted)
-    Bad(member, address, "not an A1 address of rows 1 to 65536 and columns A to IV.");
-  if (tokens[0].ref.sheet && !workbook::SameSheetName(*tokens[0].ref.sheet, sheet))
+  const workbook::Reference& ref = tokens->front().ref;
+  if (ref.sheet && !workbook::SameSheetName(*ref.sheet, sheet))
     Bad(member, address, "the address names another sheet.");
-  return FromReference(tokens[0].ref);
+  return FromReference(ref);
 }
 
 workbook::CellRange ParseRows(std::string_view rows, const std::string& sheet) {

@@ -21,15 +21,11 @@ constexpr const char* kPrintTitles = "Print_Titles";
 // is allowed); raises 1004 naming `member` otherwise.
 std::vector<workbook::Reference> ReadAddresses(const char* member, const std::string& text,
                                                const std::string& sheet) {
-  std::vector<workbook::FormulaToken> tokens;
-  try {
-    tokens = workbook::TokenizeFormula(text);
-  } catch (const RuntimeError&) {
-    Bad(member, "\"" + text + "\" is not an A1 address.");
-  }
+  std::optional<std::vector<workbook::FormulaToken>> tokens = workbook::TokenizeFormula(text);
+  if (!tokens) Bad(member, "\"" + text + "\" is not an A1 address.");
   std::vector<workbook::Reference> refs;
   bool expectRef = true;
-  for (const workbook::FormulaToken& t : tokens) {
+  for (const workbook::FormulaToken& t : *tokens) {
     if (t.kind == workbook::FormulaTokenKind::Space) continue;
     if (expectRef && t.kind == workbook::FormulaTokenKind::Reference && !t.ref.deleted &&
         (!t.ref.sheet || workbook::SameSheetName(*t.ref.sheet, sheet))) {
@@ -97,15 +93,11 @@ void PutName(workbook::Workbook& book, int scope, const char* name, const std::s
 
 // The name's references without their sheet, as automation reads them back.
 std::string Unqualified(const std::string& formula) {
-  std::vector<workbook::FormulaToken> tokens;
-  try {
-    tokens = workbook::TokenizeFormula(formula);
-  } catch (const RuntimeError&) {
-    return formula;
-  }
-  for (workbook::FormulaToken& t : tokens)
+  std::optional<std::vector<workbook::FormulaToken>> tokens = workbook::TokenizeFormula(formula);
+  if (!tokens) return formula;
+  for (workbook::FormulaToken& t : *tokens)
     if (t.kind == workbook::FormulaTokenKind::Reference) t.ref.sheet.reset();
-  return workbook::FormatFormula(tokens);
+  return workbook::FormatFormula(*tokens);
 }
 
 }  // namespace
@@ -132,16 +124,15 @@ std::string PageSetup::PrintTitleRows() const {
   int scope = static_cast<int>(sheet_.Index());
   const workbook::DefinedName* n = FindName(*sheet_.book()->model, scope, kPrintTitles);
   if (!n) return "";
-  try {
-    for (const workbook::FormulaToken& t : workbook::TokenizeFormula(n->formula))
-      if (t.kind == workbook::FormulaTokenKind::Reference && !t.ref.deleted &&
-          t.ref.first.column == 0) {
-        workbook::Reference r = t.ref;
-        r.sheet.reset();
-        return workbook::FormatReference(r);
-      }
-  } catch (const RuntimeError&) {
-  }
+  std::optional<std::vector<workbook::FormulaToken>> tokens = workbook::TokenizeFormula(n->formula);
+  if (!tokens) return "";
+  for (const workbook::FormulaToken& t : *tokens)
+    if (t.kind == workbook::FormulaTokenKind::Reference && !t.ref.deleted &&
+        t.ref.first.column == 0) {
+      workbook::Reference r = t.ref;
+      r.sheet.reset();
+      return workbook::FormatReference(r);
+    }
   return "";
 }
 
@@ -151,12 +142,10 @@ void PageSetup::SetPrintTitleRows(const Variant& rows) {
   // Title columns share the name and stay as they are.
   std::vector<workbook::Reference> kept;
   if (const workbook::DefinedName* n = FindName(*sheet_.book()->model, scope, kPrintTitles)) {
-    try {
-      for (const workbook::FormulaToken& t : workbook::TokenizeFormula(n->formula))
+    if (auto tokens = workbook::TokenizeFormula(n->formula))
+      for (const workbook::FormulaToken& t : *tokens)
         if (t.kind == workbook::FormulaTokenKind::Reference && t.ref.first.row == 0)
           kept.push_back(t.ref);
-    } catch (const RuntimeError&) {
-    }
   }
   if (!ClearsSetting(rows)) {
     std::string text = rows.ToString();

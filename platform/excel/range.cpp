@@ -73,11 +73,12 @@ std::optional<double> ReadNumber(const std::string& text) {
 // What typing a formula would refuse: text that is no tokens, unbalanced parentheses, an
 // operator with nothing after it. The rest of the grammar is the file format's business.
 void CheckFormula(const std::string& text) {
-  std::vector<workbook::FormulaToken> tokens =
-      workbook::TokenizeFormula(text);  // 1004 naming the formula
+  std::string why;
+  std::optional<std::vector<workbook::FormulaToken>> tokens = workbook::TokenizeFormula(text, &why);
+  if (!tokens) throw RuntimeError(ErrorNumber::kApplication, why);
   int depth = 0;
   const workbook::FormulaToken* last = nullptr;
-  for (const workbook::FormulaToken& t : tokens) {
+  for (const workbook::FormulaToken& t : *tokens) {
     if (t.kind == workbook::FormulaTokenKind::Space) continue;
     if (t.kind == workbook::FormulaTokenKind::OpenParen) ++depth;
     if (t.kind == workbook::FormulaTokenKind::CloseParen && --depth < 0) break;

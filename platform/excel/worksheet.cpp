@@ -33,12 +33,8 @@ void CheckSheetName(const std::string& name) {
 }
 
 void RenameEverywhere(workbook::Workbook& book, const std::string& from, const std::string& to) {
-  auto rename = [&](const std::string& text) -> std::optional<std::string> {
-    try {
-      return workbook::RenameSheetInFormula(text, from, to);
-    } catch (const RuntimeError&) {
-      return std::nullopt;
-    }
+  auto rename = [&](const std::string& text) {
+    return workbook::RenameSheetInFormula(text, from, to);
   };
   for (size_t i = 0; i < book.SheetCount(); ++i)
     book.Sheet(i).RewriteFormulas(workbook::kWideReach, rename);
@@ -112,14 +108,9 @@ void Worksheet::CopyTo(size_t index) const {
   auto copy = std::make_unique<workbook::Worksheet>(sheet);
   copy->set_name(name);
   const std::string from = sheet.name();
-  copy->RewriteFormulas(workbook::kWideReach,
-                        [&](const std::string& text) -> std::optional<std::string> {
-                          try {
-                            return workbook::RenameSheetInFormula(text, from, name);
-                          } catch (const RuntimeError&) {
-                            return std::nullopt;
-                          }
-                        });
+  copy->RewriteFormulas(workbook::kWideReach, [&](const std::string& text) {
+    return workbook::RenameSheetInFormula(text, from, name);
+  });
   book.InsertSheet(index, std::move(copy));
   const int source = static_cast<int>(sheet_.Index());
   std::vector<workbook::DefinedName> scoped;
@@ -127,10 +118,7 @@ void Worksheet::CopyTo(size_t index) const {
     if (n.sheetScope != source) continue;
     workbook::DefinedName dup = n;
     dup.sheetScope = static_cast<int>(index);
-    try {
-      if (auto text = workbook::RenameSheetInFormula(dup.formula, from, name)) dup.formula = *text;
-    } catch (const RuntimeError&) {
-    }
+    if (auto text = workbook::RenameSheetInFormula(dup.formula, from, name)) dup.formula = *text;
     scoped.push_back(std::move(dup));
   }
   book.names.insert(book.names.end(), scoped.begin(), scoped.end());

@@ -92,13 +92,10 @@ void PasteBlock(const CellBlock& block, const StyleTable& sourceStyles, Workbook
       const CellBlock::Entry& e = block.cells[i];
       Cell cell{e.cell.value, mapStyle(e.cell.style)};
       if (Formula* f = std::get_if<Formula>(&cell.value)) {
-        try {
-          if (auto moved = OffsetFormula(f->text, dr, dc)) {
-            f->text = std::move(*moved);
-            f->cached = std::monostate{};
-          }
-        } catch (const RuntimeError&) {
-          // A formula the lexer cannot read is pasted as written.
+        // A formula the lexer cannot read is pasted as written.
+        if (auto moved = OffsetFormula(f->text, dr, dc)) {
+          f->text = std::move(*moved);
+          f->cached = std::monostate{};
         }
       }
       line.emplace_back(column + e.column, std::move(cell));

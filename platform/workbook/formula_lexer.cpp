@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cstring>
 
-#include "platform/basic/runtime_error.h"
 #include "platform/workbook/cell_range.h"
 
 namespace kq::workbook {
@@ -122,10 +121,9 @@ bool ReadReference(std::string_view s, size_t& i, Reference& ref) {
   return false;
 }
 
-[[noreturn]] void Fail(std::string_view formula, size_t at, const char* what) {
-  std::string text = "Formula \"" + std::string(formula) + "\": " + what + " at character " +
-                     std::to_string(at + 1);
-  throw RuntimeError(ErrorNumber::kApplication, text);
+std::string FaultText(std::string_view formula, size_t at, const char* what) {
+  return "Formula \"" + std::string(formula) + "\": " + what + " at character " +
+         std::to_string(at + 1);
 }
 
 bool LooksLikeCell(std::string_view name) {
@@ -209,16 +207,21 @@ std::string FormatReference(const Reference& ref) {
   return out;
 }
 
-std::vector<FormulaToken> TokenizeFormula(std::string_view formula) {
+std::optional<std::vector<FormulaToken>> TokenizeFormula(std::string_view formula,
+                                                         std::string* why) {
   std::string_view s = formula;
   size_t i = 0;
   if (!s.empty() && s[0] == '=') i = 1;
   std::vector<FormulaToken> tokens;
   tokens.reserve(std::min<size_t>(s.size(), 16));
+  auto fail = [&](size_t at, const char* what) {
+    if (why) *why = FaultText(formula, at, what);
+    return std::nullopt;
+  };
   auto push = [&](FormulaTokenKind kind, std::string text) {
     tokens.push_back(FormulaToken{kind, std::move(text), {}});
   };
-  // A reference after a sheet prefix, or #REF! there.
+  // A reference after a sheet prefix, or #REF! there; false when there is none.
   auto readQualified = [&](std::string sheet, size_t start, size_t at) {
     Reference ref;
     ref.sheet = std::move(sheet);
@@ -226,11 +229,13 @@ std::vector<FormulaToken> TokenizeFormula(std::string_view formula) {
       ref.deleted = true;
       at += 5;
     } else if (!ReadReference(s, at, ref)) {
-      Fail(formula, at, "no reference after the sheet name");
+      fail(at, "no reference after the sheet name");
+      return false;
     }
     tokens.push_back(
         FormulaToken{FormulaTokenKind::Reference, std::string(s.substr(start, at - start)), ref});
     i = at;
+    return true;
   };
 
   while (i < s.size()) {
@@ -243,7 +248,7 @@ std::vector<FormulaToken> TokenizeFormula(std::string_view formula) {
       std::string value;
       ++i;
       while (true) {
-        if (i >= s.size()) Fail(formula, start, "unterminated text");
+        if (i >= s.size()) return fail(start, "unterminated text");
         if (s[i] == '"') {
           if (i + 1 < s.size() && s[i + 1] == '"') {
             value += '"';
@@ -260,7 +265,7 @@ std::vector<FormulaToken> TokenizeFormula(std::string_view formula) {
       std::string sheet;
       ++i;
       while (true) {
-        if (i >= s.size()) Fail(formula, start, "unterminated sheet name");
+        if (i >= s.size()) return fail(start, "unterminated sheet name");
         if (s[i] == '\'') {
           if (i + 1 < s.size() && s[i + 1] == '\'') {
             sheet += '\'';
@@ -272,8 +277,8 @@ std::vector<FormulaToken> TokenizeFormula(std::string_view formula) {
         }
         sheet += s[i++];
       }
-      if (i >= s.size() || s[i] != '!') Fail(formula, i, "\"!\" expected after the sheet name");
-      readQualified(std::move(sheet), start, i + 1);
+      if (i >= s.size() || s[i] != '!') return fail(i, "\"!\" expected after the sheet name");
+      if (!readQualified(std::move(sheet), start, i + 1)) return std::nullopt;
     } else if (c == '#') {
       bool found = false;
       for (const char* lit : kErrorLiterals) {
@@ -285,7 +290,7 @@ std::vector<FormulaToken> TokenizeFormula(std::string_view formula) {
           break;
         }
       }
-      if (!found) Fail(formula, i, "unknown error value");
+      if (!found) return fail(i, "unknown error value");
     } else if (IsDigit(c) || c == '$' || (c == '.' && i + 1 < s.size() && IsDigit(s[i + 1]))) {
       Reference ref;
       size_t j = i;
@@ -295,7 +300,7 @@ std::vector<FormulaToken> TokenizeFormula(std::string_view formula) {
         i = j;
         continue;
       }
-      if (c == '$') Fail(formula, i, "bad reference");
+      if (c == '$') return fail(i, "bad reference");
       while (i < s.size() && IsDigit(s[i])) ++i;
       if (i < s.size() && s[i] == '.') {
         ++i;
@@ -315,7 +320,7 @@ std::vector<FormulaToken> TokenizeFormula(std::string_view formula) {
       while (j < s.size() && IsNameChar(s[j])) ++j;
       std::string_view word = s.substr(i, j - i);
       if (j < s.size() && s[j] == '!') {
-        readQualified(std::string(word), start, j + 1);
+        if (!readQualified(std::string(word), start, j + 1)) return std::nullopt;
         continue;
       }
       if (j < s.size() && s[j] == '(') {
@@ -354,7 +359,7 @@ std::vector<FormulaToken> TokenizeFormula(std::string_view formula) {
       push(FormulaTokenKind::Operator, std::string(1, c));
       ++i;
     } else {
-      Fail(formula, i, "no token starts");
+      return fail(i, "no token starts");
     }
   }
   return tokens;

@@ -50,9 +50,10 @@ struct FormulaToken {
   bool operator==(const FormulaToken&) const = default;
 };
 
-// Splits a formula (with or without its leading "=") into tokens. Throws RuntimeError 1004
-// naming the formula and the position of a character that starts no token.
-KQ_API std::vector<FormulaToken> TokenizeFormula(std::string_view formula);
+// Splits a formula (with or without its leading "=") into tokens; nullopt when a character
+// starts no token, and then `why`, when given, names the formula and that character's place.
+KQ_API std::optional<std::vector<FormulaToken>> TokenizeFormula(std::string_view formula,
+                                                                std::string* why = nullptr);
 
 // Writes tokens back as formula text (without "="); references in A1 style with their "$".
 KQ_API std::string FormatFormula(const std::vector<FormulaToken>& tokens);

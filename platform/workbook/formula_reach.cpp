@@ -2,21 +2,16 @@
 
 #include <algorithm>
 
-#include "platform/basic/runtime_error.h"
 #include "platform/workbook/formula_lexer.h"
 
 namespace kq::workbook {
 
 int FormulaReach(std::string_view formula) {
   // Most formulas are short; the lexer is the one authority on what a reference is.
-  std::vector<FormulaToken> tokens;
-  try {
-    tokens = TokenizeFormula(formula);
-  } catch (const RuntimeError&) {
-    return kWideReach;
-  }
+  std::optional<std::vector<FormulaToken>> tokens = TokenizeFormula(formula);
+  if (!tokens) return kWideReach;
   int reach = 0;
-  for (const FormulaToken& t : tokens) {
+  for (const FormulaToken& t : *tokens) {
     if (t.kind == FormulaTokenKind::Name) return kWideReach;
     if (t.kind != FormulaTokenKind::Reference) continue;
     if (t.ref.sheet) return kWideReach;

@@ -36,16 +36,17 @@ void MarkDeleted(Reference& ref) { ref.deleted = true; }
 
 std::optional<std::string> EditFormula(std::string_view formula,
                                        const std::function<bool(Reference&)>& edit) {
-  std::vector<FormulaToken> tokens = TokenizeFormula(formula);
+  std::optional<std::vector<FormulaToken>> tokens = TokenizeFormula(formula);
+  if (!tokens) return std::nullopt;  // what the lexer cannot read stays as written
   bool changed = false;
-  for (FormulaToken& t : tokens) {
+  for (FormulaToken& t : *tokens) {
     if (t.kind != FormulaTokenKind::Reference) continue;
     Reference before = t.ref;
     if (edit(t.ref) && !(t.ref == before)) changed = true;
   }
   if (!changed) return std::nullopt;
   std::string prefix = !formula.empty() && formula[0] == '=' ? "=" : "";
-  return prefix + FormatFormula(tokens);
+  return prefix + FormatFormula(*tokens);
 }
 
 }  // namespace

@@ -69,21 +69,12 @@ static void AdjustEverywhere(Workbook& book, size_t sheet, int row, int count, E
     ReferenceScope scope{name, t == sheet};
     book.Sheet(t).RewriteFormulas(
         t == sheet ? row : kWideReach,
-        [&](const std::string& text) -> std::optional<std::string> {
-          try {
-            return edit(text, scope, row, count);
-          } catch (const RuntimeError&) {
-            return std::nullopt;  // unreadable formulas stay as read
-          }
-        },
+        [&](const std::string& text) { return edit(text, scope, row, count); },
         reachAfter);
   }
   for (DefinedName& n : book.names) {
     ReferenceScope scope{name, n.sheetScope == static_cast<int>(sheet)};
-    try {
-      if (auto text = edit(n.formula, scope, row, count)) n.formula = std::move(*text);
-    } catch (const RuntimeError&) {
-    }
+    if (auto text = edit(n.formula, scope, row, count)) n.formula = std::move(*text);
   }
 }
 

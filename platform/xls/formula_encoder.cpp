@@ -56,7 +56,10 @@ class Encoder {
  public:
   Encoder(std::string_view formula, const FormulaLinks& links, FormulaUse use)
       : formula_(formula), links_(links), use_(use) {
-    for (FormulaToken& t : workbook::TokenizeFormula(formula))
+    std::string why;
+    std::optional<std::vector<FormulaToken>> tokens = workbook::TokenizeFormula(formula, &why);
+    if (!tokens) throw RuntimeError(ErrorNumber::kApplication, why);
+    for (FormulaToken& t : *tokens)
       if (t.kind != FormulaTokenKind::Space) tokens_.push_back(std::move(t));
   }
 

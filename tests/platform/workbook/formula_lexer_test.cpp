@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/basic/runtime_error.h"
 
 namespace kq::workbook {
 namespace {
@@ -55,7 +54,7 @@ TEST(TokenizeFormula, ReferencesOfEveryShape) {
       {"'2024'!$1:$3", {"2024", {1, 0, true, false}, RefPoint{3, 0, true, false}, false}},
   };
   for (const auto& c : cases) {
-    auto tokens = TokenizeFormula(c.text);
+    auto tokens = TokenizeFormula(c.text).value();
     ASSERT_EQ(tokens.size(), 1u) << c.text;
     EXPECT_EQ(tokens[0].kind, K::Reference) << c.text;
     EXPECT_EQ(tokens[0].ref, c.ref) << c.text;
@@ -78,7 +77,7 @@ TEST(TokenizeFormula, WordsThatAreNotReferences) {
       {"\"\"", K::String, ""},
   };
   for (const auto& c : cases) {
-    auto tokens = TokenizeFormula(c.text);
+    auto tokens = TokenizeFormula(c.text).value();
     ASSERT_EQ(tokens.size(), 1u) << c.text;
     EXPECT_EQ(tokens[0].kind, c.kind) << c.text;
     EXPECT_EQ(tokens[0].text, c.tokenText) << c.text;
@@ -86,7 +85,7 @@ TEST(TokenizeFormula, WordsThatAreNotReferences) {
 }
 
 TEST(TokenizeFormula, WholeFormulasKeepTheirOrderAndSpaces) {
-  auto tokens = TokenizeFormula("=Sum($H5:$H35) + IF(A1<>0, \"x\", -B2%)");
+  auto tokens = TokenizeFormula("=Sum($H5:$H35) + IF(A1<>0, \"x\", -B2%)").value();
   EXPECT_EQ(Kinds(tokens),
             (std::vector<K>{K::Function,  K::OpenParen, K::Reference, K::CloseParen, K::Space,
                             K::Operator,  K::Space,     K::Function,  K::OpenParen,  K::Reference,
@@ -99,7 +98,7 @@ TEST(TokenizeFormula, WholeFormulasKeepTheirOrderAndSpaces) {
 }
 
 TEST(TokenizeFormula, ComparisonOperatorsOfTwoCharacters) {
-  auto tokens = TokenizeFormula("A1<=B1>=C1&D1^2");
+  auto tokens = TokenizeFormula("A1<=B1>=C1&D1^2").value();
   std::vector<std::string> ops;
   for (const auto& t : tokens)
     if (t.kind == K::Operator) ops.push_back(t.text);
@@ -109,14 +108,11 @@ TEST(TokenizeFormula, ComparisonOperatorsOfTwoCharacters) {
 TEST(TokenizeFormula, RefusesWhatStartsNoToken) {
   for (const char* bad : {"=A1 @ 2", "=\"open", "='Sheet1", "='Sheet1'A1", "=Sheet1!", "=#WHAT?",
                           "={1,2}", "=$$A1"}) {
-    try {
-      TokenizeFormula(bad);
-      ADD_FAILURE() << bad << " was accepted";
-    } catch (const RuntimeError& e) {
-      EXPECT_EQ(e.number(), 1004);
-      EXPECT_NE(e.description().find(bad), std::string::npos) << e.description();
-      EXPECT_NE(e.description().find("character"), std::string::npos) << e.description();
-    }
+    std::string why;
+    EXPECT_FALSE(TokenizeFormula(bad, &why)) << bad << " was accepted";
+    EXPECT_NE(why.find(bad), std::string::npos) << why;
+    EXPECT_NE(why.find("character"), std::string::npos) << why;
+    EXPECT_FALSE(TokenizeFormula(bad)) << "the same without a reason asked for";
   }
 }
 
@@ -138,7 +134,7 @@ TEST(FormatReference, QuotesSheetNamesThatNeedIt) {
     Reference ref{std::string(c.sheet), {1, 1, true, true}, std::nullopt, false};
     EXPECT_EQ(FormatReference(ref), c.expected);
     // And what is written reads back as the same reference.
-    auto tokens = TokenizeFormula(c.expected);
+    auto tokens = TokenizeFormula(c.expected).value();
     ASSERT_EQ(tokens.size(), 1u) << c.expected;
     EXPECT_EQ(tokens[0].ref, ref) << c.expected;
   }
