@@ -315,28 +315,28 @@ struct Worksheet::Impl {
     if (s.kind == Kind::Formula) formulas.Release(s.index);
     s.kind = Kind::Blank;
   }
-  // Stores `value` into the (dropped) slot; returns the formula's reach, 0 for others.
+  // Stores `value` into the (dropped) slot; returns the formula's reach, -1 for others.
   int Store(Slot& s, CellValue&& value) {
     switch (value.index()) {
       case 0:
         s.kind = Kind::Blank;
-        return 0;
+        return -1;
       case 1:
         s.kind = Kind::Number;
         s.number = std::get<double>(value);
-        return 0;
+        return -1;
       case 2:
         s.kind = Kind::Text;
         s.index = texts.Add(std::move(std::get<std::string>(value)));
-        return 0;
+        return -1;
       case 3:
         s.kind = Kind::Boolean;
         s.boolean = std::get<bool>(value);
-        return 0;
+        return -1;
       case 4:
         s.kind = Kind::Error;
         s.error = std::get<CellError>(value);
-        return 0;
+        return -1;
       default: {
         Formula& f = std::get<Formula>(value);
         int reach = FormulaReach(f.text);
@@ -364,6 +364,30 @@ struct Worksheet::Impl {
     return {};
   }
   Cell CellOf(const Slot& s) const { return Cell{ValueOf(s), s.style}; }
+  CellView ViewOf(const Slot& s) const {
+    CellView v;
+    v.kind = static_cast<CellView::Kind>(s.kind);
+    switch (s.kind) {
+      case Kind::Blank:
+        break;
+      case Kind::Number:
+        v.number = s.number;
+        break;
+      case Kind::Boolean:
+        v.boolean = s.boolean;
+        break;
+      case Kind::Error:
+        v.error = s.error;
+        break;
+      case Kind::Text:
+        v.text = &texts.items[s.index];
+        break;
+      case Kind::Formula:
+        v.formula = &formulas.items[s.index].formula;
+        break;
+    }
+    return v;
+  }
 };
 
 Worksheet::Worksheet(std::string name) : name_(std::move(name)), impl_(std::make_unique<Impl>()) {}
@@ -422,7 +446,7 @@ void Worksheet::SetCell(int row, int column, Cell cell) {
     ++impl_->cellCount;
   }
   slot->style = cell.style;
-  if (int reach = impl_->Store(*slot, std::move(cell.value))) impl_->NoteFormula(row, data, reach);
+  if (int reach = impl_->Store(*slot, std::move(cell.value)); reach >= 0) impl_->NoteFormula(row, data, reach);
 }
 
 void Worksheet::SetValue(int row, int column, CellValue value) {
@@ -464,7 +488,7 @@ void Worksheet::UpdateCell(int row, int column, const std::function<Cell(StyleId
   impl_->Touch();
   impl_->Drop(*slot);
   slot->style = cell.style;
-  if (int reach = impl_->Store(*slot, std::move(cell.value))) impl_->NoteFormula(row, *data, reach);
+  if (int reach = impl_->Store(*slot, std::move(cell.value)); reach >= 0) impl_->NoteFormula(row, *data, reach);
 }
 
 void Worksheet::SetCellsInRow(int row, std::span<std::pair<int, Cell>> cells) {
@@ -491,7 +515,7 @@ void Worksheet::SetCellsInRow(int row, std::span<std::pair<int, Cell>> cells) {
     if (std::holds_alternative<std::monostate>(cell.value) && cell.style == 0) continue;
     slot->column = static_cast<uint16_t>(column);
     slot->style = cell.style;
-    if (int reach = impl_->Store(*slot, std::move(cell.value)))
+    if (int reach = impl_->Store(*slot, std::move(cell.value)); reach >= 0)
       impl_->NoteFormula(row, data, reach);
     ++slot;
   }
@@ -521,6 +545,35 @@ void Worksheet::ForEachCellInRow(int row,
 }
 
 size_t Worksheet::CellCount() const { return impl_->cellCount; }
+
+CellView Worksheet::ViewCell(int row, int column) const {
+  RowData* data = impl_->Find(row);
+  Slot* slot = data ? data->Find(column) : nullptr;
+  return slot ? impl_->ViewOf(*slot) : CellView{};
+}
+
+void Worksheet::ForEachViewIn(
+    const CellRange& area,
+    const std::function<void(int row, int column, const CellView&)>& visit) const {
+  int last = std::min(area.lastRow, static_cast<int>(impl_->rows.size()));
+  for (int row = std::max(area.firstRow, 1); row <= last; ++row) {
+    RowData* data = impl_->rows[row - 1].get();
+    if (!data) continue;
+    for (auto it = data->Lower(area.firstColumn);
+         it != data->cells.end() && it->column <= area.lastColumn; ++it)
+      visit(row, it->column, impl_->ViewOf(*it));
+  }
+}
+
+void Worksheet::ForEachFormula(
+    const std::function<void(int row, int column, const Formula& formula)>& visit) const {
+  for (int row : impl_->formulaRows.rows) {
+    RowData* data = impl_->Find(row);
+    if (!data) continue;
+    for (const Slot& s : data->cells)
+      if (s.kind == Kind::Formula) visit(row, s.column, impl_->formulas.items[s.index].formula);
+  }
+}
 
 size_t Worksheet::CellCountInRow(int row, int firstColumn, int lastColumn) const {
   RowData* data = impl_->Find(row);

@@ -11,6 +11,7 @@
 #include "platform/basic/api.h"
 #include "platform/workbook/cell_range.h"
 #include "platform/workbook/cell_value.h"
+#include "platform/workbook/cell_view.h"
 #include "platform/workbook/page_setup.h"
 #include "platform/workbook/sheet_window.h"
 #include "platform/workbook/style_table.h"
@@ -79,6 +80,14 @@ class KQ_API Worksheet {
   // Visits the stored cells of one row in column order.
   void ForEachCellInRow(int row, const std::function<void(int column, const Cell&)>& visit) const;
   size_t CellCount() const;
+  // Reads without copying: the value at (row, column), Blank when nothing is stored there.
+  CellView ViewCell(int row, int column) const;
+  // Visits the stored cells inside `area` in row, then column order, read in place.
+  void ForEachViewIn(const CellRange& area,
+                     const std::function<void(int row, int column, const CellView&)>& visit) const;
+  // Visits the formulas in row, then column order, without visiting the other cells.
+  void ForEachFormula(
+      const std::function<void(int row, int column, const Formula& formula)>& visit) const;
   // Stored cells of `row` in columns `firstColumn`..`lastColumn`, without visiting them.
   size_t CellCountInRow(int row, int firstColumn, int lastColumn) const;
   // Changes whenever a member function changes cells or row properties (MutableRow counts

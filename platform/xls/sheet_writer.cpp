@@ -284,22 +284,25 @@ class SheetWriter {
     ByteWriter w(b);
     const std::string* text = nullptr;
     uint8_t value[8] = {0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
-    if (const double* d = std::get_if<double>(&f.cached); d && std::isfinite(*d)) {
+    // A result read from a file may have gone stale since: only a calculated one is saved.
+    const workbook::FormulaResult* result =
+        ctx_.results ? ctx_.results->Find(index_, row + 1, column + 1) : nullptr;
+    if (const double* d = result ? std::get_if<double>(result) : nullptr; d && std::isfinite(*d)) {
       StoreF64(value, *d);
-    } else if (const std::string* s = std::get_if<std::string>(&f.cached)) {
+    } else if (const std::string* s = result ? std::get_if<std::string>(result) : nullptr) {
       value[0] = s->empty() ? 3 : 0;
       if (!s->empty()) text = s;
-    } else if (const bool* t = std::get_if<bool>(&f.cached)) {
+    } else if (const bool* t = result ? std::get_if<bool>(result) : nullptr) {
       value[0] = 1;
       value[2] = *t;
-    } else if (const CellError* e = std::get_if<CellError>(&f.cached)) {
+    } else if (const CellError* e = result ? std::get_if<CellError>(result) : nullptr) {
       value[0] = 2;
       value[2] = uint8_t(*e);
     } else {
-      value[0] = 3;  // no result known: an empty text until the reader calculates
+      value[0] = 3;  // not calculated here: an empty text until the reader calculates
     }
     w.Bytes(value);
-    w.U16(0x0001);  // fAlwaysCalc: calculated whenever the file is opened
+    w.U16(0x0001);  // fAlwaysCalc: the opening program calculates again, and its results win
     w.U32(0);
     w.U16(uint16_t(tokens.size()));
     w.Bytes(tokens);

@@ -240,6 +240,9 @@ std::vector<uint8_t> WriteWorkbookOrThrow(const workbook::Workbook& book) {
 
   if (fonts.size() == 4) fonts.push_back(fonts[0]);  // readers expect a fifth record
 
+  // Results saved with the formulas, for readers that do not calculate.
+  workbook::FormulaResults results = workbook::CalculateFormulas(book);
+  ctx.results = &results;
   std::vector<std::vector<uint8_t>> sheets;
   std::vector<uint32_t> sizes;
   for (size_t i = 0; i < book.SheetCount(); ++i) {

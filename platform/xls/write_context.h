@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/workbook/calc/formula_results.h"
 #include "platform/workbook/workbook.h"
 #include "platform/xls/formula_links.h"
 
@@ -12,6 +13,7 @@ namespace kq::xls {
 
 struct WriteContext {
   const workbook::Workbook* book = nullptr;
+  const workbook::FormulaResults* results = nullptr;  // what each formula is saved with
   FormulaLinks links;
   std::vector<uint16_t> styleXf;  // by StyleId, the XF index of its cell format
   std::vector<std::string> strings;

@@ -305,16 +305,26 @@ TEST(ReadWorkbook, SharedAndArrayFormulas) {
   EXPECT_EQ(book->droppedOnOpen, std::vector<std::string>{"sheet \"S\": array formulas (kept as their values)"});
 }
 
-TEST(WriteWorkbook, CachedResultsOfEveryKindReadBack) {
+TEST(WriteWorkbook, FormulasAreSavedWithTheirCalculatedResultsOfEveryKind) {
   workbook::Workbook book;
   workbook::Worksheet& s = book.AddSheet("S");
-  std::vector<decltype(Formula::cached)> results = {1.5, std::string("text"), std::string(""), true,
-                                                    workbook::CellError::NA};
-  for (size_t i = 0; i < results.size(); ++i)
-    s.SetValue(int(i) + 1, 1, Formula{"=1", results[i]});
+  struct {
+    Formula formula;
+    decltype(Formula::cached) saved;
+  } cases[] = {
+      {{"=1.5", {}}, 1.5},
+      {{"=\"te\"&\"xt\"", {}}, std::string("text")},
+      {{"=\"\"", {}}, std::string("")},
+      {{"=1<2", {}}, true},
+      {{"=NA()", {}}, workbook::CellError::NA},
+      {{"=A1*2", 999.0}, 3.0},                              // a result read earlier, now stale
+      {{"=SUMPRODUCT(A1,A1)", 2.25}, std::string("")},    // left to the opening program
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) s.SetValue(int(i) + 1, 1, cases[i].formula);
   auto back = ReadWorkbook(WriteWorkbook(book));
-  for (size_t i = 0; i < results.size(); ++i)
-    EXPECT_EQ(std::get<Formula>(back->Sheet(0).FindCell(int(i) + 1, 1)->value).cached, results[i]) << i;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(std::get<Formula>(back->Sheet(0).FindCell(int(i) + 1, 1)->value).cached, cases[i].saved)
+        << cases[i].formula.text;
 }
 
 TEST(WriteWorkbook, KeepsSummaryStreamsAndMoreThanOneRecordOfMergedAreas) {
@@ -383,9 +393,6 @@ TEST(SaveWorkbook, WhatCannotBeWrittenRaises1004AndLeavesTheFileAsItWas) {
       {"header", [](auto& b) { b.Sheet(0).pageSetup.header = std::string(300, 'h'); }, "longer than the 255"},
       {"no sheets", [](auto& b) { b.RemoveSheet(1); b.RemoveSheet(0); }, "it has no sheet"},
       {"cell text", [](auto& b) { b.Sheet(0).SetValue(40, 1, std::string(32768, 't')); },
-       "text of 32768 characters is longer than the 32767 a cell can hold"},
-      {"formula result",
-       [](auto& b) { b.Sheet(0).SetValue(40, 1, Formula{"=A1", std::string(32768, 't')}); },
        "text of 32768 characters is longer than the 32767 a cell can hold"},
       {"page breaks",
        [](auto& b) {

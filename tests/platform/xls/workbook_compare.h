@@ -2,19 +2,24 @@
 // Compares two workbooks part by part, styles by their content, so a failure names the part.
 #include <gtest/gtest.h>
 
+#include "platform/workbook/calc/formula_results.h"
 #include "platform/workbook/workbook.h"
 
 namespace kq::xls::testing {
 
+// `result` is what a's formula is saved with (nullptr for other cells).
 inline void ExpectSameCellValue(const workbook::CellValue& a, const workbook::CellValue& b,
-                                const std::string& where) {
+                                const workbook::FormulaResult* result, const std::string& where) {
   const auto* fa = std::get_if<workbook::Formula>(&a);
   const auto* fb = std::get_if<workbook::Formula>(&b);
   if (fa && fb) {
     EXPECT_EQ(fa->text, fb->text) << where;
-    // A formula written without a result reads back with the placeholder result.
-    if (!std::holds_alternative<std::monostate>(fa->cached)) {
-      EXPECT_EQ(fa->cached, fb->cached) << where;
+    // Saved with its calculated result, or with an empty text when it was not calculated.
+    ASSERT_NE(result, nullptr) << where;
+    if (std::holds_alternative<std::monostate>(*result)) {
+      EXPECT_EQ(fb->cached, workbook::FormulaResult(std::string())) << where;
+    } else {
+      EXPECT_EQ(fb->cached, *result) << where;
     }
     return;
   }
@@ -29,6 +34,7 @@ inline void ExpectSameWorkbook(const workbook::Workbook& a, const workbook::Work
   EXPECT_EQ(a.date1904, b.date1904);
   EXPECT_EQ(a.palette, b.palette);
   EXPECT_EQ(a.keptStreams, b.keptStreams);
+  const workbook::FormulaResults results = workbook::CalculateFormulas(a);
   for (size_t s = 0; s < a.SheetCount(); ++s) {
     const workbook::Worksheet& x = a.Sheet(s);
     const workbook::Worksheet& y = b.Sheet(s);
@@ -43,7 +49,7 @@ inline void ExpectSameWorkbook(const workbook::Workbook& a, const workbook::Work
         ADD_FAILURE() << where << " is missing";
         return;
       }
-      ExpectSameCellValue(cell.value, other->value, where);
+      ExpectSameCellValue(cell.value, other->value, results.Find(s, row, column), where);
       EXPECT_EQ(a.styles.Get(cell.style), b.styles.Get(other->style)) << where;
     });
     auto rowsOf = [](const workbook::Workbook& book, const workbook::Worksheet& w) {
