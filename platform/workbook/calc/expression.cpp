@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "platform/basic/ascii_case.h"
-#include "platform/basic/runtime_error.h"
 #include "platform/workbook/formula_lexer.h"
 #include "platform/workbook/workbook.h"
 
@@ -83,13 +82,9 @@ Expr Constant(Scalar value) {
 class Parser {
  public:
   Parser(std::string_view formula, const Workbook& book, int sheet) : book_(book), sheet_(sheet) {
-    std::vector<FormulaToken> tokens;
-    try {
-      tokens = TokenizeFormula(formula);
-    } catch (const RuntimeError&) {
-      throw NotComputable{};
-    }
-    for (FormulaToken& t : tokens)
+    std::optional<std::vector<FormulaToken>> tokens = TokenizeFormula(formula);
+    if (!tokens) throw NotComputable{};
+    for (FormulaToken& t : *tokens)
       if (t.kind != FormulaTokenKind::Space) tokens_.push_back(std::move(t));
   }
 
