@@ -139,12 +139,14 @@ std::string PageSetup::PrintTitleRows() const {
 void PageSetup::SetPrintTitleRows(const Variant& rows) {
   workbook::Worksheet& sheet = sheet_.Sheet();
   int scope = static_cast<int>(sheet_.Index());
-  // Title columns share the name and stay as they are.
+  // Title columns share the name and stay as they are; parts that became #REF! when their
+  // rows were deleted go, and a name left with nothing is removed.
   std::vector<workbook::Reference> kept;
   if (const workbook::DefinedName* n = FindName(*sheet_.book()->model, scope, kPrintTitles)) {
     if (auto tokens = workbook::TokenizeFormula(n->formula))
       for (const workbook::FormulaToken& t : *tokens)
-        if (t.kind == workbook::FormulaTokenKind::Reference && t.ref.first.row == 0)
+        if (t.kind == workbook::FormulaTokenKind::Reference && !t.ref.deleted &&
+            t.ref.first.row == 0)
           kept.push_back(t.ref);
   }
   if (!ClearsSetting(rows)) {

@@ -64,6 +64,28 @@ TEST_F(PageSetupTest, PrintTitleRowsTakesRowsInAnyForm) {
   EXPECT_EQ(book.Worksheets(2).PageSetup().PrintTitleRows(), "");
 }
 
+// After Rows("1:200").Delete the report sheet's titles are "Sheet!#REF!": setting the
+// template's titles must not keep that part beside them.
+TEST_F(PageSetupTest, PrintTitleRowsDropPartsThatBecameRefErrors) {
+  std::vector<workbook::DefinedName>& names = book.Model().names;
+  sheet.PageSetup().SetPrintTitleRows(Variant("$1:$3"));
+  sheet.Rows("1:200").Delete();
+  ASSERT_EQ(names.at(0).formula, "Sheet1!#REF!");
+  sheet.PageSetup().SetPrintTitleRows(Variant("$1:$3"));
+  EXPECT_EQ(names.at(0).formula, "Sheet1!$1:$3");
+  EXPECT_EQ(sheet.PageSetup().PrintTitleRows(), "$1:$3");
+
+  names[0].formula = "Sheet1!$A:$B,Sheet1!#REF!";
+  sheet.PageSetup().SetPrintTitleRows(Variant("$2:$2"));
+  EXPECT_EQ(names.at(0).formula, "Sheet1!$A:$B,Sheet1!$2:$2") << "title columns stay";
+  for (const char* left : {"Sheet1!#REF!", "Sheet1!#REF!,Sheet1!#REF!"}) {
+    names.at(0).formula = left;
+    sheet.PageSetup().SetPrintTitleRows(Variant(""));
+    EXPECT_TRUE(names.empty()) << "a name left with nothing goes: " << left;
+    sheet.PageSetup().SetPrintTitleRows(Variant("$1:$1"));
+  }
+}
+
 TEST_F(PageSetupTest, PaperOrientationQualityAndZoom) {
   PageSetup ps = sheet.PageSetup();
   EXPECT_EQ(ps.PaperSize(), xlPaperA4);
