@@ -291,12 +291,14 @@ void Range::Delete(const Variant& shift) {
   sheet_.book()->model->DeleteRows(sheet_.Index(), area_.firstRow, area_.rows());
 }
 
+// A hidden row or column reads 0, and setting 0 hides it, as in Excel: the engines carry
+// rows and columns over by copying their sizes, hidden ones included.
 Variant Range::RowHeight() const {
   workbook::Worksheet& sheet = sheet_.Sheet();
   std::optional<double> height;
   for (int r = area_.firstRow; r <= area_.lastRow; ++r) {
     const workbook::RowInfo* info = sheet.FindRow(r);
-    double h = (info && info->customHeight ? info->heightTwips : sheet.defaultRowHeightTwips) / 20.0;
+    double h = (info ? (info->hidden ? 0 : info->heightTwips) : sheet.defaultRowHeightTwips) / 20.0;
     if (height && *height != h) return Variant::MakeNull();
     height = h;
   }
@@ -312,6 +314,9 @@ void Range::SetRowHeight(double points) {
   auto twips = static_cast<uint16_t>(std::lround(points * 20));
   for (int r = area_.firstRow; r <= area_.lastRow; ++r) {
     workbook::RowInfo& info = sheet.MutableRow(r);
+    // The height stays for when the row is shown again.
+    info.hidden = twips == 0;
+    if (info.hidden) continue;
     info.heightTwips = twips;
     info.customHeight = true;
   }
@@ -322,8 +327,9 @@ Variant Range::ColumnWidth() const {
   std::optional<double> width;
   for (int c = area_.firstColumn; c <= area_.lastColumn; ++c) {
     const workbook::ColumnInfo* info = sheet.FindColumn(c);
-    double w = info ? workbook::ColumnWidthFromFile(info->width256)
-                    : workbook::DefaultColumnWidthCharacters(sheet.defaultColumnWidth);
+    double w = !info         ? workbook::DefaultColumnWidthCharacters(sheet.defaultColumnWidth)
+               : info->hidden ? 0
+                              : workbook::ColumnWidthFromFile(info->width256);
     if (width && *width != w) return Variant::MakeNull();
     width = w;
   }
@@ -336,9 +342,18 @@ void Range::SetColumnWidth(double characters) {
     throw RuntimeError(ErrorNumber::kApplication,
                        "ColumnWidth: " + Variant(characters).ToString() +
                            " is not a width from 0 to 255 characters.");
+  const uint16_t width = workbook::ColumnWidthToFile(characters);
   for (int c = area_.firstColumn; c <= area_.lastColumn; ++c) {
+    const bool known = sheet.FindColumn(c) != nullptr;
     workbook::ColumnInfo& info = sheet.MutableColumn(c);
-    info.width256 = workbook::ColumnWidthToFile(characters);
+    info.hidden = width == 0;
+    if (info.hidden) {
+      if (!known)  // the width it shows again with
+        info.width256 = workbook::ColumnWidthToFile(
+            workbook::DefaultColumnWidthCharacters(sheet.defaultColumnWidth));
+      continue;
+    }
+    info.width256 = width;
     info.customWidth = true;
   }
 }

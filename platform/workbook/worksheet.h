@@ -25,8 +25,8 @@ struct Cell {
 };
 
 struct RowInfo {
-  uint16_t heightTwips = 255;  // meaningful when customHeight
-  bool customHeight = false;
+  uint16_t heightTwips = 255;
+  bool customHeight = false;  // set by hand rather than fitted to the row's text
   bool hidden = false;
   std::optional<StyleId> style;  // the row's own format, when it has one
   bool operator==(const RowInfo&) const = default;

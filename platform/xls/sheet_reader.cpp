@@ -219,7 +219,9 @@ class SheetReader {
         uint16_t flags = in.U16();
         uint16_t xf = in.U16() & 0x0FFF;
         bool custom = flags & 0x40, hidden = flags & 0x20, formatted = flags & 0x80;
-        if (!custom && !hidden && !formatted) break;
+        // Writers store the fitted height of rows nobody sized, without the custom flag.
+        if (!custom && !hidden && !formatted && (height & 0x7FFF) == sheet_.defaultRowHeightTwips)
+          break;
         workbook::RowInfo& info = sheet_.MutableRow(row + 1);
         info.heightTwips = height & 0x7FFF;
         info.customHeight = custom;

@@ -220,7 +220,7 @@ class SheetWriter {
       b.U16(uint16_t(span.first ? span.first - 1 : 0));
       b.U16(uint16_t(span.first ? span.second : 0));
       bool custom = info && info->customHeight;
-      b.U16(custom ? uint16_t(info->heightTwips & 0x7FFF) : sheet_.defaultRowHeightTwips);
+      b.U16(info ? uint16_t(info->heightTwips & 0x7FFF) : sheet_.defaultRowHeightTwips);
       b.U16(0);
       b.U16(0);
       uint16_t flags = 0x0100;

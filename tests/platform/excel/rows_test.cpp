@@ -110,7 +110,7 @@ TEST_F(RowEdits, RowHeightInPoints) {
 TEST_F(RowEdits, ColumnWidthInCharactersOfTheStandardFont) {
   EXPECT_DOUBLE_EQ(sheet.Columns(1).ColumnWidth().ToDouble(), 8.43);
   struct Case { double set; uint16_t stored; double readBack; } cases[] = {
-      {8.43, 2340, 8.43}, {10, 2742, 10}, {20.71, 5484, 20.71}, {255, 65462, 255}, {0, 0, 0},
+      {8.43, 2340, 8.43}, {10, 2742, 10}, {20.71, 5484, 20.71}, {255, 65462, 255},
   };
   for (const auto& c : cases) {
     sheet.Columns(2).SetColumnWidth(c.set);
@@ -128,6 +128,46 @@ TEST_F(RowEdits, ColumnWidthInCharactersOfTheStandardFont) {
   EXPECT_TRUE(sheet.Columns("B:C").ColumnWidth().IsNull());
   EXPECT_EQ(ErrorOf([&] { sheet.Columns(2).SetColumnWidth(255.5); }), 1004);
   EXPECT_EQ(ErrorOf([&] { sheet.Columns(2).SetColumnWidth(-1); }), 1004);
+}
+
+// Writers store the height a row's text needs without the custom flag; that height is
+// the row's, and what the engines copy into every block.
+TEST_F(RowEdits, FittedHeightsReadBackAsStored) {
+  workbook::RowInfo& fitted = model().MutableRow(12);
+  fitted.heightTwips = 358;
+  ASSERT_FALSE(fitted.customHeight);
+  EXPECT_DOUBLE_EQ(sheet.Rows(12).RowHeight().ToDouble(), 17.9);
+}
+
+// As in Excel: hidden rows and columns measure 0, 0 hides, a positive size shows.
+TEST_F(RowEdits, HiddenRowsAndColumnsMeasureZeroAndZeroHidesThem) {
+  sheet.Rows(4).SetRowHeight(18);
+  sheet.Rows(4).SetRowHeight(0);
+  ASSERT_NE(model().FindRow(4), nullptr);
+  EXPECT_TRUE(model().FindRow(4)->hidden);
+  EXPECT_EQ(model().FindRow(4)->heightTwips, 360) << "kept for when the row is shown again";
+  EXPECT_EQ(sheet.Rows(4).RowHeight().ToDouble(), 0.0);
+  EXPECT_TRUE(sheet.Rows("4:5").RowHeight().IsNull());
+  sheet.Rows(10).SetRowHeight(sheet.Rows(4).RowHeight().ToDouble());
+  EXPECT_TRUE(model().FindRow(10)->hidden) << "a hidden row copied by its height";
+  EXPECT_EQ(model().FindRow(10)->heightTwips, model().defaultRowHeightTwips);
+  sheet.Rows(4).SetRowHeight(15);
+  EXPECT_FALSE(model().FindRow(4)->hidden);
+  EXPECT_EQ(sheet.Rows(4).RowHeight().ToDouble(), 15.0);
+
+  model().MutableColumn(3).hidden = true;  // as a file holds it
+  model().MutableColumn(3).width256 = 3254;
+  EXPECT_EQ(sheet.Columns(3).ColumnWidth().ToDouble(), 0.0);
+  sheet.Columns(5).SetColumnWidth(0);
+  ASSERT_NE(model().FindColumn(5), nullptr);
+  EXPECT_TRUE(model().FindColumn(5)->hidden);
+  EXPECT_EQ(model().FindColumn(5)->width256, 2340) << "the default width, to show again with";
+  EXPECT_TRUE(sheet.Columns("C:E").ColumnWidth().IsNull());
+  sheet.Columns(3).SetColumnWidth(sheet.Columns(3).ColumnWidth().ToDouble());
+  EXPECT_EQ(model().FindColumn(3)->width256, 3254) << "hiding again keeps the width";
+  sheet.Columns(3).SetColumnWidth(12);
+  EXPECT_FALSE(model().FindColumn(3)->hidden);
+  EXPECT_DOUBLE_EQ(sheet.Columns(3).ColumnWidth().ToDouble(), 12);
 }
 
 }  // namespace

@@ -327,6 +327,20 @@ TEST(WriteWorkbook, FormulasAreSavedWithTheirCalculatedResultsOfEveryKind) {
         << cases[i].formula.text;
 }
 
+TEST(WriteWorkbook, FittedAndHiddenRowsKeepTheirHeights) {
+  workbook::Workbook book;
+  workbook::Worksheet& s = book.AddSheet("S");
+  s.MutableRow(1).heightTwips = 358;  // fitted, not set by hand
+  s.MutableRow(2).heightTwips = 400;
+  s.MutableRow(2).hidden = true;
+  s.SetValue(1, 1, std::string("title"));
+  auto back = ReadWorkbook(WriteWorkbook(book));
+  ASSERT_NE(back->Sheet(0).FindRow(1), nullptr);
+  EXPECT_EQ(*back->Sheet(0).FindRow(1), *s.FindRow(1));
+  ASSERT_NE(back->Sheet(0).FindRow(2), nullptr);
+  EXPECT_EQ(*back->Sheet(0).FindRow(2), *s.FindRow(2));
+}
+
 TEST(WriteWorkbook, KeepsSummaryStreamsAndMoreThanOneRecordOfMergedAreas) {
   auto book = testing::BuildSampleWorkbook();
   book->keptStreams.push_back({"\005SummaryInformation", std::vector<uint8_t>(200, 7)});

@@ -57,7 +57,7 @@ inline void ExpectSameWorkbook(const workbook::Workbook& a, const workbook::Work
       w.ForEachRow([&](int r, const workbook::RowInfo& i) {
         std::optional<workbook::CellStyle> style;
         if (i.style) style = book.styles.Get(*i.style);
-        rows.emplace_back(r, i.customHeight ? i.heightTwips : 0, i.customHeight, i.hidden, style);
+        rows.emplace_back(r, i.heightTwips, i.customHeight, i.hidden, style);
       });
       return rows;
     };
