@@ -324,12 +324,13 @@ void Range::SetRowHeight(double points) {
 
 Variant Range::ColumnWidth() const {
   workbook::Worksheet& sheet = sheet_.Sheet();
+  const int digit = DigitWidth();
   std::optional<double> width;
   for (int c = area_.firstColumn; c <= area_.lastColumn; ++c) {
     const workbook::ColumnInfo* info = sheet.FindColumn(c);
-    double w = !info         ? workbook::DefaultColumnWidthCharacters(sheet.defaultColumnWidth)
+    double w = !info         ? workbook::DefaultColumnWidthCharacters(sheet.defaultColumnWidth, digit)
                : info->hidden ? 0
-                              : workbook::ColumnWidthFromFile(info->width256);
+                              : workbook::ColumnWidthFromFile(info->width256, digit);
     if (width && *width != w) return Variant::MakeNull();
     width = w;
   }
@@ -342,7 +343,8 @@ void Range::SetColumnWidth(double characters) {
     throw RuntimeError(ErrorNumber::kApplication,
                        "ColumnWidth: " + Variant(characters).ToString() +
                            " is not a width from 0 to 255 characters.");
-  const uint16_t width = workbook::ColumnWidthToFile(characters);
+  const int digit = DigitWidth();
+  const uint16_t width = workbook::ColumnWidthToFile(characters, digit);
   for (int c = area_.firstColumn; c <= area_.lastColumn; ++c) {
     const bool known = sheet.FindColumn(c) != nullptr;
     workbook::ColumnInfo& info = sheet.MutableColumn(c);
@@ -350,12 +352,16 @@ void Range::SetColumnWidth(double characters) {
     if (info.hidden) {
       if (!known)  // the width it shows again with
         info.width256 = workbook::ColumnWidthToFile(
-            workbook::DefaultColumnWidthCharacters(sheet.defaultColumnWidth));
+            workbook::DefaultColumnWidthCharacters(sheet.defaultColumnWidth, digit), digit);
       continue;
     }
     info.width256 = width;
     info.customWidth = true;
   }
+}
+
+int Range::DigitWidth() const {
+  return workbook::DigitWidthPixels(sheet_.book()->model->styles.Get(0).font);
 }
 
 void Range::Merge(bool across) {

@@ -75,6 +75,9 @@ class KQ_API Range {
   bool IsEntireColumns() const;
 
  private:
+  // Pixels of the default font's digit, the unit of column widths.
+  int DigitWidth() const;
+
   SheetRef sheet_;
   workbook::CellRange area_;
 };

@@ -62,6 +62,14 @@ StyleId StyleTable::Intern(const CellStyle& style) {
   return id;
 }
 
+void StyleTable::SetDefault(const CellStyle& style) {
+  if (impl_->styles.size() != 1)
+    throw std::logic_error("StyleTable::SetDefault: other styles are already interned");
+  impl_->styles[0] = style;
+  impl_->byHash.clear();
+  impl_->byHash.emplace(HashStyle(style), 0);
+}
+
 const CellStyle& StyleTable::Get(StyleId id) const { return impl_->styles.at(id); }
 
 size_t StyleTable::size() const { return impl_->styles.size(); }

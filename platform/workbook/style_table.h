@@ -8,7 +8,9 @@
 
 namespace kq::workbook {
 
-// Index of a style in a workbook's StyleTable. 0 is the default style (Arial 10, General).
+// Index of a style in a workbook's StyleTable. 0 is the default style: what cells without a
+// format of their own show, and the font column widths are measured in. A new workbook's is
+// Arial 10, General; a workbook read from a file has the file's.
 using StyleId = uint32_t;
 
 // The workbook's shared, interned styles: equal styles get the same id, so cells hold a
@@ -21,6 +23,9 @@ class KQ_API StyleTable {
   StyleTable& operator=(const StyleTable&);
 
   StyleId Intern(const CellStyle& style);
+  // Makes `style` the default style (id 0). Throws std::logic_error once other styles are
+  // interned: their ids were chosen against the old default.
+  void SetDefault(const CellStyle& style);
   const CellStyle& Get(StyleId id) const;  // REQUIRES: id < size()
   size_t size() const;
 

@@ -23,6 +23,7 @@ struct ReadContext {
   std::vector<std::string> dropped;        // in order, without repeats
   std::set<std::string> droppedSeen;
 
+  workbook::CellStyle StyleFromXf(const XfRecord& xf) const;
   workbook::StyleId StyleOfXf(uint16_t xf);
   void Drop(const std::string& what) {
     if (droppedSeen.insert(what).second) dropped.push_back(what);

@@ -53,12 +53,7 @@ void RefuseBareStream(std::span<const uint8_t> file) {
 
 }  // namespace
 
-workbook::StyleId ReadContext::StyleOfXf(uint16_t xf) {
-  if (xf >= xfs.size()) xf = xfs.size() > 15 ? 15 : 0;
-  if (xfs.empty()) return 0;
-  if (xfStyles.size() != xfs.size()) xfStyles.assign(xfs.size(), std::nullopt);
-  if (xfStyles[xf]) return *xfStyles[xf];
-  const XfRecord& x = xfs[xf];
+workbook::CellStyle ReadContext::StyleFromXf(const XfRecord& x) const {
   workbook::CellStyle s;
   size_t fontIndex = x.font >= 4 ? size_t(x.font) - 1 : x.font;  // font 4 does not exist
   if (x.font != 4 && fontIndex < fonts.size()) s.font = fonts[fontIndex];
@@ -74,7 +69,15 @@ workbook::StyleId ReadContext::StyleOfXf(uint16_t xf) {
   s.borders = x.borders;
   s.fill = x.fill;
   s.protection = x.protection;
-  workbook::StyleId id = book->styles.Intern(s);
+  return s;
+}
+
+workbook::StyleId ReadContext::StyleOfXf(uint16_t xf) {
+  if (xf >= xfs.size()) xf = xfs.size() > 15 ? 15 : 0;
+  if (xfs.empty()) return 0;
+  if (xfStyles.size() != xfs.size()) xfStyles.assign(xfs.size(), std::nullopt);
+  if (xfStyles[xf]) return *xfStyles[xf];
+  workbook::StyleId id = book->styles.Intern(StyleFromXf(xfs[xf]));
   xfStyles[xf] = id;
   return id;
 }
@@ -224,6 +227,13 @@ std::unique_ptr<workbook::Workbook> ReadWorkbook(std::span<const uint8_t> file) 
       default: break;
     }
     if (r.type == rec::kEof) break;
+  }
+
+  // The file's default cell format (XF 15, or the Normal style when a writer left the cell
+  // formats out) is the model's default style, before any other style is interned.
+  if (!ctx.xfs.empty()) {
+    const XfRecord& normal = ctx.xfs.size() > 15 && !ctx.xfs[15].isStyle ? ctx.xfs[15] : ctx.xfs[0];
+    book->styles.SetDefault(ctx.StyleFromXf(normal));
   }
 
   // Sheets in tab order; chart, macro and module sheets are not kept.

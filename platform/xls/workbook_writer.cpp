@@ -84,13 +84,7 @@ class GlobalsWriter {
         b.U16(format.first);
         WriteBiffString(b, format.second);
       });
-    // XF 0 the Normal style, 1-14 further style XFs, 15 onwards one per model style.
-    for (int i = 0; i < 15; ++i) {
-      XfRecord x;
-      x.isStyle = true;
-      w_.Write(rec::kXf, EncodeXf(x));
-    }
-    for (size_t id = 0; id < book_.styles.size(); ++id) {
+    auto xfOfStyle = [&](size_t id) {
       const workbook::CellStyle& s = book_.styles.Get(workbook::StyleId(id));
       XfRecord x;
       x.font = fontOfStyle[id];
@@ -99,8 +93,16 @@ class GlobalsWriter {
       x.borders = s.borders;
       x.fill = s.fill;
       x.protection = s.protection;
+      return x;
+    };
+    // XF 0 the Normal style, the default style's; 1-14 further style XFs; 15 onwards one
+    // per model style, the default style's first.
+    for (int i = 0; i < 15; ++i) {
+      XfRecord x = i == 0 ? xfOfStyle(0) : XfRecord{};
+      x.isStyle = true;
       w_.Write(rec::kXf, EncodeXf(x));
     }
+    for (size_t id = 0; id < book_.styles.size(); ++id) w_.Write(rec::kXf, EncodeXf(xfOfStyle(id)));
     w_.Record(rec::kStyle, [](ByteWriter& b) {
       b.U16(0x8000);
       b.U8(0x00);

@@ -26,17 +26,35 @@ TEST(IsDateFormat, DateAndTimeCodesOutsideQuotesAndBrackets) {
 
 TEST(ColumnWidth, CharactersAndFileUnits) {
   struct Case {
+    int digit;
     double characters;
     uint16_t file;
   } cases[] = {
-      {8.43, 2340}, {10, 2742}, {12, 3254}, {1, 438}, {255, 65462}, {0, 0},
+      {7, 8.43, 2340}, {7, 10, 2742},  {7, 12, 3254}, {7, 1, 438},
+      {7, 255, 65462}, {7, 0, 0},      {8, 8.38, 2305}, {8, 10, 2720},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ColumnWidthToFile(c.characters), c.file) << c.characters;
-    EXPECT_DOUBLE_EQ(ColumnWidthFromFile(c.file), c.characters) << c.file;
+    EXPECT_EQ(ColumnWidthToFile(c.characters, c.digit), c.file) << c.characters;
+    EXPECT_DOUBLE_EQ(ColumnWidthFromFile(c.file, c.digit), c.characters) << c.file;
   }
-  EXPECT_DOUBLE_EQ(DefaultColumnWidthCharacters(8), 8.43);
-  EXPECT_DOUBLE_EQ(DefaultColumnWidthCharacters(10), 10.71) << "padded to a multiple of 8 pixels";
+  EXPECT_DOUBLE_EQ(DefaultColumnWidthCharacters(8, 7), 8.43);
+  EXPECT_DOUBLE_EQ(DefaultColumnWidthCharacters(10, 7), 10.71) << "padded to a multiple of 8 pixels";
+  EXPECT_DOUBLE_EQ(DefaultColumnWidthCharacters(8, 8), 8.38) << "宋体 11's default column";
+}
+
+TEST(ColumnWidth, DigitWidthOfTheDefaultFont) {
+  auto font = [](const char* name, int points) {
+    Font f;
+    f.name = name;
+    f.heightTwips = static_cast<uint16_t>(points * 20);
+    return f;
+  };
+  EXPECT_EQ(DigitWidthPixels(Font{}), kDigitWidthPixels) << "a new workbook's Arial 10";
+  EXPECT_EQ(DigitWidthPixels(font("Calibri", 11)), 7);
+  EXPECT_EQ(DigitWidthPixels(font("宋体", 11)), 8);
+  EXPECT_EQ(DigitWidthPixels(font("simsun", 11)), 8) << "font names ignore letter case";
+  EXPECT_GT(DigitWidthPixels(font("Arial", 20)), DigitWidthPixels(font("Arial", 10)));
+  EXPECT_GE(DigitWidthPixels(font("Arial", 1)), 1);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <stdexcept>
 
 #include "platform/basic/runtime_error.h"
 #include "platform/xls/byte_order.h"
@@ -325,6 +326,25 @@ TEST(WriteWorkbook, FormulasAreSavedWithTheirCalculatedResultsOfEveryKind) {
   for (size_t i = 0; i < std::size(cases); ++i)
     EXPECT_EQ(std::get<Formula>(back->Sheet(0).FindCell(int(i) + 1, 1)->value).cached, cases[i].saved)
         << cases[i].formula.text;
+}
+
+TEST(WriteWorkbook, TheDefaultStyleIsTheFilesNormalStyle) {
+  workbook::Workbook book;
+  workbook::CellStyle normal;
+  normal.font.name = "宋体";
+  normal.font.heightTwips = 220;
+  normal.numberFormat = "0.00";
+  book.styles.SetDefault(normal);
+  workbook::CellStyle bold = normal;
+  bold.font.weight = 700;
+  workbook::Worksheet& s = book.AddSheet("S");
+  s.SetValue(1, 1, 1.5);
+  s.SetCell(1, 2, {std::string("x"), book.styles.Intern(bold)});
+  auto back = ReadWorkbook(WriteWorkbook(book));
+  EXPECT_EQ(back->styles.Get(0), normal);
+  EXPECT_EQ(back->Sheet(0).FindCell(1, 1)->style, 0u) << "cells in the default format stay unformatted";
+  EXPECT_EQ(back->styles.Get(back->Sheet(0).FindCell(1, 2)->style), bold);
+  EXPECT_THROW(back->styles.SetDefault(bold), std::logic_error) << "ids were chosen against the old default";
 }
 
 TEST(WriteWorkbook, FittedAndHiddenRowsKeepTheirHeights) {
