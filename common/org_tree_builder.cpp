@@ -86,8 +86,9 @@ class Builder {
 
 void BuildOrgTree(ado::Connection& connection, const std::string& person_table,
                   ui::TreeView& tree) {
+  // Each step reports its own failure and the next runs with what the earlier ones left:
+  // without a caption the id lookup runs with the empty one.
   std::string caption;
-  bool have_root = false;
   RunStep([&] {
     Ref<ado::Recordset> rs = connection.Execute(RootCaptionQuery(person_table));
     tree.Clear();
@@ -95,9 +96,7 @@ void BuildOrgTree(ado::Connection& connection, const std::string& person_table,
     ui::TreeNode& root = tree.AddNode(std::nullopt, ui::Relationship::Last, "Root", caption,
                                       kRootImage);
     root.expanded = true;
-    have_root = true;
   });
-  if (!have_root) return;
 
   std::optional<int16_t> root_id;
   RunStep([&] {

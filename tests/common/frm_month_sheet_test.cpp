@@ -359,11 +359,16 @@ TEST_F(TallysheetDialog, TreeBuildFailureIsReportedThereAndTheInitialisationGoes
            "INSERT INTO Dict_Pub VALUES (10, 0, '薪资类别'), (11, 10, '月薪');");
   host->main_tree.clear();
   Show("WageDetail", Date::FromYmd(2021, 3, 1), 0, "工资明细报表");
-  ASSERT_EQ(boxes.toolkit->Shown().size(), 1u);
-  const auto& box = boxes.toolkit->Shown()[0];
-  EXPECT_EQ(box.title, std::optional<std::string>("提示信息"));
-  EXPECT_EQ(box.icon, ui::MsgBoxIcon::Information);
-  EXPECT_TRUE(std::regex_search(box.text, std::regex("^-?[0-9]+,"))) << box.text;
+  // The root's failure, then the id lookup with the empty caption: 1008 and the conversion.
+  ASSERT_EQ(boxes.toolkit->Shown().size(), 3u);
+  for (const auto& box : boxes.toolkit->Shown()) {
+    EXPECT_EQ(box.title, std::optional<std::string>("提示信息"));
+    EXPECT_EQ(box.icon, ui::MsgBoxIcon::Information);
+  }
+  EXPECT_TRUE(std::regex_search(boxes.toolkit->Shown()[0].text, std::regex("^-?[0-9]+,")))
+      << boxes.toolkit->Shown()[0].text;
+  EXPECT_EQ(boxes.toolkit->Shown()[1].text, "无信息记录");
+  EXPECT_EQ(boxes.toolkit->Shown()[2].text, "13,Type mismatch");
   // Every later step still ran.
   EXPECT_EQ(host->tree_users.size(), 1u);
   EXPECT_EQ(host->language_calls.size(), 1u);

@@ -87,13 +87,32 @@ TEST_F(TreeBuild, MissingRootIdShowsNoRecordThenTheConversionFailure) {
             (std::vector<std::string>{"提示信息|无信息记录|64", "提示信息|13,Type mismatch|64"}));
 }
 
-TEST_F(TreeBuild, MissingCaptionShowsTheFailureAndLeavesTheTreeEmpty) {
-  Build("");
+// A failing root step does not end the build: the id lookup runs with the empty caption,
+// so the user sees the root's failure, then 1008, then the conversion failure of the empty id.
+class FailingRootStep : public TreeBuild, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FailingRootStep, IsFollowedByTheIdLookup) {
+  Build(GetParam());
   EXPECT_EQ(tree->Count(), 0);
-  ASSERT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_EQ(boxes.toolkit->Shown()[0].icon, ui::MsgBoxIcon::Information);
-  EXPECT_EQ(boxes.toolkit->Shown()[0].title, std::optional<std::string>("提示信息"));
-  EXPECT_NE(boxes.toolkit->Shown()[0].text.find(','), std::string::npos);
+  const std::vector<std::string> shown = boxes.Boxes();
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0].rfind("提示信息|", 0), 0u) << shown[0];
+  EXPECT_NE(shown[0].find(','), std::string::npos) << shown[0];
+  EXPECT_EQ(shown[1], "提示信息|无信息记录|64");
+  EXPECT_EQ(shown[2], "提示信息|13,Type mismatch|64");
+  for (const auto& box : boxes.toolkit->Shown()) EXPECT_EQ(box.icon, ui::MsgBoxIcon::Information);
+}
+
+INSTANTIATE_TEST_SUITE_P(NoCaptionRowOrNoDictionaryTable, FailingRootStep,
+                         ::testing::Values("", "DROP TABLE TableInfo;"));
+
+// With an empty caption that the dictionary does hold, the build goes on below it.
+TEST_F(TreeBuild, FailingRootStepStillAddsWhatTheIdLookupFinds) {
+  Build("INSERT INTO Dict_Pub VALUES (1, 0, ''), (2, 1, 'F1');");
+  // The root could not be added, so the child step fails on its missing parent.
+  ASSERT_EQ(boxes.Boxes().size(), 2u);
+  EXPECT_EQ(boxes.Boxes()[1], "提示信息|35601,Element not found|64");
+  EXPECT_EQ(tree->Count(), 0);
 }
 
 TEST_F(TreeBuild, DialogBuildsItBeforeTheHostTreeAndGoesOn) {
