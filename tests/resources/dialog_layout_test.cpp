@@ -151,7 +151,7 @@ TEST(DialogLayout, CaptionsTagsAndColours) {
       {Deliverable::TallySheet, "Label3", "月份：", "1001", ui::kBlack},
       {Deliverable::TallySheet, "Label1", "工号：", "1002", ui::kBlack},
       {Deliverable::TallySheet, "Label4", "姓名：", "1003", ui::kBlack},
-      {Deliverable::TallySheet, "Label5", "标题：", "102", ui::kBlack},
+      {Deliverable::TallySheet, "Label5", "标题：", "1004", ui::kBlack},
       {Deliverable::TallySheet, "CmdConfirm", "确定", "1006", ui::kBlack},
       {Deliverable::TallySheet, "cmdClose", "退出", "1007", ui::kBlack},
   };
