@@ -1,11 +1,14 @@
 #include "common/template_discovery.h"
 
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "common/flavour.h"
 #include "common/host_components.h"
 #include "common/module_folder.h"
 #include "common/res_string.h"
+#include "platform/basic/ascii_case.h"
 #include "platform/basic/clock.h"
 #include "platform/basic/runtime_error.h"
 #include "platform/basic/text.h"
@@ -87,7 +90,8 @@ void EnsureFolder(const std::string& path) {
   }
 }
 
-void DeleteMatchingFiles(const std::string& pattern) {
+void DeleteMatchingFiles(const std::string& pattern,
+                         const std::function<bool(const std::string& name)>& which) {
   std::vector<std::string> names;
   try {
     names = fs::ListFiles(pattern);
@@ -96,11 +100,33 @@ void DeleteMatchingFiles(const std::string& pattern) {
   }
   const std::string folder = FolderPartOf(pattern);
   for (const std::string& name : names) {
+    if (which && !which(name)) continue;
     try {
       fs::Delete(folder + name);
     } catch (const RuntimeError&) {
     }
   }
+}
+
+bool IsOutputOf(const std::string& name, const std::string& reportPrefix) {
+  constexpr size_t kStampDigits = 14;
+  const std::string_view n(name);
+  const size_t prefix = reportPrefix.size();
+  const std::string_view extension = ".xls";
+  if (n.size() < prefix + 1 + kStampDigits + 2 + extension.size()) return false;
+  if (!EqualsIgnoringAsciiCase(n.substr(0, prefix), reportPrefix)) return false;
+  if (!EqualsIgnoringAsciiCase(n.substr(n.size() - extension.size()), extension)) return false;
+  const std::string_view middle = n.substr(prefix, n.size() - prefix - extension.size());
+  auto digits = [](std::string_view d) {
+    return !d.empty() && std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  return middle[0] == '_' && digits(middle.substr(1, kStampDigits)) &&
+         middle[1 + kStampDigits] == '_' && digits(middle.substr(2 + kStampDigits));
+}
+
+void DeleteEarlierOutputs(const std::string& excelFolder, const std::string& reportPrefix) {
+  DeleteMatchingFiles(excelFolder + reportPrefix + "_*.xls",
+                      [&](const std::string& name) { return IsOutputOf(name, reportPrefix); });
 }
 
 std::optional<int> ParseTemplateChoice(const std::string& answer, int count) {
@@ -139,7 +165,9 @@ std::optional<TemplateAndOutput> ResolveTemplateAndOutput(
   const std::string model = ModelFolderOf(application);
 
   if (fs::ListFiles(excel).empty()) EnsureFolder(excel);
-  DeleteMatchingFiles(excel + reportPrefix + "*.xls");
+  // Only this report's own outputs: the prefix alone would also take other reports whose
+  // names begin with it, and workbooks users saved there under names of their own.
+  DeleteEarlierOutputs(excel, reportPrefix);
 
   const std::string templatePattern = model + reportPrefix + "*.xls";
   std::vector<std::string> found = fs::ListFiles(templatePattern);

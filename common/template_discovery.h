@@ -20,9 +20,21 @@ std::string ModelFolderOf(const std::string& applicationFolder);
 // Creates the folder; every failure (it exists, no parent, no right) is ignored.
 void EnsureFolder(const std::string& path);
 
-// Deletes the ordinary files matching `pattern` (wildcards in its last part), one by one;
-// a file that cannot be deleted stays, and no failure leaves the function.
-void DeleteMatchingFiles(const std::string& pattern);
+// Deletes the ordinary files matching `pattern` (wildcards in its last part) whose names
+// `which` accepts (every one without it), one by one; a file that cannot be deleted stays,
+// and no failure leaves the function.
+void DeleteMatchingFiles(const std::string& pattern,
+                         const std::function<bool(const std::string& name)>& which = {});
+
+// Whether `name` is an output of the report `reportPrefix`: the whole name is the prefix,
+// "_", 14 digits, "_", a count and ".xls", letters compared as the file listing compares
+// them. A name that merely begins with the prefix (another report's output, a user's own
+// workbook) is not.
+bool IsOutputOf(const std::string& name, const std::string& reportPrefix);
+
+// Deletes the earlier outputs of `reportPrefix` (IsOutputOf) in `excelFolder`, as
+// DeleteMatchingFiles does: failures ignored, every other file left.
+void DeleteEarlierOutputs(const std::string& excelFolder, const std::string& reportPrefix);
 
 // The position an answer of the choice box names among `count` templates: decimal digits
 // only ("01" is 1), at most count - 1. nullopt for any other answer, "" included.
@@ -36,7 +48,7 @@ struct TemplateAndOutput {
   std::string OutputPath;
 };
 
-// Clears the earlier outputs of `reportPrefix` from the Excel folder, finds the templates of
+// Clears the earlier outputs of `reportPrefix` from the Excel folder (DeleteEarlierOutputs), finds the templates of
 // the Model folder (adopting files named with `legacyPrefix` when there are none), lets the
 // user choose among several and forms the output path with the clock's time. nullopt is a
 // stop the user has already been told of; `setStatus` receives string 1012 when the user

@@ -168,7 +168,7 @@ TEST_F(ExportCommand, SearchWithNothingSelectedStopsAtTheEmployeeCheck) {
   for (Flavour flavour : {Flavour::Monthsheet, Flavour::Tallysheet}) {
     SCOPED_TRACE(std::string(common::FlavourName(flavour)));
     Open(flavour, "WageDetail", "考勤汇总表");
-    install->AddOutputs({"考勤月报表_old.xls", "考勤汇总表_old.xls"});
+    install->AddOutputs({"考勤月报表_20231201080000_3.xls", "考勤汇总表_20231201080000_3.xls"});
     Search("", "王");
     ASSERT_EQ(List().ListCount(), 2);
     Confirm();
@@ -227,7 +227,7 @@ TEST_F(ExportCommand, MonthsheetKeepsTheMonthAsTypedAndCountsOneDay) {
 TEST_F(ExportCommand, RangeTooLongForTheDayCountEndsInTheFailureBox) {
   Open(Flavour::Monthsheet, "AttenResult");
   install->AddTemplates({"考勤月报表.xls"});
-  install->AddOutputs({"考勤月报表_old.xls"});
+  install->AddOutputs({"考勤月报表_20231201080000_3.xls"});
   Get<ui::TreeView>("tvwGroup").ClickNode("Root.0");
   Get<ui::DatePicker>("dtpBeginDate").SetValue(Date::FromYmd(1900, 1, 1));
   Get<ui::DatePicker>("dtpEndDate").SetValue(Date::FromYmd(1990, 1, 1));
@@ -236,7 +236,7 @@ TEST_F(ExportCommand, RangeTooLongForTheDayCountEndsInTheFailureBox) {
   EXPECT_TRUE(engine.requests.empty());
   EXPECT_EQ(boxes.Boxes(), Names{"提示信息|6:Overflow|0"});
   EXPECT_EQ(Status(), "");                                        // step 1 was done
-  EXPECT_EQ(install->ExcelNames(), Names{"考勤月报表_old.xls"});  // step 7 was not
+  EXPECT_EQ(install->ExcelNames(), Names{"考勤月报表_20231201080000_3.xls"});  // step 7 was not
 }
 
 TEST_F(ExportCommand, OutcomeTexts) {
@@ -301,7 +301,7 @@ TEST_F(ExportCommand, EmptyListToTakeWholeStopsWithABox) {
     SCOPED_TRACE(c.box);
     Open(c.flavour, "WageDetail", "考勤汇总表");
     install->AddTemplates({"考勤月报表.xls", "考勤汇总表.xls"});
-    install->AddOutputs({"考勤月报表_old.xls", "考勤汇总表_old.xls"});
+    install->AddOutputs({"考勤月报表_20231201080000_3.xls", "考勤汇总表_20231201080000_3.xls"});
     Get<ui::TreeView>("tvwGroup").ClickNode("Root.0");
     List().Clear();
     Confirm();
@@ -445,14 +445,14 @@ TEST_F(ExportCommand, TallysheetIdModeTakesTheSelectedEntriesOnlyAndForgetsTheNo
 TEST_F(ExportCommand, TallysheetTitleWithAWildcardEndsInTheFailureBoxAndDeletesNothing) {
   Open(Flavour::Tallysheet, "WageDetail", "*");
   install->AddTemplates({"考勤月报表.xls", "考勤汇总表.xls"});
-  install->AddOutputs({"考勤月报表_old.xls", "考勤汇总表_old.xls"});
+  install->AddOutputs({"考勤月报表_20231201080000_3.xls", "考勤汇总表_20231201080000_3.xls"});
   Get<ui::TreeView>("tvwGroup").ClickNode("Root.0");
   Confirm();
   EXPECT_TRUE(engine.requests.empty());
   ASSERT_EQ(boxes.toolkit->Shown().size(), 1u);
   EXPECT_EQ(boxes.toolkit->Shown()[0].title, "提示信息");
   EXPECT_EQ(boxes.toolkit->Shown()[0].text.rfind("75:", 0), 0u) << boxes.toolkit->Shown()[0].text;
-  EXPECT_EQ(install->ExcelNames(), (Names{"考勤月报表_old.xls", "考勤汇总表_old.xls"}));
+  EXPECT_EQ(install->ExcelNames(), (Names{"考勤月报表_20231201080000_3.xls", "考勤汇总表_20231201080000_3.xls"}));
   EXPECT_EQ(install->ModelNames(), (Names{"考勤月报表.xls", "考勤汇总表.xls"}));
 }
 
@@ -487,7 +487,7 @@ TEST_F(ExportCommand, TallysheetLegacyPrefixFollowsTheTitle) {
 TEST_F(ExportCommand, MonthsheetMatchesTemplatesAndOutputsOfTheEditionInUse) {
   Open(Flavour::Monthsheet, "AttenResult");
   install->AddTemplates({"考勤月报表.xls", "考勤月報表.xls"});
-  install->AddOutputs({"考勤月报表_old.xls", "考勤月報表_old.xls"});
+  install->AddOutputs({"考勤月报表_20231201080000_3.xls", "考勤月報表_20231201080000_3.xls"});
   Get<ui::TreeView>("tvwGroup").ClickNode("Root.0");
   ui::SetEdition(ui::Edition::Traditional);
   WatchStatus();
@@ -496,7 +496,7 @@ TEST_F(ExportCommand, MonthsheetMatchesTemplatesAndOutputsOfTheEditionInUse) {
   ASSERT_EQ(engine.requests.size(), 1u);
   EXPECT_EQ(engine.requests[0].TemplatePath, install->Model() + "考勤月報表.xls");
   EXPECT_EQ(engine.requests[0].OutputPath, OutputOf("考勤月報表", 3));
-  EXPECT_EQ(install->ExcelNames(), Names{"考勤月报表_old.xls"});
+  EXPECT_EQ(install->ExcelNames(), Names{"考勤月报表_20231201080000_3.xls"});
   EXPECT_EQ(during, Names{"您已選取[3]人的信息進行輸出，正在處理中……"});
   EXPECT_EQ(Status(), "考勤月報表輸出成功！本次共輸出人數：3");
   EXPECT_TRUE(boxes.Boxes().empty());
@@ -515,7 +515,7 @@ TEST_F(ExportCommand, MonthsheetAdoptsAttTemplatesAndAsksWhichToUse) {
 
 TEST_F(ExportCommand, StopsOfTheTemplateChoiceRunNoEngine) {
   Open(Flavour::Monthsheet, "AttenResult");
-  install->AddOutputs({"考勤月报表_old.xls"});
+  install->AddOutputs({"考勤月报表_20231201080000_3.xls"});
   Get<ui::TreeView>("tvwGroup").ClickNode("Root.0");
   Confirm();  // no template at all
   EXPECT_TRUE(engine.requests.empty());
@@ -535,7 +535,7 @@ TEST_F(ExportCommand, StopsOfTheTemplateChoiceRunNoEngine) {
 TEST_F(ExportCommand, OtherFailuresShowNumberAndDescriptionAndKeepDoneSteps) {
   Open(Flavour::Monthsheet, "AttenResult");
   install->AddTemplates({"考勤月报表.xls"});
-  install->AddOutputs({"考勤月报表_old.xls"});
+  install->AddOutputs({"考勤月报表_20231201080000_3.xls"});
   Get<ui::TreeView>("tvwGroup").ClickNode("Root.0");
   common::Context().Language = nullptr;  // the host's language object is gone
   Confirm();

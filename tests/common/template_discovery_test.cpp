@@ -132,21 +132,53 @@ TEST_F(Discovery, AMissingModelFolderMeansNoTemplate) {
   EXPECT_FALSE(std::filesystem::exists(root.path + "/Model"));
 }
 
-TEST_F(Discovery, EarlierOutputsOfThePrefixGoOthersStay) {
+TEST_F(Discovery, EarlierOutputsOfTheReportGoOthersStay) {
   install.AddTemplates({"考勤月报表.xls"});
-  install.AddOutputs({"考勤月报表_20231201080000_3.xls", "考勤月报表备份.XLS", "考勤月报表.txt",
-                      "工资明细报表_20231201080000_3.xls", "Att_x.xls"});
+  install.AddOutputs({"考勤月报表_20231201080000_3.xls", "考勤月报表_20231201080000_0.XLS",
+                      "考勤月报表备份.XLS", "考勤月报表.txt", "工资明细报表_20231201080000_3.xls",
+                      "Att_x.xls", "考勤月报表 年度总结(手工).xls"});
   ASSERT_TRUE(Resolve());
   EXPECT_EQ(install.ExcelNames(),
-            (Names{"Att_x.xls", "工资明细报表_20231201080000_3.xls", "考勤月报表.txt"}));
+            (Names{"Att_x.xls", "工资明细报表_20231201080000_3.xls", "考勤月报表 年度总结(手工).xls",
+                   "考勤月报表.txt", "考勤月报表备份.XLS"}));
 }
 
-TEST_F(Discovery, OutputsSharingAPrefixAreDeletedToo) {
-  install.AddTemplates({"考勤汇总表.xls"});
-  install.AddOutputs({"考勤汇总表_20231201080000_3.xls", "考勤汇总表2_20231201080000_4.xls",
-                      "考勤汇_20231201080000_5.xls"});
-  ASSERT_TRUE(Resolve("考勤汇总表", "ReportAtt_", 1));
-  EXPECT_EQ(install.ExcelNames(), Names{"考勤汇_20231201080000_5.xls"});
+// Another report whose title begins with this one's keeps its outputs, and so does a user's
+// workbook named after the report.
+TEST_F(Discovery, OutputsOfReportsSharingThePrefixStay) {
+  Use(Flavour::Tallysheet);
+  install.AddTemplates({"考勤.xls"});
+  Names others{"考勤2_20231201080000_4.xls", "考勤_20231201080000_.xls", "考勤汇总表 年度总结(手工).xls",
+               "考勤汇总表_20231201080000_3.xls", "考勤月报表_20231201080000_5.xls"};
+  std::sort(others.begin(), others.end());
+  install.AddOutputs(others);
+  install.AddOutputs({"考勤_20231201080000_3.xls"});
+  ASSERT_TRUE(Resolve("考勤", "ReportAtt_", 1));
+  EXPECT_EQ(install.ExcelNames(), others);
+}
+
+TEST(OutputOfAReport, WholeNameHasTheOutputForm) {
+  struct Case {
+    const char* name;
+    bool output;
+  } cases[] = {
+      {"R_20240131093005_25.xls", true},
+      {"r_20240131093005_0.XLS", true},    // letters as the listing compares them
+      {"R_20240131093005_25.xls.bak", false},
+      {"R_2024013109300_25.xls", false},   // 13 digits
+      {"R_202401310930055_25.xls", false}, // 15 digits
+      {"R_20240131093005_.xls", false},    // no count
+      {"R_20240131093005_-1.xls", false},
+      {"R_20240131093005_2a.xls", false},
+      {"R_20240131093005-25.xls", false},
+      {"RR_20240131093005_25.xls", false},
+      {"R_x_20240131093005_25.xls", false},
+      {"R.xls", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(common::IsOutputOf(c.name, "R"), c.output) << c.name;
+  EXPECT_TRUE(common::IsOutputOf("考勤月报表_20240131093005_25.xls", "考勤月报表"));
+  EXPECT_FALSE(common::IsOutputOf("考勤月报表_20240131093005_25.xls", "考勤"));
 }
 
 TEST_F(Discovery, TemplatesMatchThePrefixOnly) {
@@ -324,7 +356,7 @@ TEST_F(Discovery, LegacyNamesFoundOnlyByIgnoringLetterCaseEndTheAdoption) {
 TEST_F(Discovery, AdoptionThatCannotRenameFailsAndKeepsWhatWasDone) {
   install.AddTemplates({"Att_1.xls", "Att_2.xls"});
   std::filesystem::create_directory(install.Model() + "考勤月报表_2.xls");  // the new name is taken
-  install.AddOutputs({"考勤月报表_old.xls"});
+  install.AddOutputs({"考勤月报表_20231201080000_3.xls"});
   try {
     Resolve();
     FAIL() << "no failure";
@@ -337,7 +369,7 @@ TEST_F(Discovery, AdoptionThatCannotRenameFailsAndKeepsWhatWasDone) {
 }
 
 TEST_F(Discovery, NoTemplateTellsWhereTemplatesBelongAndStops) {
-  install.AddOutputs({"考勤月报表_old.xls"});
+  install.AddOutputs({"考勤月报表_20231201080000_3.xls", "考勤月报表_old.xls"});
   EXPECT_FALSE(Resolve());
   ASSERT_EQ(boxes.toolkit->Shown().size(), 1u);
   const ui::ShownBox& box = boxes.toolkit->Shown()[0];
@@ -347,7 +379,8 @@ TEST_F(Discovery, NoTemplateTellsWhereTemplatesBelongAndStops) {
   EXPECT_EQ(box.title, "提示信息");
   EXPECT_EQ(box.buttons, ui::MsgBoxButtons::OKOnly);
   EXPECT_TRUE(status.empty());
-  EXPECT_TRUE(install.ExcelNames().empty());  // earlier outputs are gone all the same
+  // Earlier outputs are gone all the same; a workbook of the user's own stays.
+  EXPECT_EQ(install.ExcelNames(), Names{"考勤月报表_old.xls"});
 }
 
 TEST_F(Discovery, NoTemplateBoxOfTallysheetNamesThePrefixInBothEditions) {
@@ -450,6 +483,15 @@ TEST(DeleteMatchingFiles, DeletesMatchingOrdinaryFilesOnly) {
   EXPECT_EQ(Installation::Names(dir), (Names{"R_1.xlsx", "R_folder.xls", "S_1.xls"}));
   EXPECT_NO_THROW(common::DeleteMatchingFiles(dir + "R*.xls"));             // nothing left
   EXPECT_NO_THROW(common::DeleteMatchingFiles(root.path + "/none/*.xls"));  // no folder
+}
+
+TEST(DeleteMatchingFiles, DeletesOnlyTheNamesAccepted) {
+  TempFolder root;
+  const std::string dir = root.path + "/Excel/";
+  std::filesystem::create_directories(dir);
+  for (const char* n : {"R_1.xls", "R_2.xls", "R_3.xls"}) Installation::Write(dir + n);
+  common::DeleteMatchingFiles(dir + "R*.xls", [](const std::string& name) { return name != "R_2.xls"; });
+  EXPECT_EQ(Installation::Names(dir), (Names{"R_2.xls"}));
 }
 
 }  // namespace
