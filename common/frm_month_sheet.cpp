@@ -207,6 +207,7 @@ void FrmMonthSheet::InitialiseMonthsheet() {
 void FrmMonthSheet::InitialiseTallysheet() {
   ReportContext& ctx = Context();
   ui::Form& f = *form_;
+  bool rights_pending = false;  // the tree is the dictionary's, not yet limited to the user's
   try {
     f.Get<ui::ListBox>("lstEmpInfo").Clear();
     f.Get<ui::SpinControl>("UDYear").SetValue(ctx.PeriodDate.Year());
@@ -218,8 +219,10 @@ void FrmMonthSheet::InitialiseTallysheet() {
     title_read_ = true;
     if (!ctx.Connection) throw RuntimeError(ErrorNumber::kObjectNotSet);
     BuildOrgTree(*ctx.Connection, ctx.PersonTable, f.Get<ui::TreeView>("tvwGroup"));
+    rights_pending = true;
     access_ = AccessAuth::Create("hub_Access.Auth");
     access_->InitMainTree(f.Get<ui::TreeView>("tvwGroup"));
+    rights_pending = false;
     LanguageComponent language = LanguageComponent::Create();
     ctx.Language = language.object();
     language.LoadControlInfo("tallysheet", f);
@@ -227,6 +230,12 @@ void FrmMonthSheet::InitialiseTallysheet() {
     FillWageTypes();
   } catch (const RuntimeError& e) {
     ui::MsgBox(FailureText(e), ui::MsgBoxButtons::OKOnly);
+    // The dictionary's tree knows no rights: when the user's could not be applied, nothing
+    // of it stays to be clicked, and no earlier condition stands in for a click.
+    if (rights_pending) {
+      f.Get<ui::TreeView>("tvwGroup").Clear();
+      g_group_condition.clear();
+    }
   }
 }
 
@@ -264,14 +273,17 @@ void FrmMonthSheet::UnloadStep() {
     if (!utility_) throw RuntimeError(ErrorNumber::kObjectNotSet);
     const std::string path = SettingsFilePath();
     const std::string section = SettingsSection();
-    if (!IsTallysheet()) {
+    // Month distances from a year the spin never showed would be stored as hundreds of
+    // months and move every later range; the settings then stay as they were.
+    const bool write_range = IsTallysheet() || YearBoxHoldsASpinYear();
+    if (!IsTallysheet() && write_range) {
       const Date m = MonthStart(f.Get<ui::TextBox>("TxtYear").Text(),
                                 f.Get<ui::TextBox>("TxtMonth").Text());
       g_range = RangeSettingsFromPickers(m, f.Get<ui::DatePicker>("dtpBeginDate").Value(),
                                          f.Get<ui::DatePicker>("dtpEndDate").Value());
     }
     for (size_t i = 0; i < std::size(kRangeKeys); ++i) {
-      if (IsTallysheet() && !range_read_[i]) continue;
+      if (!write_range || (IsTallysheet() && !range_read_[i])) continue;
       const RangeKey& key = kRangeKeys[i];
       utility_->WriteIniFile(section, key.name, std::to_string((g_range.*key.field).value()), path);
     }
@@ -282,6 +294,16 @@ void FrmMonthSheet::UnloadStep() {
   }
   access_.reset();
   utility_.reset();
+}
+
+bool FrmMonthSheet::YearBoxHoldsASpinYear() const {
+  const std::string text = Trim(form_->Get<ui::TextBox>("TxtYear").Text());
+  if (text.empty() || text.size() > 9) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  const int year = std::stoi(text);
+  const ui::SpinControl& spin = form_->Get<ui::SpinControl>("UDYear");
+  return year >= spin.Min() && year <= spin.Max();
 }
 
 AccessAuth& FrmMonthSheet::RequireAccess() {

@@ -40,6 +40,9 @@ class FrmMonthSheet : public std::enable_shared_from_this<FrmMonthSheet> {
   void InitialiseMonthsheet();
   void InitialiseTallysheet();
   void UnloadStep();
+  // Whether TxtYear shows a year that UDYear accepts. It keeps its design text when the
+  // reference date's year is outside the spin's range, and no range is formed from that.
+  bool YearBoxHoldsASpinYear() const;
   void OnYearOrMonthChange();
   void OnNodeClick(const std::string& key);
   void OnSearchKey(int32_t key);
