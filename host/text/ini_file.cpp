@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/basic/runtime_error.h"
+#include "platform/fs/folder_lock.h"
 
 namespace kq::host {
 namespace {
@@ -172,6 +173,9 @@ void WriteIniString(const std::string& path, const std::string& section, const s
     throw RuntimeError(ErrorNumber::kInvalidCall,
                        "Invalid procedure call or argument: key name \"" + key + "\"");
 
+  // Read, change and write under one lock: two processes writing at once would otherwise
+  // each write the file as they read it, and one's keys would be lost.
+  const fs::FolderLock lock(Folder(path));
   std::string raw;
   IniText t = ReadText(path, raw) ? Parse(raw) : IniText{};
   const std::string entry = std::string(Trim(key)) + "=" + value;

@@ -13,7 +13,8 @@ std::string ReadIniString(const std::string& path, const std::string& section,
 
 // Stores one key. Every other line of the file (sections, keys, comments, blank lines, line
 // endings) stays as it was; the file is replaced through a temporary file and a rename, so
-// a reader sees the old or the new file, never a half-written one. A missing file is
+// a reader sees the old or the new file, never a half-written one. Writers in other
+// processes wait for each other (a lock of the file's folder), so none loses another's keys. A missing file is
 // created; a missing folder raises 76. A section, key or value that would break the file's
 // lines (line breaks, "]" in a section, "=" in a key, a key that is empty, starts with "["
 // or reads as a comment) raises 5.

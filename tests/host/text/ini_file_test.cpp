@@ -1,8 +1,10 @@
 #include "host/text/ini_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -162,6 +164,46 @@ TEST_F(IniFileTest, MissingFolderIsPathNotFound) {
     EXPECT_NE(e.description().find("no-such-folder"), std::string::npos) << e.description();
   }
   EXPECT_FALSE(fs::exists(dir_ / "no-such-folder"));
+}
+
+// Processes that write their own sections into one file at once, a key at a time, as
+// dialogs closing in several hosts do: every key of every section must survive.
+TEST_F(IniFileTest, ConcurrentWritersKeepEveryKeyOfEverySection) {
+  constexpr int kWriters = 4, kSections = 40, kKeys = 4;
+  Put("; shared\n");
+  std::vector<pid_t> children;
+  for (int w = 0; w < kWriters; ++w) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int status = 0;
+      try {
+        for (int s = 0; s < kSections; ++s)
+          for (int k = 0; k < kKeys; ++k)
+            WriteIniString(path_, "W" + std::to_string(w) + "S" + std::to_string(s),
+                           "Key" + std::to_string(k), std::to_string(w * 1000 + s * 10 + k));
+      } catch (...) {
+        status = 1;
+      }
+      ::_exit(status);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = -1;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  int missing = 0;
+  for (int w = 0; w < kWriters; ++w)
+    for (int s = 0; s < kSections; ++s)
+      for (int k = 0; k < kKeys; ++k)
+        if (ReadIniString(path_, "W" + std::to_string(w) + "S" + std::to_string(s), "Key" + std::to_string(k)) !=
+            std::to_string(w * 1000 + s * 10 + k))
+          ++missing;
+  EXPECT_EQ(missing, 0);
+  EXPECT_EQ(Get().rfind("; shared\n", 0), 0u);
+  EXPECT_EQ(Files(), std::vector<std::string>{"public.sys"});  // no temporary file left
 }
 
 }  // namespace
