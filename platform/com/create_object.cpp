@@ -72,12 +72,13 @@ Ref<IDispatch> CreateObject(const std::string& progId) {
     return object;
   }
   std::optional<ClassRegistration> reg;
+  const auto registry = Registry::DefaultPath();
   try {
-    reg = FindClassByProgId(Registry::Load(Registry::DefaultPath()), progId);
+    reg = FindClassByProgId(Registry::Load(registry), progId);
   } catch (const RuntimeError& e) {
     RaiseCantCreate(e.description());
   }
-  if (!reg) throw RuntimeError(ErrorNumber::kCantCreateObject);
+  if (!reg) RaiseCantCreate("\"" + progId + "\" is not registered in " + registry.string());
   return CreateFromLibrary(progId, *reg);
 }
 

@@ -66,13 +66,17 @@ TEST_F(CreateObjectTest, ProcessClassesAreFoundIgnoringLetterCaseAndCanBeReplace
   EXPECT_EQ(ErrorOf([] { CreateObject("Test.Sheet"); }).number(), 429);
 }
 
-TEST_F(CreateObjectTest, UnknownProgIdRaises429WithTheRuntimeText) {
+TEST_F(CreateObjectTest, UnknownProgIdRaises429NamingItAndTheRegistry) {
   WriteText(registryFile, "# nothing registered\n");
+  const std::string expected = "ActiveX component can't create object: \"No.Such.Thing\" is not registered in " +
+                               fs::path(registryFile).string();
   RuntimeError e = ErrorOf([] { CreateObject("No.Such.Thing"); });
   EXPECT_EQ(e.number(), 429);
-  EXPECT_EQ(e.description(), "ActiveX component can't create object");
+  EXPECT_EQ(e.description(), expected);
   fs::remove(registryFile);  // a registry that does not exist yet knows nothing either
-  EXPECT_EQ(ErrorOf([] { CreateObject("No.Such.Thing"); }).number(), 429);
+  e = ErrorOf([] { CreateObject("No.Such.Thing"); });
+  EXPECT_EQ(e.number(), 429);
+  EXPECT_EQ(e.description(), expected);
 }
 
 TEST_F(CreateObjectTest, UnreadableRegistryRaises429NamingTheFileAndLine) {
