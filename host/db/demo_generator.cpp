@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <stdexcept>
@@ -416,9 +418,9 @@ class Generator {
   std::map<int64_t, int> dictSort_;  // next SortNo under each parent
 };
 
-}  // namespace
-
-void GenerateDemoDatabase(const std::string& path, const DemoOptions& options) {
+// Writes the database beside `path` and moves it in: over what is there, or, with
+// `replace` false, only where nothing is (false when something was).
+bool WriteDemoDatabase(const std::string& path, const DemoOptions& options, bool replace) {
   if (options.month < 1 || options.month > 12)
     throw std::invalid_argument("month must be 1 to 12, not " + std::to_string(options.month));
   if (options.year < 1900 || options.year > 9999)
@@ -429,6 +431,7 @@ void GenerateDemoDatabase(const std::string& path, const DemoOptions& options) {
   namespace fs = std::filesystem;
   const std::string temp = path + ".tmp-" + std::to_string(::getpid());
   fs::remove(temp);
+  bool moved = true;
   try {
     SqliteWriter db(temp);
     CreateHostSchema(db.handle());
@@ -436,12 +439,33 @@ void GenerateDemoDatabase(const std::string& path, const DemoOptions& options) {
     Generator(db, options).Run();
     db.Exec("COMMIT");
     db.Close();
-    fs::rename(temp, path);
+    if (replace) {
+      fs::rename(temp, path);
+    } else {
+      // A link fails where a file exists, so a database another process moved in first stays.
+      if (::link(temp.c_str(), path.c_str()) != 0) {
+        if (errno != EEXIST)
+          throw std::runtime_error("cannot create " + path + ": " + std::strerror(errno));
+        moved = false;
+      }
+      fs::remove(temp);
+    }
   } catch (...) {
     std::error_code ignored;
     fs::remove(temp, ignored);
     throw;
   }
+  return moved;
+}
+
+}  // namespace
+
+void GenerateDemoDatabase(const std::string& path, const DemoOptions& options) {
+  WriteDemoDatabase(path, options, /*replace=*/true);
+}
+
+bool GenerateDemoDatabaseIfAbsent(const std::string& path, const DemoOptions& options) {
+  return WriteDemoDatabase(path, options, /*replace=*/false);
 }
 
 }  // namespace kq::host

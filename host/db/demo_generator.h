@@ -18,4 +18,9 @@ struct DemoOptions {
 // std::runtime_error naming what failed.
 void GenerateDemoDatabase(const std::string& path, const DemoOptions& options);
 
+// The same, for a `path` where no database may be replaced: the finished file is moved in
+// only if nothing is there by then, so of two processes creating one database, one keeps
+// the other's. Returns whether this call's database is the one at `path`.
+bool GenerateDemoDatabaseIfAbsent(const std::string& path, const DemoOptions& options);
+
 }  // namespace kq::host

@@ -78,8 +78,8 @@ void InitInstallation(const Installation& installation, const fs::path& buildBin
     std::ofstream(installation.Settings()) << "; settings shared by the host and its report plug-ins\n";
     log << "created " << installation.Settings().string() << "\n";
   }
-  if (!fs::exists(installation.Database())) {
-    GenerateDemoDatabase(installation.Database().string(), demo);
+  if (!fs::exists(installation.Database()) &&
+      GenerateDemoDatabaseIfAbsent(installation.Database().string(), demo)) {
     log << "created " << installation.Database().string() << " (seed " << demo.seed << ", "
         << demo.employeeCount << " employees, " << demo.year << "-" << demo.month << ")\n";
   } else {
