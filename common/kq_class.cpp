@@ -1,6 +1,7 @@
 #include "common/kq_class.h"
 
 #include "common/context_probe.h"
+#include "common/context_probe_iid.h"
 #include "common/server_identity.h"
 #include "common/show_a.h"
 

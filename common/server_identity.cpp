@@ -26,9 +26,4 @@ const ServerIdentity& CurrentIdentity() {
   return CurrentFlavour() == Flavour::Tallysheet ? TallysheetIdentity() : MonthsheetIdentity();
 }
 
-const Guid& IID_ContextProbe() {
-  static const Guid iid = Guid::Parse("{46A46519-0541-49F0-AA46-00CB311BB03F}");
-  return iid;
-}
-
 }  // namespace kq::common

@@ -21,8 +21,4 @@ const ServerIdentity& TallysheetIdentity();
 // The identity of the flavour this copy runs as.
 const ServerIdentity& CurrentIdentity();
 
-// Interface a KQ class factory answers with a probe of the module state instead of a KQ.
-// Only tests ask for it; it is no member of _KQ and nothing is exported for it.
-const Guid& IID_ContextProbe();
-
 }  // namespace kq::common

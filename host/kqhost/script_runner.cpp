@@ -1,13 +1,19 @@
 #include "host/kqhost/script_runner.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
+#include "common/context_probe_iid.h"
 #include "platform/basic/clock.h"
 #include "platform/basic/runtime_error.h"
+#include "host/db/host_schema.h"
+#include "platform/ado/connection.h"
 #include "platform/com/create_object.h"
+#include "platform/com/registry.h"
 #include "platform/ui/combo_box.h"
 #include "platform/ui/command_button.h"
 #include "platform/ui/date_picker.h"
@@ -30,11 +36,6 @@ using com::InvokeKind;
 
 // The plug-ins' one dialog; both deliverables name it so.
 constexpr const char* kDialogName = "frmMonthSheet";
-// The read-only view of a plug-in's module state that its KQ object offers.
-const Guid& ContextProbeIid() {
-  static const Guid iid = Guid::Parse("{46A46519-0541-49F0-AA46-00CB311BB03F}");
-  return iid;
-}
 
 // A line the run cannot understand; an unclosed quote raises the same kind.
 struct ScriptError : std::invalid_argument {
@@ -74,6 +75,16 @@ std::string ValueText(const Variant& v) {
     default: return v.ToString();
   }
 }
+
+constexpr int32_t kInvalidPropertyValue = 380;
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// A key press carries one character code of the 16-bit range the dialog's key event knows.
+constexpr int kLastCharacterCode = 0xFFFF;
+
+// A command that takes any number of words.
+constexpr size_t kAnyCount = SIZE_MAX;
 
 void Require(const std::vector<ScriptWord>& words, size_t count, const char* usage) {
   if (words.size() < count) throw ScriptError(std::string("usage: ") + usage);
@@ -120,19 +131,20 @@ int ScriptRunner::RunLines(std::istream& script) {
   std::string line;
   while (std::getline(script, line)) {
     ++lineNumber_;
+    // An editor's byte-order mark is invisible and no part of the first command.
+    if (lineNumber_ == 1 && line.rfind(kByteOrderMark, 0) == 0) line.erase(0, kByteOrderMark.size());
     try {
       auto words = SplitScriptLine(line);
       if (words.empty()) continue;
-      Outcome outcome = Outcome::Next;
       try {
-        outcome = Execute(words);
+        Execute(words);
       } catch (const RuntimeError& e) {
         out_ << "error: line " << lineNumber_ << ": " << e.number() << ":" << EscapeForEvent(e.description())
              << "\n";
       }
       FlushStatus();
       FlushHandedOver();
-      if (outcome == Outcome::Stop) break;
+      if (stop_) break;
     } catch (const std::invalid_argument& e) {
       out_ << "error: line " << lineNumber_ << ": " << e.what() << "\n";
       return kRunScriptError;
@@ -144,109 +156,160 @@ int ScriptRunner::RunLines(std::istream& script) {
   return exitStatus_;
 }
 
-std::string ScriptRunner::Rest(const std::vector<ScriptWord>& words, size_t from) const {
+std::string ScriptRunner::Rest(const Words& words, size_t from) const {
   std::string text;
   for (size_t i = from; i < words.size(); ++i) text += (i > from ? " " : "") + words[i].text;
   return text;
 }
 
-ScriptRunner::Outcome ScriptRunner::Execute(const std::vector<ScriptWord>& words) {
-  const std::string& command = words[0].text;
-  if (command == "clock") {
-    Require(words, 2, 3, "clock YYYY-MM-DD [HH:MM:SS]");
-    SetClock(DateOf(Rest(words, 1)));
-  } else if (command == "edition") {
-    Require(words, 2, 2, "edition simplified|traditional");
-    if (words[1].text == "simplified") ui::SetEdition(ui::Edition::Simplified);
-    else if (words[1].text == "traditional") ui::SetEdition(ui::Edition::Traditional);
-    else throw ScriptError("edition is simplified or traditional, not \"" + words[1].text + "\"");
-  } else if (command == "db") {
-    Require(words, 2, 2, "db PATH");
-    OpenDatabase(words[1].text);
-  } else if (command == "showa") {
-    ShowA(words);
-  } else if (command == "node") {
-    Require(words, 2, 2, "node KEY");
-    Dialog().Get<ui::TreeView>("tvwGroup").ClickNode(words[1].text);
-  } else if (command == "find") {
-    auto id = NamedValue(words, 1, "id");
-    auto name = NamedValue(words, 1, "name");
-    for (size_t i = 1; i < words.size(); ++i)
-      if (words[i].text.rfind("id=", 0) != 0 && words[i].text.rfind("name=", 0) != 0)
-        throw ScriptError("find takes id=TEXT and name=TEXT, not \"" + words[i].text + "\"");
-    ui::Form& form = Dialog();
-    form.Get<ui::TextBox>("TxtEmpID").Enter(id.value_or(""));
-    form.Get<ui::TextBox>("TxtEmployee").Enter(name.value_or(""));
-    form.Get<ui::TextBox>("TxtEmpID").PressKey(ui::TextBox::kEnter);
-  } else if (command == "key") {
-    Require(words, 3, 3, "key id|name CODE");
-    const std::string box = words[1].text == "id"     ? "TxtEmpID"
-                            : words[1].text == "name" ? "TxtEmployee"
-                                                      : throw ScriptError("key goes to id or name, not \"" +
-                                                                          words[1].text + "\"");
-    Dialog().Get<ui::TextBox>(box).PressKey(WholeNumber(words[2].text, "a character code"));
-  } else if (command == "select") {
-    Require(words, 2, "select I [J ...]");
-    std::vector<int> positions;
-    for (size_t i = 1; i < words.size(); ++i) positions.push_back(WholeNumber(words[i].text, "an entry"));
-    auto& list = Dialog().Get<ui::ListBox>("lstEmpInfo");
-    // The whole selection first, then one click: the dialog sees the final choice only.
-    for (int p : positions) list.List(p);  // raises for an entry outside the list, before any change
-    for (int i = 0; i < list.ListCount(); ++i) list.SetSelected(i, false);
-    for (int p : positions) list.SetSelected(p, true);
-    list.Click.Raise();
-  } else if (command == "spin") {
-    Require(words, 3, 3, "spin year|month N");
-    const std::string spin = words[1].text == "year"    ? "UDYear"
-                             : words[1].text == "month" ? "UDMonth"
-                                                        : throw ScriptError("spin year or spin month, not \"" +
-                                                                            words[1].text + "\"");
-    Dialog().Get<ui::SpinControl>(spin).SetValue(WholeNumber(words[2].text, "a spin value"));
-  } else if (command == "dates") {
-    Require(words, 3, 3, "dates YYYY-MM-DD YYYY-MM-DD");
-    Date begin = DateOf(words[1].text), end = DateOf(words[2].text);
-    Dialog().Get<ui::DatePicker>("dtpBeginDate").SetValue(begin);
-    Dialog().Get<ui::DatePicker>("dtpEndDate").SetValue(end);
-  } else if (command == "wagetype") {
-    Dialog().Get<ui::ComboBox>("CmbWageType").SetText(Rest(words, 1));
-  } else if (command == "title") {
-    Dialog().Get<ui::TextBox>("TextTitle").Enter(Rest(words, 1));
-  } else if (command == "answer") {
-    Require(words, 2, "answer TEXT|ok|cancel|yes|no");
-    ScriptWord answer = words[1];
-    if (words.size() > 2) answer = {Rest(words, 1), true};
-    toolkit_->QueueAnswer(answer);
-  } else if (command == "confirm") {
-    Require(words, 1, 1, "confirm");
-    Dialog().Get<ui::CommandButton>("CmdConfirm").Press();
-  } else if (command == "close") {
-    Require(words, 1, 1, "close");
-    Dialog().Get<ui::CommandButton>("cmdClose").Press();
-  } else if (command == "save") {
-    Require(words, 1, 1, "save");
-    SaveWorkbooks();
-  } else if (command == "expect") {
-    Require(words, 2, "expect status TEXT");
-    if (words[1].text != "status") throw ScriptError("expect knows status only, not \"" + words[1].text + "\"");
-    const std::string expected = Rest(words, 2);
-    FlushStatus();
-    const std::string actual = Dialog().Get<ui::StatusBar>("StatusBar").PanelText(1);
-    if (actual != expected) {
-      out_ << "expect failed: line " << lineNumber_ << ": status is " << Quoted(actual) << ", not "
-           << Quoted(expected) << "\n";
-      exitStatus_ = kRunExpectFailed;
-      return Outcome::Stop;
-    }
-  } else if (command == "dump") {
-    Require(words, 2, 2, "dump CONTROL|context|settings");
-    Dump(words[1].text);
-  } else {
-    throw ScriptError("unknown command \"" + command + "\"");
+const ScriptRunner::Command ScriptRunner::kCommands[] = {
+    {"clock", 2, 3, "clock YYYY-MM-DD [HH:MM:SS]", &ScriptRunner::Clock},
+    {"edition", 2, 2, "edition simplified|traditional", &ScriptRunner::SetEdition},
+    {"db", 2, 2, "db PATH", &ScriptRunner::UseDatabase},
+    {"showa", 2, kAnyCount,
+     "showa monthsheet|tallysheet user=U title=T table=TBL [date=D] [lang=N] [caption=C]",
+     &ScriptRunner::ShowA},
+    {"node", 2, 2, "node KEY", &ScriptRunner::ClickNode},
+    {"find", 1, kAnyCount, "find [id=TEXT] [name=TEXT]", &ScriptRunner::Find},
+    {"key", 3, 3, "key id|name CODE", &ScriptRunner::PressKey},
+    {"select", 2, kAnyCount, "select I [J ...]", &ScriptRunner::Select},
+    {"spin", 3, 3, "spin year|month N", &ScriptRunner::Spin},
+    {"dates", 3, 3, "dates YYYY-MM-DD YYYY-MM-DD", &ScriptRunner::SetDates},
+    {"wagetype", 1, kAnyCount, "wagetype [TEXT]", &ScriptRunner::ChooseWageType},
+    {"title", 1, kAnyCount, "title TEXT", &ScriptRunner::TypeTitle},
+    {"answer", 2, kAnyCount, "answer TEXT|ok|cancel|yes|no", &ScriptRunner::QueueAnswer},
+    {"confirm", 1, 1, "confirm", &ScriptRunner::Confirm},
+    {"close", 1, 1, "close", &ScriptRunner::Close},
+    {"save", 1, 2, "save [DIR]", &ScriptRunner::Save},
+    {"expect", 2, kAnyCount, "expect status TEXT", &ScriptRunner::Expect},
+    {"dump", 2, 2, "dump CONTROL|context|settings", &ScriptRunner::DumpCommand},
+};
+
+void ScriptRunner::Execute(const Words& words) {
+  const std::string& name = words[0].text;
+  for (const Command& command : kCommands) {
+    if (name != command.name) continue;
+    Require(words, command.least, command.most, command.usage);
+    (this->*command.run)(words);
+    return;
   }
-  return Outcome::Next;
+  throw ScriptError("unknown command \"" + name + "\"");
 }
 
+void ScriptRunner::Clock(const Words& words) { SetClock(DateOf(Rest(words, 1))); }
+
+void ScriptRunner::SetEdition(const Words& words) {
+  if (words[1].text == "simplified") ui::SetEdition(ui::Edition::Simplified);
+  else if (words[1].text == "traditional") ui::SetEdition(ui::Edition::Traditional);
+  else throw ScriptError("edition is simplified or traditional, not \"" + words[1].text + "\"");
+}
+
+void ScriptRunner::UseDatabase(const Words& words) { OpenDatabase(words[1].text); }
+
+void ScriptRunner::ClickNode(const Words& words) {
+  Dialog().Get<ui::TreeView>("tvwGroup").ClickNode(words[1].text);
+}
+
+void ScriptRunner::Find(const Words& words) {
+  auto id = NamedValue(words, 1, "id");
+  auto name = NamedValue(words, 1, "name");
+  for (size_t i = 1; i < words.size(); ++i)
+    if (words[i].text.rfind("id=", 0) != 0 && words[i].text.rfind("name=", 0) != 0)
+      throw ScriptError("find takes id=TEXT and name=TEXT, not \"" + words[i].text + "\"");
+  ui::Form& form = Dialog();
+  form.Get<ui::TextBox>("TxtEmpID").Enter(id.value_or(""));
+  form.Get<ui::TextBox>("TxtEmployee").Enter(name.value_or(""));
+  form.Get<ui::TextBox>("TxtEmpID").PressKey(ui::TextBox::kEnter);
+}
+
+void ScriptRunner::PressKey(const Words& words) {
+  const std::string box = words[1].text == "id"     ? "TxtEmpID"
+                          : words[1].text == "name" ? "TxtEmployee"
+                                                    : throw ScriptError("key goes to id or name, not \"" +
+                                                                        words[1].text + "\"");
+  const int code = WholeNumber(words[2].text, "a character code");
+  if (code < 0 || code > kLastCharacterCode)
+    throw ScriptError("a character code is 0 to " + std::to_string(kLastCharacterCode) + ", not \"" +
+                      words[2].text + "\"");
+  Dialog().Get<ui::TextBox>(box).PressKey(code);
+}
+
+void ScriptRunner::Select(const Words& words) {
+  std::vector<int> positions;
+  for (size_t i = 1; i < words.size(); ++i) positions.push_back(WholeNumber(words[i].text, "an entry"));
+  auto& list = Dialog().Get<ui::ListBox>("lstEmpInfo");
+  // The whole selection first, then one click: the dialog sees the final choice only.
+  for (int p : positions) list.List(p);  // raises for an entry outside the list, before any change
+  for (int i = 0; i < list.ListCount(); ++i) list.SetSelected(i, false);
+  for (int p : positions) list.SetSelected(p, true);
+  list.Click.Raise();
+}
+
+void ScriptRunner::Spin(const Words& words) {
+  const std::string spin = words[1].text == "year"    ? "UDYear"
+                           : words[1].text == "month" ? "UDMonth"
+                                                      : throw ScriptError("spin year or spin month, not \"" +
+                                                                          words[1].text + "\"");
+  Dialog().Get<ui::SpinControl>(spin).SetValue(WholeNumber(words[2].text, "a spin value"));
+}
+
+void ScriptRunner::SetDates(const Words& words) {
+  Date begin = DateOf(words[1].text), end = DateOf(words[2].text);
+  Dialog().Get<ui::DatePicker>("dtpBeginDate").SetValue(begin);
+  Dialog().Get<ui::DatePicker>("dtpEndDate").SetValue(end);
+}
+
+void ScriptRunner::ChooseWageType(const Words& words) {
+  auto& combo = Dialog().Get<ui::ComboBox>("CmbWageType");
+  const std::string wanted = Rest(words, 1);
+  try {
+    combo.SetText(wanted);
+  } catch (const RuntimeError&) {
+    // A drop-down list takes only its own entries, and its own refusal says no more than
+    // that its text is read-only.
+    std::string entries;
+    for (int i = 0; i < combo.ListCount(); ++i) entries += (i ? ", " : "") + Quoted(combo.List(i));
+    throw RuntimeError(kInvalidPropertyValue,
+                       "CmbWageType has no entry " + Quoted(wanted) + "; its entries are " + entries);
+  }
+}
+
+void ScriptRunner::TypeTitle(const Words& words) {
+  Dialog().Get<ui::TextBox>("TextTitle").Enter(Rest(words, 1));
+}
+
+void ScriptRunner::QueueAnswer(const Words& words) {
+  ScriptWord answer = words[1];
+  if (words.size() > 2) answer = {Rest(words, 1), true};
+  toolkit_->QueueAnswer(answer);
+}
+
+void ScriptRunner::Confirm(const Words&) { Dialog().Get<ui::CommandButton>("CmdConfirm").Press(); }
+
+void ScriptRunner::Close(const Words&) { Dialog().Get<ui::CommandButton>("cmdClose").Press(); }
+
+void ScriptRunner::Save(const Words& words) {
+  if (words.size() == 1) SaveWorkbooks();
+  else SaveWorkbooksInto(words[1].text);
+}
+
+void ScriptRunner::Expect(const Words& words) {
+  if (words[1].text != "status") throw ScriptError("expect knows status only, not \"" + words[1].text + "\"");
+  const std::string expected = Rest(words, 2);
+  FlushStatus();
+  const std::string actual = Dialog().Get<ui::StatusBar>("StatusBar").PanelText(1);
+  if (actual != expected) {
+    out_ << "expect failed: line " << lineNumber_ << ": status is " << Quoted(actual) << ", not "
+         << Quoted(expected) << "\n";
+    exitStatus_ = kRunExpectFailed;
+    stop_ = true;
+  }
+}
+
+void ScriptRunner::DumpCommand(const Words& words) { Dump(words[1].text); }
+
 void ScriptRunner::OpenDatabase(const std::string& path) {
+  RequireRegistry();
   if (!database_) database_ = com::CreateObject("Corekit.Cls_DataBase");
   Arg open[] = {Arg::ByVal("Provider=SQLite;Data Source=" + path)};
   try {
@@ -255,10 +318,44 @@ void ScriptRunner::OpenDatabase(const std::string& path) {
     database_.reset();
     throw std::runtime_error("cannot open the database " + path + ": " + e.description());
   }
+  // An empty or foreign file opens as a database all the same; the plug-ins would then
+  // meet one missing table after another.
+  auto connection = QueryAs<ado::Connection>(
+      CallByName(database_, "ActiveCn", InvokeKind::PropertyGet).ToObject());
+  std::vector<std::string> missing;
+  std::string why;
+  for (const TableDef& table : HostTables()) {
+    try {
+      if (!connection) throw RuntimeError(ErrorNumber::kObjectNotSet);
+      connection->Execute("SELECT * FROM " + table.name + " WHERE 1=0");
+    } catch (const RuntimeError& e) {
+      missing.push_back(table.name);
+      if (why.empty()) why = e.description();
+    }
+  }
+  if (missing.empty()) return;
+  database_.reset();
+  std::string names;
+  for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
+  throw std::runtime_error("the database " + path + " is not the host's: it lacks the tables " + names +
+                           " (" + why + ")");
 }
 
-void ScriptRunner::ShowA(const std::vector<ScriptWord>& words) {
-  Require(words, 2, "showa monthsheet|tallysheet user=U title=T table=TBL [date=D] [lang=N] [caption=C]");
+void ScriptRunner::RequireRegistry() {
+  if (registryChecked_) return;
+  const std::string path = installation_.Registry().string();
+  std::error_code ec;
+  if (!std::filesystem::exists(installation_.Registry(), ec))
+    throw std::runtime_error("the registry " + path + " is missing; kqhost init makes it");
+  try {
+    (void)com::Registry::Load(installation_.Registry());
+  } catch (const RuntimeError& e) {
+    throw std::runtime_error("the registry " + path + " cannot be used: " + e.description());
+  }
+  registryChecked_ = true;
+}
+
+void ScriptRunner::ShowA(const Words& words) {
   const std::string name = words[1].text;
   if (name != "monthsheet" && name != "tallysheet")
     throw ScriptError("showa monthsheet or showa tallysheet, not \"" + name + "\"");
@@ -354,6 +451,21 @@ void ScriptRunner::SaveWorkbooks() {
   }
 }
 
+void ScriptRunner::SaveWorkbooksInto(const std::string& folder) {
+  FlushHandedOver();
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) throw RuntimeError(ErrorNumber::kPathNotFound, "Path not found: " + folder + ": " + ec.message());
+  for (auto workbook : excel::Desktop::Instance().Workbooks()) {
+    const std::string path = (std::filesystem::path(folder) / workbook.Name()).string();
+    workbook.SaveAs(path);
+    // Now the workbook's own file: neither handed over anew nor saved again at the end.
+    handedOver_.insert(path);
+    saved_.insert(path);
+    out_ << "saved: " << EscapeForEvent(path) << "\n";
+  }
+}
+
 void ScriptRunner::SaveWhatIsLeft() {
   FlushHandedOver();
   for (auto workbook : excel::Desktop::Instance().Workbooks()) {
@@ -379,7 +491,7 @@ void ScriptRunner::DumpContext() {
   auto it = deliverables_.find(current_);
   if (it == deliverables_.end()) throw ScriptError("no plug-in was called (showa first)");
   auto probe = Ref<com::IDispatch>::Adopt(
-      static_cast<com::IDispatch*>(it->second.kq->QueryInterface(ContextProbeIid())));
+      static_cast<com::IDispatch*>(it->second.kq->QueryInterface(common::IID_ContextProbe())));
   if (!probe) throw RuntimeError(ErrorNumber::kNoSuchMember, "the plug-in offers no view of its context");
   for (const char* field : {"User", "Title", "PeriodDate", "PersonTable", "IsDimission", "ReportTable",
                             "LanguageType", "DateQuote", "HasConnection", "HasLanguage", "GroupCondition",

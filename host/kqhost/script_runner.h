@@ -40,12 +40,44 @@ class ScriptRunner {
     Ref<ui::StatusBar> bar;  // the dialog's status bar, watched while the run lasts
     int barHook = 0;         // the watch's id on `bar`
   };
-  enum class Outcome { Next, Stop };
+  using Words = std::vector<ScriptWord>;
+  // One command of docs/scripting.md: its word counts (the command included) are checked
+  // before `run` sees the line.
+  struct Command {
+    const char* name;
+    size_t least;
+    size_t most;
+    const char* usage;
+    void (ScriptRunner::*run)(const Words& words);
+  };
+  static const Command kCommands[];
 
   int RunLines(std::istream& script);
-  Outcome Execute(const std::vector<ScriptWord>& words);
+  void Execute(const Words& words);
+  // Opens the host's database and checks that it holds the host's tables.
   void OpenDatabase(const std::string& path);
-  void ShowA(const std::vector<ScriptWord>& words);
+  // The installation's registry must exist and read, or nothing can be created from it.
+  void RequireRegistry();
+
+  void Clock(const Words& words);
+  void SetEdition(const Words& words);
+  void UseDatabase(const Words& words);
+  void ShowA(const Words& words);
+  void ClickNode(const Words& words);
+  void Find(const Words& words);
+  void PressKey(const Words& words);
+  void Select(const Words& words);
+  void Spin(const Words& words);
+  void SetDates(const Words& words);
+  void ChooseWageType(const Words& words);
+  void TypeTitle(const Words& words);
+  void QueueAnswer(const Words& words);
+  void Confirm(const Words& words);
+  void Close(const Words& words);
+  void Save(const Words& words);
+  void Expect(const Words& words);
+  void DumpCommand(const Words& words);
+
   ui::Form& Dialog();
   void FlushStatus();
   // Prints the dialog's status each time its first panel changes, mid-command included.
@@ -53,13 +85,16 @@ class ScriptRunner {
   // Prints every workbook newly in the user's hands.
   void FlushHandedOver();
   void SaveWorkbooks();
+  // Saves a copy of every workbook in the user's hands into `folder` under its own name, as
+  // "save as" does: the workbook is then that file.
+  void SaveWorkbooksInto(const std::string& folder);
   // A batch run ends with every workbook in the user's hands saved to its own file.
   void SaveWhatIsLeft();
   void Dump(const std::string& what);
   void DumpControl(const std::string& name);
   void DumpContext();
   void DumpSettings();
-  std::string Rest(const std::vector<ScriptWord>& words, size_t from) const;
+  std::string Rest(const Words& words, size_t from) const;
 
   Installation installation_;
   std::ostream& out_;
@@ -72,6 +107,8 @@ class ScriptRunner {
   std::set<std::string> saved_;                      // workbooks the run has saved
   int lineNumber_ = 0;
   int exitStatus_ = kRunOk;
+  bool registryChecked_ = false;
+  bool stop_ = false;  // a failed expect ends the run after its line
 };
 
 }  // namespace kq::host

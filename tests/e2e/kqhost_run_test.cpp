@@ -5,9 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "platform/ado/connection.h"
@@ -394,6 +396,226 @@ TEST_F(KqhostRunTest, FailuresOfTheDialogAreEventsAndTheRunGoesOn) {
             "TxtYear: \"2024\"\n"
             "note: 1 queued answer was not used\n");
   EXPECT_EQ(r.status, 0);
+}
+
+// Every captioned label of tallysheet follows the host's language, the title label included.
+TEST_F(KqhostRunTest, TallysheetTitleLabelInEveryLanguage) {
+  Result r = RunScript(
+      "showa tallysheet user=admin title=考勤汇总表 table=AttenSum lang=0\n"
+      "dump Label5\n"
+      "close\n"
+      "showa tallysheet user=admin title=考勤汇总表 table=AttenSum lang=1\n"
+      "dump Label5\n"
+      "close\n"
+      "showa tallysheet user=admin title=考勤汇总表 table=AttenSum lang=2\n"
+      "dump Label5\n"
+      "dump Label1\n");
+  EXPECT_EQ(r.out, "Label5: \"标题：\"\nLabel5: \"標題：\"\nLabel5: \"Title:\"\nLabel1: \"No.:\"\n");
+  EXPECT_EQ(r.status, 0);
+}
+
+// A reference year the year spin does not take leaves the year box at its design text; the
+// range formed from it is not stored, and the next dialog opens on its own month.
+TEST_F(KqhostRunTest, ADialogOn1999StoresNoRangeAndA2024DialogOpensOnItsMonth) {
+  std::ofstream(dir_ / "system" / "public.sys", std::ios::app)
+      << "\n[考勤月报表]\nBeginDateFlag=-1\nEndDateFlag=0\nBeginDateValue=26\nEndDateValue=25\n";
+  const std::string before = Read(dir_ / "system" / "public.sys");
+  Result r = RunScript(
+      "showa monthsheet user=admin title=考勤月报表 table=AttenResult date=1999-03-15\n"
+      "dump TxtYear\n"
+      "close\n"
+      "showa monthsheet user=admin title=考勤月报表 table=AttenResult date=2024-03-01\n"
+      "dump dtpBeginDate\n"
+      "dump dtpEndDate\n"
+      "dump context\n");
+  EXPECT_EQ(r.out.substr(0, r.out.find("context:")),
+            "TxtYear: \"1949\"\n"
+            "dtpBeginDate: 2024-02-26\n"
+            "dtpEndDate: 2024-03-25\n");
+  for (const char* kept : {"BeginDateFlag = -1", "EndDateFlag = 0", "BeginDateValue = 26", "EndDateValue = 25"})
+    EXPECT_NE(r.out.find(std::string("context: ") + kept + "\n"), std::string::npos) << kept << "\n" << r.out;
+  EXPECT_EQ(Read(dir_ / "system" / "public.sys"), before);
+  EXPECT_EQ(r.status, 0);
+}
+
+// The root caption query fails (the dictionary has no caption for the factory column): the
+// id lookup still runs with the empty caption, and its boxes follow the root's.
+TEST_F(KqhostRunTest, AFailingRootQueryIsFollowedByTheIdLookup) {
+  const fs::path broken = dir_ / "broken.db";
+  fs::copy_file(dir_ / "system" / "host.db", broken);
+  Result edit = Shell("/usr/bin/sqlite3 '" + broken.string() +
+                      "' \"DELETE FROM TableInfo WHERE FieldName = 'Factory' COLLATE BINARY\"");
+  ASSERT_EQ(edit.status, 0) << edit.out;
+  Result r = RunScript("db " + broken.string() +
+                       "\n"
+                       "showa tallysheet user=admin title=考勤汇总表 table=AttenSum\n");
+  std::istringstream lines(r.out);
+  std::vector<std::string> boxes;
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("msgbox: ", 0) == 0) boxes.push_back(line);
+  ASSERT_EQ(boxes.size(), 3u) << r.out;
+  EXPECT_EQ(boxes[0].rfind("msgbox: 提示信息 | 3021,", 0), 0u) << boxes[0];
+  EXPECT_EQ(boxes[0].substr(boxes[0].size() - 19), " | OK | information");
+  EXPECT_EQ(boxes[1], "msgbox: 提示信息 | 无信息记录 | OK | information");
+  EXPECT_EQ(boxes[2], "msgbox: 提示信息 | 13,Type mismatch | OK | information");
+  EXPECT_EQ(r.status, 0);
+}
+
+// Clearing earlier outputs takes this report's own only, also when the export then stops
+// for want of a template: other reports whose names begin with the title keep theirs, and
+// so does a workbook the user saved there.
+TEST_F(KqhostRunTest, AnExportWithoutATemplateDeletesOnlyItsOwnEarlierOutputs) {
+  for (const char* t : {"考勤汇总表.xls", "考勤月报表.xls"}) fs::remove(dir_ / "Model" / t);
+  const std::vector<std::string> others{"考勤_2024.xls", "考勤汇总表 年度总结(手工).xls",
+                                        "考勤汇总表_20240101080000_3.xls", "考勤月报表_20240101080000_5.xls"};
+  for (const auto& name : others) std::ofstream(dir_ / "Excel" / name) << name;
+  std::ofstream(dir_ / "Excel" / "考勤_20240101080000_2.xls") << "earlier";
+  Result r = RunScript(
+      "clock 2024-01-31 09:30:05\n"
+      "showa tallysheet user=admin title=考勤 table=AttenSum\n"
+      "node Root.0\n"
+      "confirm\n");
+  EXPECT_NE(r.out.find("msgbox: 提示信息 | "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("模版文件是以“考勤”开头的Excel文件"), std::string::npos) << r.out;
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir_ / "Excel")) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  std::vector<std::string> expected = others;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(left, expected);
+  for (const auto& name : others) EXPECT_EQ(Read(dir_ / "Excel" / name), name);
+  EXPECT_EQ(r.status, 0);
+}
+
+// Dialogs closing in four host processes at once, each writing its own sections key by key.
+TEST_F(KqhostRunTest, FourConcurrentRunsKeepEverySettingOfEveryDialog) {
+  constexpr int kRuns = 4, kDialogs = 10;
+  std::string command;
+  for (int p = 0; p < kRuns; ++p) {
+    std::string script;
+    for (int d = 0; d < kDialogs; ++d)
+      script += "showa tallysheet user=admin title=R" + std::to_string(p) + "_" + std::to_string(d) +
+                " table=AttenSum\ntitle T" + std::to_string(p * 100 + d) + "\nclose\n";
+    const fs::path file = dir_ / ("run" + std::to_string(p) + ".txt");
+    std::ofstream(file) << script;
+    command += kKqhost + " run '" + dir_.string() + "' '" + file.string() + "' > '" + file.string() +
+               ".out' 2>&1 || echo failed " + std::to_string(p) + " & ";
+  }
+  Result all = Shell(command + "wait");
+  EXPECT_EQ(all.out, "");
+  const std::string settings = Read(dir_ / "system" / "public.sys");
+  int complete = 0;
+  for (int p = 0; p < kRuns; ++p) {
+    for (int d = 0; d < kDialogs; ++d) {
+      const std::string section = "[R" + std::to_string(p) + "_" + std::to_string(d) + "]\n";
+      const std::string keys = "BeginDateFlag=0\nEndDateFlag=0\nBeginDateValue=1\nEndDateValue=30\nTitle=T" +
+                               std::to_string(p * 100 + d) + "\n";
+      if (settings.find(section + keys) != std::string::npos) ++complete;
+    }
+  }
+  EXPECT_EQ(complete, kRuns * kDialogs) << settings;
+}
+
+// A user the permission component does not know: its failure is shown, and the dialog keeps
+// nothing of the dictionary's tree, which knows no rights.
+TEST_F(KqhostRunTest, AnUnknownUserInTallysheetSeesNoTreeAndConfirmStopsAtTheEmployeeCheck) {
+  Result r = RunScript(
+      "showa tallysheet user=nobody title=考勤汇总表 table=AttenSum\n"
+      "dump tvwGroup\n"
+      "confirm\n"
+      "dump context\n");
+  EXPECT_EQ(r.out.substr(0, r.out.find("context:")),
+            "msgbox:  | 70:Permission denied: the host has no user \"nobody\" | OK | none\n"
+            "answered: OK (default, nothing queued)\n"
+            "tvwGroup: 0 nodes\n"
+            "status: 请选择人员,再输出报表！\n");
+  EXPECT_NE(r.out.find("context: GroupCondition = \"\"\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.status, 0);
+}
+
+// An installation whose registry or database cannot be used ends the run with status 3 and
+// names what is wrong.
+TEST_F(KqhostRunTest, AnUnusableInstallationEndsTheRunWithStatus3) {
+  const fs::path registry = dir_ / "system" / "registry";
+  const fs::path database = dir_ / "system" / "host.db";
+  const std::string savedRegistry = Read(registry);
+  const std::string show = "showa monthsheet user=admin title=考勤月报表 table=AttenResult\n";
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;
+    std::string message;
+  } cases[] = {
+      {"no registry", [&] { fs::remove(registry); },
+       "error: line 1: the registry " + registry.string() + " is missing; kqhost init makes it\n"},
+      {"a folder for the registry", [&] { fs::remove(registry); fs::create_directory(registry); },
+       "error: line 1: the registry " + registry.string() + " cannot be used: "},
+      {"an empty database", [&] { std::ofstream(database, std::ios::trunc); },
+       "error: line 1: the database " + database.string() + " is not the host's: it lacks the tables "},
+      {"a foreign database", [&] { std::ofstream(database, std::ios::trunc) << "not a database, just text\n"; },
+       "error: line 1: cannot open the database " + database.string() + ": The database file '" +
+           database.string() + "' cannot be read: file is not a database\n"},
+  };
+  const std::string savedDatabase = Read(database);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.spoil();
+    Result r = RunScript(show + "node Root\n");
+    EXPECT_EQ(r.out.substr(0, c.message.size()), c.message) << r.out;
+    EXPECT_EQ(r.status, 3) << r.out;
+    std::error_code ec;
+    fs::remove_all(registry, ec);
+    std::ofstream(registry, std::ios::binary) << savedRegistry;
+    std::ofstream(database, std::ios::binary | std::ios::trunc) << savedDatabase;
+  }
+  // Which tables are missing is said by name.
+  std::ofstream(database, std::ios::trunc);
+  Result r = RunScript(show);
+  for (const char* table : {"TableInfo", "Dict_Pub", "Persinfo", "DimissionInfo"})
+    EXPECT_NE(r.out.find(table), std::string::npos) << table << "\n" << r.out;
+}
+
+// Two inits at once on a fresh folder: one makes the database, the other keeps it.
+TEST_F(KqhostRunTest, ConcurrentInitsCreateTheDatabaseOnce) {
+  const fs::path fresh = dir_ / "fresh";
+  const std::string init = kKqhost + " init '" + fresh.string() + "' --employees 200";
+  Result r = Shell(init + " > '" + dir_.string() + "/a.out' & " + init + " > '" + dir_.string() + "/b.out' & wait");
+  const std::string a = Read(dir_ / "a.out"), b = Read(dir_ / "b.out");
+  const std::string created = "created " + (fresh / "system" / "host.db").string();
+  const std::string kept = "kept " + (fresh / "system" / "host.db").string();
+  EXPECT_NE(a.find(created) == std::string::npos, b.find(created) == std::string::npos) << a << b;
+  EXPECT_NE(a.find(kept) == std::string::npos, b.find(kept) == std::string::npos) << a << b;
+  for (const auto& e : fs::directory_iterator(fresh / "system"))
+    EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+}
+
+// What a script says that is not what the user meant.
+TEST_F(KqhostRunTest, MessagesSayWhatIsWrong) {
+  // A byte-order mark left by an editor before the first command.
+  Result r = RunScript("\xEF\xBB\xBFshowa tallysheet user=admin title=工资明细报表 table=WageDetail\n"
+                       "wagetype 年薪\n"
+                       "wagetype 计件\n"
+                       "dump CmbWageType\n");
+  EXPECT_EQ(r.out,
+            "error: line 2: 380:CmbWageType has no entry \"年薪\"; its entries are \"\", \"月薪\", \"计件\", \"计时\"\n"
+            "CmbWageType: \"计件\", entries: \"\" \"月薪\" \"计件\" \"计时\"\n");
+  EXPECT_EQ(r.status, 0);
+
+  for (const char* code : {"999999", "-1", "65536"}) {
+    r = RunScript("showa monthsheet user=admin title=考勤月报表 table=AttenResult\nkey id " + std::string(code) + "\n");
+    EXPECT_EQ(r.out, "error: line 2: a character code is 0 to 65535, not \"" + std::string(code) + "\"\n");
+    EXPECT_EQ(r.status, 2);
+  }
+
+  // A registry without the plug-in's entry: the ProgID and the registry file are named.
+  const fs::path registry = dir_ / "system" / "registry";
+  std::istringstream in(Read(registry));
+  std::string kept;
+  for (std::string line; std::getline(in, line);)
+    if (line.find("monthsheet") == std::string::npos) kept += line + "\n";
+  std::ofstream(registry, std::ios::trunc) << kept;
+  r = RunScript("showa monthsheet user=admin title=考勤月报表 table=AttenResult\n");
+  EXPECT_EQ(r.out, "error: line 1: 429:ActiveX component can't create object: \"monthsheet.KQ\" is not "
+                   "registered in " + registry.string() + "\n");
 }
 
 }  // namespace

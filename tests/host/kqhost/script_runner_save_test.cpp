@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "host/kqhost/script_runner.h"
@@ -53,10 +55,15 @@ class RunEndTest : public ::testing::Test {
     book.ActiveSheet().Cells(1, 1).SetValue(Variant(text));
     app->SetVisible(true);
   }
-  std::string FirstCellByXlrd() {
+  std::string FirstCellByXlrd() { return FirstCellByXlrd(path_); }
+  static std::string FirstCellByXlrd(const std::string& path) {
     return Shell("/usr/bin/python3 -c \"import xlrd,sys; "
                  "print(xlrd.open_workbook(sys.argv[1]).sheet_by_index(0).cell_value(0, 0))\" '" +
-                 path_ + "'");
+                 path + "'");
+  }
+  static std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
   }
   std::string Run(const std::string& script) {
     std::ostringstream out;
@@ -91,6 +98,26 @@ TEST_F(RunEndTest, ALineThatCannotBeUnderstoodStillSavesWhatWasHandedOver) {
                                      "\nsaved: " + path_ + "\n");
   EXPECT_EQ(status_, kRunScriptError);
   EXPECT_EQ(FirstCellByXlrd(), "before the bad line\n");
+}
+
+// save DIR keeps a batch's outputs out of Excel/, where the next export of the report would
+// clear them: the workbook is saved there under its name and is then that file.
+TEST_F(RunEndTest, SaveIntoAFolderSavesACopyThereUnderItsName) {
+  HandOverWithText("kept elsewhere");
+  const std::string before = ReadFile(path_);
+  const fs::path kept = installation_.root / "kept" / "2024-01";
+  const std::string copy = (kept / fs::path(path_).filename()).string();
+  EXPECT_EQ(Run("save " + kept.string() + "\n"), "handed-over: " + path_ + "\nsaved: " + copy + "\n");
+  EXPECT_EQ(status_, kRunOk);
+  EXPECT_EQ(FirstCellByXlrd(copy), "kept elsewhere\n");
+  EXPECT_EQ(ReadFile(path_), before);  // the file in Excel/ is not written
+}
+
+TEST_F(RunEndTest, SaveTakesOneFolderAtMost) {
+  EXPECT_EQ(Run("save a b\n"),
+            "error: line 1: \"b\" is one word too many (values with blanks are written in double "
+            "quotes); usage: save [DIR]\n");
+  EXPECT_EQ(status_, kRunScriptError);
 }
 
 }  // namespace
