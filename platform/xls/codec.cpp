@@ -31,8 +31,14 @@ namespace stdfs = std::filesystem;
 
 std::unique_ptr<workbook::Workbook> LoadWorkbook(const std::string& path) {
   std::error_code ec;
-  if (!stdfs::is_regular_file(path, ec))
-    throw RuntimeError(ErrorNumber::kFileNotFound, "File not found: " + path);
+  const stdfs::file_status status = stdfs::status(path, ec);
+  if (!stdfs::exists(status)) throw RuntimeError(ErrorNumber::kFileNotFound, "File not found: " + path);
+  // Something is there, so "not found" would mislead; and a FIFO must not be read, it blocks.
+  if (stdfs::is_directory(status))
+    throw RuntimeError(ErrorNumber::kPathFileAccess, "Path/File access error: " + path + " is a folder, not a file");
+  if (!stdfs::is_regular_file(status))
+    throw RuntimeError(ErrorNumber::kPathFileAccess,
+                       "Path/File access error: " + path + " is not an ordinary file (a FIFO, socket or device)");
   std::ifstream in(path, std::ios::binary);
   if (!in) FileFailure(errno, path);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -1,5 +1,6 @@
 // LoadWorkbook and SaveWorkbook: refusals, what is dropped, files written whole or not at all.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -69,7 +70,7 @@ std::vector<uint8_t> OneSheetFile() {
   return WriteWorkbook(book);
 }
 
-TEST(LoadWorkbook, MissingFileIsError53AndNonWorkbooksAre1004) {
+TEST(LoadWorkbook, MissingFileIs53OtherThanAFileIs75AndNonWorkbooksAre1004) {
   auto dir = testing::TempFolder("load");
   std::string missing = (dir / "nope.xls").string();
   try {
@@ -78,6 +79,20 @@ TEST(LoadWorkbook, MissingFileIsError53AndNonWorkbooksAre1004) {
   } catch (const RuntimeError& e) {
     EXPECT_EQ(e.number(), 53);
     EXPECT_NE(e.description().find(missing), std::string::npos);
+  }
+  // Something that is there but is no file is not "not found"; a FIFO is not opened at all.
+  const std::string folder = (dir / "folder.xls").string(), fifo = (dir / "fifo.xls").string();
+  std::filesystem::create_directory(folder);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const auto& [path, why] : {std::pair{folder, " is a folder, not a file"},
+                                  std::pair{fifo, " is not an ordinary file (a FIFO, socket or device)"}}) {
+    try {
+      xls::LoadWorkbook(path);
+      FAIL() << path;
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.number(), 75);
+      EXPECT_EQ(e.description(), "Path/File access error: " + path + why);
+    }
   }
   std::string text = (dir / "text.xls").string();
   std::ofstream(text) << "Name,Value\nA,1\n";
