@@ -72,6 +72,17 @@ class KqhostRunTest : public ::testing::Test {
     return Shell(kKqhost + " run '" + dir_.string() + "' - < '" + file.string() + "'");
   }
 
+  // A copy of the installation's database changed by `sql` (through the sqlite3 shell, which
+  // has no HOSTTEXT collation: compare host text columns with COLLATE BINARY).
+  fs::path EditedCopyOfTheDatabase(const std::string& sql) {
+    const fs::path copy = dir_ / "edited.db";
+    fs::copy_file(dir_ / "system" / "host.db", copy, fs::copy_options::overwrite_existing);
+    std::ofstream(dir_ / "edit.sql") << sql << ";\n";
+    Result edit = Shell("/usr/bin/sqlite3 '" + copy.string() + "' < '" + (dir_ / "edit.sql").string() + "'");
+    EXPECT_EQ(edit.status, 0) << edit.out;
+    return copy;
+  }
+
   std::string Count(const std::string& sql) {
     auto r = db_->Execute(sql);
     return r->Fields(0).ToString();
@@ -273,10 +284,7 @@ TEST_F(KqhostRunTest, DimissionReportListsFormerEmployees) {
 
 TEST_F(KqhostRunTest, BoxesOfABrokenDictionaryAreAnsweredFromTheScript) {
   // Another database without the tree dictionary's root entry.
-  const fs::path broken = dir_ / "broken.db";
-  fs::copy_file(dir_ / "system" / "host.db", broken);
-  Result edit = Shell("/usr/bin/sqlite3 '" + broken.string() + "' 'DELETE FROM Dict_Pub WHERE ParID = 0'");
-  ASSERT_EQ(edit.status, 0) << edit.out;
+  const fs::path broken = EditedCopyOfTheDatabase("DELETE FROM Dict_Pub WHERE ParID = 0");
   Result r = RunScript("db " + broken.string() +
                        "\n"
                        "answer ok\n"
@@ -441,11 +449,7 @@ TEST_F(KqhostRunTest, ADialogOn1999StoresNoRangeAndA2024DialogOpensOnItsMonth) {
 // The root caption query fails (the dictionary has no caption for the factory column): the
 // id lookup still runs with the empty caption, and its boxes follow the root's.
 TEST_F(KqhostRunTest, AFailingRootQueryIsFollowedByTheIdLookup) {
-  const fs::path broken = dir_ / "broken.db";
-  fs::copy_file(dir_ / "system" / "host.db", broken);
-  Result edit = Shell("/usr/bin/sqlite3 '" + broken.string() +
-                      "' \"DELETE FROM TableInfo WHERE FieldName = 'Factory' COLLATE BINARY\"");
-  ASSERT_EQ(edit.status, 0) << edit.out;
+  const fs::path broken = EditedCopyOfTheDatabase("DELETE FROM TableInfo WHERE FieldName = 'Factory' COLLATE BINARY");
   Result r = RunScript("db " + broken.string() +
                        "\n"
                        "showa tallysheet user=admin title=考勤汇总表 table=AttenSum\n");
