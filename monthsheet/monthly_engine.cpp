@@ -1,12 +1,75 @@
-// The monthly report engine. It is not part of this build yet: every export ends with a
-// failure that says so in the dialog's status bar.
+// The monthly report engine: the frame of a run, step by step. The scan, the query, the
+// expansion, the walk and the finishing each live in their own file.
 #include "monthsheet/monthly_engine.h"
 
+#include "common/engine_run.h"
+#include "common/report_context.h"
+#include "common/res_string.h"
+#include "monthsheet/block_walk.h"
+#include "monthsheet/day_expansion.h"
+#include "monthsheet/day_fill.h"
+#include "monthsheet/monthly_finishing.h"
+#include "monthsheet/monthly_query.h"
+#include "monthsheet/monthly_scan.h"
+#include "platform/ado/connection.h"
+#include "platform/ado/recordset.h"
+#include "platform/basic/runtime_error.h"
+#include "platform/ui/boxes.h"
+
 namespace kq::monthsheet {
+namespace {
+
+const common::EngineEndings kMonthlyEndings{
+    .noRowsText = 1032, .templateSheetName = 1033, .failureText = nullptr};
+constexpr int kReportName = 1015;
+constexpr int kEndBeforeBegin = 1040;
+
+// A period that ends before it begins has no day to form a block from.
+bool PeriodHasDays(const common::ExportRequest& request) {
+  if (request.DayCount >= 1) return true;
+  ui::MsgBox(common::ResString(kEndBeforeBegin), ui::MsgBoxButtons::OKOnly, ui::MsgBoxIcon::None,
+             common::BoxTitle());
+  return false;
+}
+
+ado::Connection& ContextConnection() {
+  ado::Connection* connection = common::Context().Connection.get();
+  if (!connection) throw RuntimeError(ErrorNumber::kObjectNotSet);
+  return *connection;
+}
+
+}  // namespace
 
 Int16 ExportMonthlyReport(common::ExportRequest& request) {
-  request.LastErrorText = "The monthly report engine is not available in this build.";
-  return Int16(-1);
+  common::EngineRun run(request, kMonthlyEndings);
+  return run.Guarded([&]() -> Int16 {
+    if (!run.TemplateExists() || !PeriodHasDays(request)) return common::kRunFailed;
+    run.OpenCopy();
+
+    std::optional<TemplateLayout> layout =
+        ScanMonthlyTemplate(run.TemplateSheet(), request.ReportTableName);
+    if (!layout) return run.EndWithSavedCopy();
+
+    ado::Connection& connection = ContextConnection();
+    const std::string& dateQuote = common::Context().DateQuote;
+    Ref<ado::Recordset> rows = connection.Execute(
+        MonthlyQueryText(layout->SelectList, request.ReportTableName, request.EmployeeIds,
+                         request.BeginDate, request.EndDate, dateQuote));
+    if (rows->RecordCount() < 1) return run.EndNoRows();
+
+    const BlockShape shape =
+        ExpandDayRows(run.TemplateSheet(), *layout, request.BeginDate, request.DayCount);
+    excel::Worksheet report =
+        run.MakeReportSheet(common::ResString(kReportName), shape.ColumnWidths);
+
+    const DayFill fill{*layout, shape, report, request.BeginDate, request.DayCount, connection,
+                       dateQuote};
+    const WalkResult walk =
+        WriteEmployeeBlocks(fill, run, *rows, request.YearText, request.MonthText);
+
+    FinishMonthlyReport(run, report, *layout, shape, walk);
+    return walk.BlocksWritten;
+  });
 }
 
 }  // namespace kq::monthsheet

@@ -112,6 +112,9 @@ std::vector<TableDef> BuildTables() {
                {Int("ID", "编号"), Key("EmpID", "工号", 15), Day("WorkDate", "调休日期"),
                 Day("RestDate", "补班日期"), Text("Remark", "备注", 50)},
                {"ID"}});
+  // The monthly report asks for one employee's day; the day leads, since an index in
+  // HOSTTEXT would tie every SQLite tool to the collation.
+  t.back().lookupKey = {"WorkDate", "EmpID"};
   t.back().columns[2].notNull = true;
   t.back().columns[3].notNull = true;
   t.push_back({"HostUser",
@@ -146,6 +149,17 @@ const TableDef& HostTable(const std::string& name) {
   throw std::out_of_range("no host table named " + name);
 }
 
+namespace {
+
+std::string IndexSql(const std::string& create, const std::string& name, const TableDef& t,
+                     const std::vector<std::string>& columns) {
+  std::string sql = create + name + " ON " + t.name + " (";
+  for (size_t i = 0; i < columns.size(); ++i) sql += (i ? ", " : "") + columns[i] + " COLLATE BINARY";
+  return sql + ");\n";
+}
+
+}  // namespace
+
 std::string HostSchemaSql() {
   std::string sql;
   for (const auto& t : HostTables()) {
@@ -159,14 +173,10 @@ std::string HostSchemaSql() {
       sql += "\n";
     }
     sql += ");\n";
-    // The key is unique byte for byte. An index in HOSTTEXT would make even a plain count
-    // on the table need the collation in every SQLite tool that opens the file.
-    if (!t.primaryKey.empty()) {
-      sql += "CREATE UNIQUE INDEX " + t.name + "_Key ON " + t.name + " (";
-      for (size_t i = 0; i < t.primaryKey.size(); ++i)
-        sql += (i ? ", " : "") + t.primaryKey[i] + " COLLATE BINARY";
-      sql += ");\n";
-    }
+    // Indexes compare byte for byte. One in HOSTTEXT would make even a plain count on the
+    // table need the collation in every SQLite tool that opens the file.
+    if (!t.primaryKey.empty()) sql += IndexSql("CREATE UNIQUE INDEX ", t.name + "_Key", t, t.primaryKey);
+    if (!t.lookupKey.empty()) sql += IndexSql("CREATE INDEX ", t.name + "_Lookup", t, t.lookupKey);
   }
   return sql;
 }

@@ -22,6 +22,8 @@ struct TableDef {
   std::vector<ColumnDef> columns;
   std::vector<std::string> primaryKey;
   bool inDictionary = true;  // its columns are listed in TableInfo
+  // Columns of a further index for a lookup the reports make once per row they write.
+  std::vector<std::string> lookupKey = {};
 };
 
 // Every table of the host database, in creation order.

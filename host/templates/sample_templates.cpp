@@ -28,7 +28,7 @@ void Width(Worksheet& s, int column, double characters) {
 
 // One employee's block: header, column titles, the three model rows, totals, the end mark
 // and the five options below it.
-void MonthlyLayout(Worksheet& s) {
+void MonthlyLayout(Worksheet& s, workbook::StyleTable& styles) {
   const std::vector<std::pair<std::string, std::string>> days = {
       {"上班1", "上班1"},       {"下班1", "下班1"},       {"上班2", "上班2"},
       {"下班2", "下班2"},       {"加班上班", "加班上班"}, {"加班下班", "加班下班"},
@@ -39,6 +39,10 @@ void MonthlyLayout(Worksheet& s) {
   Text(s, 1, lastColumn + 1, kEndMark);
   Text(s, 2, 1, "工号：");
   Text(s, 2, 2, "[工号]");
+  // Formatted as text, so that an employee number keeps its leading zeros.
+  workbook::CellStyle text;
+  text.numberFormat = "@";
+  s.SetStyle(2, 2, styles.Intern(text));
   Text(s, 2, 4, "姓名：");
   Text(s, 2, 5, "[姓名]");
   Text(s, 2, 7, "部门：");
@@ -67,6 +71,8 @@ void MonthlyLayout(Worksheet& s) {
   }
   Width(s, 1, 10);
   for (int c = 2; c <= lastColumn; ++c) Width(s, c, 9);
+  // The report takes the template's orientation: thirteen columns fit across a landscape page.
+  s.pageSetup.landscape = true;
 }
 
 // Title, column titles, the model row with the running number in column A, the sums.
@@ -92,9 +98,9 @@ void SummaryLayout(Worksheet& s, const std::vector<std::string>& captions, int f
 }
 
 void Write(const std::filesystem::path& path, const std::string& sheetName,
-           const std::function<void(Worksheet&)>& layout) {
+           const std::function<void(Worksheet&, workbook::StyleTable&)>& layout) {
   workbook::Workbook book;
-  layout(book.AddSheet(sheetName));
+  layout(book.AddSheet(sheetName), book.styles);
   book.activeSheet = 0;
   xls::SaveWorkbook(book, path.string());
 }
@@ -120,13 +126,13 @@ void WriteSampleTemplates(const std::filesystem::path& modelFolder, std::ostream
     if (t.table == "AttenResult") {
       Write(path, t.title, MonthlyLayout);
     } else if (t.table == "AttenSum") {
-      Write(path, t.title, [](Worksheet& s) {
+      Write(path, t.title, [](Worksheet& s, workbook::StyleTable&) {
         SummaryLayout(s, {"工号", "姓名", "部门", "班组", "应出勤天数", "实出勤天数", "出勤工时",
                           "迟到次数", "早退次数", "旷工天数", "请假工时", "平时加班工时"},
                       6);
       });
     } else {
-      Write(path, t.title, [](Worksheet& s) {
+      Write(path, t.title, [](Worksheet& s, workbook::StyleTable&) {
         SummaryLayout(s, {"工号", "姓名", "部门", "薪资类别", "基本工资", "加班费", "津贴", "奖金",
                           "扣款", "社保", "个人所得税", "实发工资"},
                       6);

@@ -31,16 +31,18 @@ class DeliverableExport : public DeliverableTest {
 };
 
 TEST_F(DeliverableExport, ConfirmRunsTheInstalledEngineWithTheInstallationsFolders) {
+  // The template is no workbook: an engine that opens its copy says so in its failure box.
   const struct {
     const char* name;
     const char* title;
     const char* prefix;
-    const char* engine_text;
+    const char* box;  // the start of the one box shown, "" for none
+    const char* status;
+    bool copied;  // the new output stands in Excel
   } cases[] = {
-      {"monthsheet", "考勤月报表", "考勤月报表",
-       "The monthly report engine is not available in this build."},
-      {"tallysheet", "考勤汇总表", "考勤汇总表",
-       "The summary report engine is not available in this build."},
+      {"monthsheet", "考勤月报表", "考勤月报表", "1004:", "考勤月报表输出失败！", true},
+      {"tallysheet", "考勤汇总表", "考勤汇总表", "",
+       "The summary report engine is not available in this build.", false},
   };
   const std::string root = InstallDeliverables();
   for (const auto& c : cases) {
@@ -58,11 +60,23 @@ TEST_F(DeliverableExport, ConfirmRunsTheInstalledEngineWithTheInstallationsFolde
     boxes.toolkit->ClearRecord();
     Dialog().Get<ui::CommandButton>("CmdConfirm").Press();
 
-    // The engine ran: nothing reached the failure box, and its own message is the outcome.
-    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().front();
-    EXPECT_EQ(Dialog().Get<ui::StatusBar>("StatusBar").PanelText(1), c.engine_text);
-    EXPECT_EQ(Installation::Names(root + "/Excel"), std::vector<std::string>{});
-    EXPECT_TRUE(fsys::exists(root + "/Model/" + prefix + ".xls"));
+    // The engine ran: its own box, if any, and its outcome in the status bar.
+    const std::vector<std::string> shown = boxes.Boxes();
+    if (*c.box) {
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_EQ(shown[0].rfind(std::string("提示信息|") + c.box, 0), 0u) << shown[0];
+    } else {
+      EXPECT_TRUE(shown.empty()) << shown.front();
+    }
+    EXPECT_EQ(Dialog().Get<ui::StatusBar>("StatusBar").PanelText(1), c.status);
+    std::vector<std::string> outputs;
+    for (const std::string& name : Installation::Names(root + "/Excel"))
+      if (name.rfind(prefix + "_", 0) == 0) outputs.push_back(name);
+    EXPECT_EQ(outputs, c.copied ? std::vector<std::string>{prefix + "_20240131093005_3.xls"}
+                                : std::vector<std::string>{})
+        << "the earlier output is gone";
+    EXPECT_EQ(Installation::Content(root + "/Model/" + prefix + ".xls"),
+              "workbook " + prefix + ".xls");
     Dialog().Unload();
   }
 }

@@ -11,8 +11,11 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <vector>
 
 #include "platform/ado/connection.h"
+#include "platform/ado/recordset.h"
+#include "platform/basic/variant.h"
 
 namespace kq::host {
 namespace {
@@ -331,14 +334,95 @@ TEST_F(KqhostRunTest, AConfirmationPrintsEveryStatusItShows) {
       "node Root.0.1\n"
       "confirm\n");
   const std::string second = Count("SELECT count(*) FROM Persinfo WHERE Factory='一厂' AND Dept='生产部'");
+  const std::string output = dir_.string() + "/bin/../Excel/考勤月报表_20240131093005_" + second + ".xls";
   // Emptied, then the progress text, then the outcome: three changes within one command.
-  const std::string outcome = "The monthly report engine is not available in this build.";
+  // Every chosen employee has January's rows, so each gets a block.
   EXPECT_EQ(r.out, "status: 在职人员 人数：" + second +
                        "\n"
                        "status: \n"
                        "status: 您已选取[" + second + "]人的信息进行输出，正在处理中……\n"
-                       "status: " + outcome + "\n") << r.out;
+                       "status: 考勤月报表输出成功！本次共输出人数：" + second + "\n"
+                       "handed-over: " + output + "\n"
+                       "saved: " + output + "\n") << r.out;
   EXPECT_EQ(r.status, 0);
+}
+
+// The monthly report as two programs we did not write read it: xlrd reads the saved
+// workbook's cells, print area and page breaks; LibreOffice computes the totals.
+TEST_F(KqhostRunTest, TheMonthlyReportReadsBackInXlrdAndLibreOffice) {
+  if (Shell("/usr/bin/python3 -c 'import xlrd' && command -v soffice").status != 0)
+    GTEST_SKIP() << "xlrd (/usr/bin/python3) or soffice is not installed";
+  Result r = RunScript(
+      "clock 2024-01-31 09:30:05\n"
+      "showa monthsheet user=admin title=考勤月报表 table=AttenResult\n"
+      "node Root.0.1\n"
+      "confirm\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string dept = "FROM Persinfo WHERE Factory='一厂' AND Dept='生产部'";
+  const int people = std::stoi(Count("SELECT count(*) " + dept));
+  ASSERT_GE(people, 2);
+  const fs::path file = dir_ / "Excel" / ("考勤月报表_20240131093005_" + std::to_string(people) + ".xls");
+  ASSERT_TRUE(fs::exists(file)) << r.out;
+
+  // The sample template: row end mark in row 8, base row 4, 31 days: blocks of 35 rows,
+  // day rows 4 to 34 and the totals in row 35; 出勤工时 in column H.
+  const int height = 35;
+  const fs::path script = dir_ / "read.py";
+  std::ofstream(script) <<
+      "import sys, xlrd\n"
+      "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+      "print('sheets', '|'.join(s.name for s in b.sheets()))\n"
+      "s = b.sheet_by_index(0)\n"
+      "print('rows', s.nrows)\n"
+      "print('breaks', ' '.join(str(r) for r, c0, c1 in s.horizontal_page_breaks))\n"
+      "for n in b.name_obj_list:\n"
+      "  if n.name == 'Print_Area':\n"
+      "    _, r0, r1, c0, c1 = n.area2d()\n"
+      "    print('print_area', r0, r1, c0, c1)\n"
+      "def v(r, c):\n"
+      "  x = s.cell_value(r - 1, c - 1)\n"
+      "  return str(int(x)) if isinstance(x, float) and x == int(x) else str(x)\n"
+      "for k in range(int(sys.argv[2])):\n"
+      "  t = k * 35\n"
+      "  print('block', k, v(t + 1, 1), v(t + 2, 2), v(t + 2, 5), v(t + 2, 11), v(t + 4, 1), "
+      "v(t + 5, 2).strip() or '-', v(t + 34, 1), v(t + 35, 2))\n";
+  Result xl = Shell("/usr/bin/python3 '" + script.string() + "' '" + file.string() + "' " +
+                    std::to_string(people));
+  ASSERT_EQ(xl.status, 0) << xl.out;
+  std::string expected = "sheets 考勤月报表|模版\nrows " + std::to_string(people * height) + "\nbreaks";
+  for (int k = 1; k < people; ++k) expected += " " + std::to_string(k * height);
+  expected += "\nprint_area 0 " + std::to_string(people * height) + " 0 13\n";
+  auto employees = db_->Execute("SELECT EmpID, Employee " + dept + " ORDER BY EmpID");
+  for (int k = 0; !employees->Eof(); employees->MoveNext(), ++k) {
+    const std::string id = employees->Fields("EmpID").ToString();
+    auto second = db_->Execute("SELECT OnDuty1 FROM AttenResult WHERE EmpID='" + id +
+                               "' AND WkDate='2024-01-02'");
+    const Variant punch = second->RecordCount() ? second->Fields(0) : Variant();
+    expected += "block " + std::to_string(k) + " 考勤月报表 " + id + " " +
+                employees->Fields("Employee").ToString() + " 2024-1 01月01日 " +
+                (punch.IsNull() ? "-" : punch.ToString()) + " 01月31日 合计\n";
+  }
+  EXPECT_EQ(xl.out, expected);
+
+  // LibreOffice computes the sums of the first block's totals row as the database does.
+  const fs::path out = dir_ / "lo";
+  fs::create_directories(out);
+  Result lo = Shell("timeout 180 soffice -env:UserInstallation=file://" + (out / "profile").string() +
+                    " --headless --norestore --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' "
+                    "--outdir '" + out.string() + "' '" + file.string() + "'");
+  std::ifstream csv(out / (file.stem().string() + ".csv"));
+  ASSERT_TRUE(csv) << lo.out;
+  std::string line;
+  for (int row = 1; row <= height && std::getline(csv, line); ++row) {
+  }
+  auto sum = db_->Execute("SELECT round(sum(WorkHours), 2) FROM AttenResult WHERE EmpID = (SELECT min(EmpID) " +
+                          dept + ") AND WkDate BETWEEN '2024-01-01' AND '2024-01-31'");
+  std::vector<std::string> fields;
+  std::stringstream cells(line);
+  for (std::string f; std::getline(cells, f, ',');) fields.push_back(f);
+  ASSERT_GE(fields.size(), 8u) << line;
+  EXPECT_EQ(fields[1], "合计");
+  EXPECT_NEAR(std::stod(fields[7]), sum->Fields(0).ToDouble(), 1e-9) << line;
 }
 
 TEST_F(KqhostRunTest, FailedExpectStopsTheRun) {
