@@ -1,19 +1,15 @@
 #include "host/db/demo_generator.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <map>
 #include <stdexcept>
 #include <vector>
 
 #include "host/db/host_schema.h"
 #include "host/db/sqlite_writer.h"
+#include "platform/fs/atomic_write.h"
 
 namespace kq::host {
 namespace {
@@ -418,9 +414,7 @@ class Generator {
   std::map<int64_t, int> dictSort_;  // next SortNo under each parent
 };
 
-// Writes the database beside `path` and moves it in: over what is there, or, with
-// `replace` false, only where nothing is (false when something was).
-bool WriteDemoDatabase(const std::string& path, const DemoOptions& options, bool replace) {
+void CheckOptions(const DemoOptions& options) {
   if (options.month < 1 || options.month > 12)
     throw std::invalid_argument("month must be 1 to 12, not " + std::to_string(options.month));
   if (options.year < 1900 || options.year > 9999)
@@ -428,44 +422,30 @@ bool WriteDemoDatabase(const std::string& path, const DemoOptions& options, bool
   if (options.employeeCount < 1 || options.employeeCount > 9999)
     throw std::invalid_argument("employee count must be between 1 and 9999, not " +
                                 std::to_string(options.employeeCount));
-  namespace fs = std::filesystem;
-  const std::string temp = path + ".tmp-" + std::to_string(::getpid());
-  fs::remove(temp);
-  bool moved = true;
-  try {
-    SqliteWriter db(temp);
-    CreateHostSchema(db.handle());
-    db.Exec("BEGIN");
-    Generator(db, options).Run();
-    db.Exec("COMMIT");
-    db.Close();
-    if (replace) {
-      fs::rename(temp, path);
-    } else {
-      // A link fails where a file exists, so a database another process moved in first stays.
-      if (::link(temp.c_str(), path.c_str()) != 0) {
-        if (errno != EEXIST)
-          throw std::runtime_error("cannot create " + path + ": " + std::strerror(errno));
-        moved = false;
-      }
-      fs::remove(temp);
-    }
-  } catch (...) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    throw;
-  }
-  return moved;
+}
+
+// The whole database, into the empty file at `file`.
+void WriteDemoDatabase(const std::string& file, const DemoOptions& options) {
+  SqliteWriter db(file);
+  CreateHostSchema(db.handle());
+  db.Exec("BEGIN");
+  Generator(db, options).Run();
+  db.Exec("COMMIT");
+  db.Close();
 }
 
 }  // namespace
 
 void GenerateDemoDatabase(const std::string& path, const DemoOptions& options) {
-  WriteDemoDatabase(path, options, /*replace=*/true);
+  CheckOptions(options);
+  kq::fs::WriteFileAtomically(path,
+                              [&](const std::string& file) { WriteDemoDatabase(file, options); });
 }
 
 bool GenerateDemoDatabaseIfAbsent(const std::string& path, const DemoOptions& options) {
-  return WriteDemoDatabase(path, options, /*replace=*/false);
+  CheckOptions(options);
+  return kq::fs::CreateFileAtomically(
+      path, [&](const std::string& file) { WriteDemoDatabase(file, options); });
 }
 
 }  // namespace kq::host

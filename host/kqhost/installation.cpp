@@ -1,14 +1,13 @@
 #include "host/kqhost/installation.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <stdexcept>
 #include <vector>
 
 #include "platform/com/in_process_server.h"
+#include "platform/fs/atomic_write.h"
+#include "platform/fs/file_system.h"
 #include "host/templates/sample_templates.h"
 
 namespace kq::host {
@@ -18,10 +17,7 @@ namespace {
 // Copies beside the target and renames over it: a process that has the old library
 // mapped keeps running on the old file.
 void CopyLibrary(const fs::path& from, const fs::path& to) {
-  fs::path temp = to;
-  temp += ".tmp-" + std::to_string(::getpid());
-  fs::copy_file(from, temp, fs::copy_options::overwrite_existing);
-  fs::rename(temp, to);
+  kq::fs::CopyFile(from.string(), to.string());
 }
 
 // A server library of the build, copied into `bin`; returns where it now is.
@@ -75,7 +71,8 @@ void InitInstallation(const Installation& installation, const fs::path& buildBin
     CopyLibrary(library, installation.Bin() / library.filename());
 
   if (!fs::exists(installation.Settings())) {
-    std::ofstream(installation.Settings()) << "; settings shared by the host and its report plug-ins\n";
+    kq::fs::WriteFileAtomically(installation.Settings().string(),
+                                "; settings shared by the host and its report plug-ins\n");
     log << "created " << installation.Settings().string() << "\n";
   }
   if (!fs::exists(installation.Database()) &&

@@ -1,18 +1,14 @@
 #include "host/text/ini_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string_view>
 #include <vector>
 
 #include "platform/basic/runtime_error.h"
+#include "platform/fs/atomic_write.h"
 #include "platform/fs/folder_lock.h"
+#include "platform/fs/folder_of.h"
 
 namespace kq::host {
 namespace {
@@ -103,43 +99,6 @@ void RequireOneLine(const std::string& what, const std::string& text) {
                        "Invalid procedure call or argument: line break in the " + what);
 }
 
-std::string Folder(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-void WriteAtomically(const std::string& path, const std::string& content) {
-  struct stat st {};
-  std::string folder = Folder(path);
-  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-    throw RuntimeError(ErrorNumber::kPathNotFound, "Path not found: " + folder);
-  std::string temp = path + ".tmp-" + std::to_string(::getpid());
-  mode_t mode = 0644;
-  if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-  if (fd < 0)
-    throw RuntimeError(ErrorNumber::kPermissionDenied,
-                       "Permission denied: " + temp + ": " + std::strerror(errno));
-  size_t done = 0;
-  bool ok = true;
-  while (ok && done < content.size()) {
-    ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<size_t>(n);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  int savedErrno = errno;
-  ok = (::close(fd) == 0) && ok;
-  if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
-    if (ok) savedErrno = errno;
-    ::unlink(temp.c_str());
-    throw RuntimeError(ErrorNumber::kPathFileAccess,
-                       "Path/File access error: " + path + ": " + std::strerror(savedErrno));
-  }
-}
-
 }  // namespace
 
 std::string ReadIniString(const std::string& path, const std::string& section,
@@ -175,7 +134,7 @@ void WriteIniString(const std::string& path, const std::string& section, const s
 
   // Read, change and write under one lock: two processes writing at once would otherwise
   // each write the file as they read it, and one's keys would be lost.
-  const fs::FolderLock lock(Folder(path));
+  const kq::fs::FolderLock lock(kq::fs::FolderOf(path));
   std::string raw;
   IniText t = ReadText(path, raw) ? Parse(raw) : IniText{};
   const std::string entry = std::string(Trim(key)) + "=" + value;
@@ -214,7 +173,7 @@ void WriteIniString(const std::string& path, const std::string& section, const s
     out += t.lines[i];
     if (i + 1 < t.lines.size() || t.endsWithEol) out += t.eol;
   }
-  WriteAtomically(path, out);
+  kq::fs::WriteFileAtomically(path, out);
 }
 
 }  // namespace kq::host

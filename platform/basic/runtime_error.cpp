@@ -27,6 +27,7 @@ std::string StandardDescription(int32_t number) {
     case ErrorNumber::kTypeMismatch: return "Type mismatch";
     case ErrorNumber::kFileNotFound: return "File not found";
     case ErrorNumber::kFileExists: return "File already exists";
+    case ErrorNumber::kDiskFull: return "Disk full";
     case ErrorNumber::kPermissionDenied: return "Permission denied";
     case ErrorNumber::kPathFileAccess: return "Path/File access error";
     case ErrorNumber::kPathNotFound: return "Path not found";

@@ -6,13 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
+#include <cstdlib>
 #include <fstream>
 #include <system_error>
 
 #include "platform/basic/ascii_case.h"
 #include "platform/basic/runtime_error.h"
+#include "platform/fs/atomic_write.h"
 
 namespace kq::com {
 
@@ -62,46 +63,16 @@ void CheckValue(std::string_view key, std::string_view value) {
 
 std::string ErrnoText(int err) { return std::strerror(err); }
 
-// Writes `content` to a new file beside `target` and renames it over `target`.
+// Writes `content` over `target`, creating its folder first.
 void WriteAtomically(const fs::path& target, const std::string& content) {
   fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) RaiseAccess("Cannot create the registry folder " + folder.string() + ": " + ec.message());
-
-  std::string tmpl = (folder / (target.filename().string() + ".XXXXXX")).string();
-  int fd = mkstemp(tmpl.data());
-  if (fd < 0) RaiseAccess("Cannot write the registry " + target.string() + ": " + ErrnoText(errno));
-  auto fail = [&](int err) {
-    close(fd);
-    unlink(tmpl.c_str());
-    RaiseAccess("Cannot write the registry " + target.string() + ": " + ErrnoText(err));
-  };
-  size_t done = 0;
-  while (done < content.size()) {
-    ssize_t n = write(fd, content.data() + done, content.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail(errno);
-    }
-    done += static_cast<size_t>(n);
-  }
-  // mkstemp makes the file private; the registry is as readable as any other file.
-  if (fchmod(fd, 0644) != 0 || fsync(fd) != 0) fail(errno);
-  if (close(fd) != 0) {
-    int err = errno;
-    unlink(tmpl.c_str());
-    RaiseAccess("Cannot write the registry " + target.string() + ": " + ErrnoText(err));
-  }
-  if (rename(tmpl.c_str(), target.c_str()) != 0) {
-    int err = errno;
-    unlink(tmpl.c_str());
-    RaiseAccess("Cannot write the registry " + target.string() + ": " + ErrnoText(err));
-  }
-  int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (dir >= 0) {
-    fsync(dir);  // makes the rename itself durable; the file is already whole
-    close(dir);
+  try {
+    kq::fs::WriteFileAtomically(target.string(), content);
+  } catch (const RuntimeError& e) {
+    throw RuntimeError(e.number(), "Cannot write the registry: " + e.description());
   }
 }
 

@@ -13,6 +13,9 @@
 #include "platform/basic/ascii_case.h"
 #include "platform/basic/runtime_error.h"
 #include "platform/basic/text.h"
+#include "platform/fs/atomic_write.h"
+#include "platform/fs/file_error.h"
+#include "platform/fs/folder_of.h"
 
 namespace kq::fs {
 
@@ -20,14 +23,6 @@ namespace {
 
 [[noreturn]] void Fail(int32_t number, const std::string& path) {
   throw RuntimeError(number, StandardDescription(number) + ": " + path);
-}
-
-// The folder part of a path, "." when there is none; "/" stays "/".
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
 }
 
 bool StatOf(const std::string& path, struct stat& st) { return ::stat(path.c_str(), &st) == 0; }
@@ -180,32 +175,22 @@ void CopyFile(const std::string& from, const std::string& to) {
     Fail(errno == EACCES || errno == EPERM ? ErrorNumber::kPermissionDenied
                                            : ErrorNumber::kPathFileAccess,
          from);
-  std::string temp = folder + "/.kq-copy-XXXXXX";
-  Fd out(::mkstemp(temp.data()));
-  if (out.get() < 0)
-    Fail(errno == EACCES || errno == EPERM || errno == EROFS ? ErrorNumber::kPermissionDenied
-                                                             : ErrorNumber::kPathFileAccess,
-         to);
-  bool ok = true;
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
-    if (!WriteAll(out.get(), buffer, static_cast<size_t>(n))) {
-      ok = false;
-      break;
-    }
-  }
-  ok = ok && ::fchmod(out.get(), source.st_mode & 07777) == 0;
-  ok = out.Close() && ok;
-  if (!ok || ::rename(temp.c_str(), to.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    Fail(ErrorNumber::kPathFileAccess, to);
-  }
+  WriteFileAtomically(
+      to,
+      [&](const std::string& temporary) {
+        Fd out(::open(temporary.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+        if (out.get() < 0) RaiseFileError(errno, to);
+        char buffer[1 << 16];
+        for (;;) {
+          const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
+          if (n < 0 && errno == EINTR) continue;
+          if (n < 0) RaiseFileError(errno, from);
+          if (n == 0) break;
+          if (!WriteAll(out.get(), buffer, static_cast<size_t>(n))) RaiseFileError(errno, to);
+        }
+        if (!out.Close()) RaiseFileError(errno, to);
+      },
+      static_cast<int>(source.st_mode & 07777));
 }
 
 bool Exists(const std::string& path) {

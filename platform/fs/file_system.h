@@ -35,8 +35,8 @@ KQ_API void CreateFolder(const std::string& path);
 
 // FileCopy: copies `from` onto `to`, replacing a file there. 53 when `from` is not a file,
 // 76 when the folder of `to` is missing, 70 when `to` may not be written (or is `from`
-// itself), 75 on other failures. The copy is written beside `to` and moved in place at the
-// end, so a failed copy leaves an existing `to` as it was.
+// itself), 61 when the disk is full, 75 on other failures. The copy is written as
+// WriteFileAtomically writes, so a failed copy leaves an existing `to` as it was.
 KQ_API void CopyFile(const std::string& from, const std::string& to);
 
 // Whether a file or a folder exists at `path`.

@@ -1,33 +1,21 @@
 // LoadWorkbook and SaveWorkbook of the workbook model, for .xls files.
 #include "platform/xls/codec.h"
 
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 
 #include "platform/basic/runtime_error.h"
+#include "platform/fs/atomic_write.h"
+#include "platform/fs/file_error.h"
 #include "platform/xls/format_error.h"
 #include "platform/xls/workbook_reader.h"
 #include "platform/xls/workbook_writer.h"
 
 namespace kq::xls {
-namespace {
 
 namespace stdfs = std::filesystem;
-
-[[noreturn]] void FileFailure(int error, const std::string& path) {
-  if (error == ENOENT || error == ENOTDIR) throw RuntimeError(ErrorNumber::kPathNotFound, "Path not found: " + path);
-  if (error == EACCES || error == EPERM || error == EROFS || error == EISDIR)
-    throw RuntimeError(ErrorNumber::kPermissionDenied, "Permission denied: " + path);
-  throw RuntimeError(ErrorNumber::kPathFileAccess, "Path/File access error: " + path);
-}
-
-}  // namespace
 
 std::unique_ptr<workbook::Workbook> LoadWorkbook(const std::string& path) {
   std::error_code ec;
@@ -40,9 +28,9 @@ std::unique_ptr<workbook::Workbook> LoadWorkbook(const std::string& path) {
     throw RuntimeError(ErrorNumber::kPathFileAccess,
                        "Path/File access error: " + path + " is not an ordinary file (a FIFO, socket or device)");
   std::ifstream in(path, std::ios::binary);
-  if (!in) FileFailure(errno, path);
+  if (!in) fs::RaiseFileError(errno, path);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) FileFailure(errno, path);
+  if (in.bad()) fs::RaiseFileError(errno, path);
   try {
     return xls::ReadWorkbook(bytes);
   } catch (const xls::FormatError& e) {
@@ -51,33 +39,9 @@ std::unique_ptr<workbook::Workbook> LoadWorkbook(const std::string& path) {
 }
 
 void SaveWorkbook(const workbook::Workbook& book, const std::string& path) {
-  std::vector<uint8_t> bytes = xls::WriteWorkbook(book);
-  stdfs::path target(path);
-  stdfs::path folder = target.has_parent_path() ? target.parent_path() : stdfs::path(".");
-  std::error_code ec;
-  if (!stdfs::is_directory(folder, ec)) FileFailure(ENOENT, path);
-  if (stdfs::is_directory(target, ec)) FileFailure(EISDIR, path);
-  std::random_device random;
-  std::string tempName = ".";
-  tempName += target.filename().string();
-  tempName += ".tmp" + std::to_string(random());
-  stdfs::path temp = folder / tempName;
-  FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) FileFailure(errno, path);
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = (std::fflush(f) == 0) && ok;
-  ok = (fsync(fileno(f)) == 0) && ok;
-  int error = errno;
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok) {
-    stdfs::remove(temp, ec);
-    FileFailure(error, path);
-  }
-  if (std::rename(temp.c_str(), target.c_str()) != 0) {
-    error = errno;
-    stdfs::remove(temp, ec);
-    FileFailure(error, path);
-  }
+  const std::vector<uint8_t> bytes = xls::WriteWorkbook(book);
+  fs::WriteFileAtomically(
+      path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace kq::xls

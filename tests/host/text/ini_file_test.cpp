@@ -154,6 +154,24 @@ TEST_F(IniFileTest, RefusesWhatWouldBreakTheFileAndLeavesItAsItWas) {
   EXPECT_EQ(Get(), kSettings);
 }
 
+// A settings file shared through a symbolic link: the shared file gets the change and the
+// link stays a link.
+TEST_F(IniFileTest, ALinkedSettingsFileIsWrittenAtItsTarget) {
+  fs::create_directories(dir_ / "shared");
+  const fs::path shared = dir_ / "shared" / "public.sys";
+  std::ofstream(shared, std::ios::binary) << kSettings;
+  fs::create_symlink("shared/public.sys", path_);
+  WriteIniString(path_, "考勤月报表", "EndDateFlag", "2");
+  EXPECT_TRUE(fs::is_symlink(path_));
+  EXPECT_EQ(ReadIniString(shared.string(), "考勤月报表", "EndDateFlag"), "2");
+  EXPECT_EQ(ReadIniString(shared.string(), "工资明细报表", "BeginDateFlag"), "3");
+  EXPECT_EQ(Files(), (std::vector<std::string>{"public.sys", "shared"}));
+  std::vector<std::string> sharedFiles;
+  for (const auto& e : fs::directory_iterator(dir_ / "shared"))
+    sharedFiles.push_back(e.path().filename());
+  EXPECT_EQ(sharedFiles, std::vector<std::string>{"public.sys"});
+}
+
 TEST_F(IniFileTest, MissingFolderIsPathNotFound) {
   const std::string path = (dir_ / "no-such-folder" / "public.sys").string();
   try {

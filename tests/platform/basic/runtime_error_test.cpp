@@ -18,6 +18,7 @@ TEST(RuntimeErrorTest, StandardNumbersCarryTheRuntimesDescriptions) {
       {13, "Type mismatch"},
       {53, "File not found"},
       {58, "File already exists"},
+      {61, "Disk full"},
       {70, "Permission denied"},
       {75, "Path/File access error"},
       {76, "Path not found"},

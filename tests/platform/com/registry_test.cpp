@@ -172,7 +172,9 @@ TEST(RegistryTest, SaveCreatesMissingFoldersAndAReadableFile) {
   EXPECT_EQ(ReadText(file), "A=1\n");
   struct stat st {};
   ASSERT_EQ(stat(file.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask) << "as readable as any other new file";
 }
 
 // Runs `body` in a child process and returns its exit status.
@@ -198,6 +200,7 @@ TEST(RegistryTest, FailedSaveLeavesTheOldFileWhole) {
   struct Case {
     const char* name;
     std::function<void(const fs::path& folder)> prepare;  // in the child, before saving
+    int32_t number;
   };
   const Case cases[] = {
       {"read-only folder",
@@ -207,13 +210,15 @@ TEST(RegistryTest, FailedSaveLeavesTheOldFileWhole) {
                                      fs::perms::others_read | fs::perms::others_exec);
          // The superuser writes anywhere; a read-only folder stops only an ordinary user.
          if (geteuid() == 0 && setuid(65534) != 0) _exit(90);
-       }},
+       },
+       ErrorNumber::kPermissionDenied},
       {"write cut short",
        [](const fs::path&) {
          signal(SIGXFSZ, SIG_IGN);
          rlimit limit{16, 16};  // bytes: far less than the new content
          if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(91);
-       }},
+       },
+       ErrorNumber::kDiskFull},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -225,8 +230,9 @@ TEST(RegistryTest, FailedSaveLeavesTheOldFileWhole) {
       c.prepare(tmp.path());
       for (int i = 0; i < 50; ++i) reg.Set("Key\\" + std::to_string(i), std::string(40, 'v'));
       RuntimeError e = ErrorOf([&] { reg.Save(); });
-      if (e.number() != 75) return 1;
-      if (e.description().find("Cannot write the registry " + file.string()) != 0) return 2;
+      if (e.number() != c.number) return 1;
+      if (e.description().find("Cannot write the registry: ") != 0) return 2;
+      if (e.description().find(file.string()) == std::string::npos) return 3;
       return 0;
     });
     EXPECT_EQ(status, 0);

@@ -12,7 +12,7 @@ flags="-std=c++20 -O1 -g -fsanitize=address,undefined -fno-sanitize-recover=unde
 objs=""
 for f in "$src"/tests/platform/xls/fuzz_reader.cpp "$src"/platform/xls/*.cpp \
          "$src"/platform/workbook/*.cpp "$src"/platform/workbook/calc/*.cpp \
-         "$src"/platform/basic/*.cpp; do
+         "$src"/platform/fs/*.cpp "$src"/platform/basic/*.cpp; do
   o="$out/obj/$(echo "$f" | sed 's|/|_|g').o"
   if [ ! -f "$o" ] || [ "$f" -nt "$o" ]; then
     clang++ $flags -fsanitize=fuzzer-no-link -c "$f" -o "$o" &

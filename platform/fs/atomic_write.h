@@ -1,0 +1,37 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/basic/api.h"
+
+namespace kq::fs {
+
+// The one way every file we save is written: into a new file beside the target, renamed
+// over the target only when whole and flushed, so a reader or a crash sees the old file or
+// the new one and never a part. The temporary file is removed on every failure.
+//
+// A target that is a symbolic link is followed: the file it points at is replaced and the
+// link stays, so every holder of the link sees the change. The new file keeps the
+// permissions of the file it replaces (0666 less the umask for a new one).
+//
+// Failures raise RuntimeError through RaiseFileError (76 when the folder is missing, 70
+// without the right, 61 when the disk is full, 75 otherwise), naming `path`.
+KQ_API void WriteFileAtomically(const std::string& path, std::string_view content);
+
+// The same for content that something else writes by name (a database library, a copy):
+// `write` is given the temporary file, created empty, and fills it; whatever it throws
+// propagates after the temporary file is removed. `mode`, when not negative, replaces the
+// permissions the new file would get.
+KQ_API void WriteFileAtomically(const std::string& path,
+                                const std::function<void(const std::string& temporary)>& write,
+                                int mode = -1);
+
+// The same for a `path` where no file may be replaced: the finished file is moved in only
+// if nothing is there by then, so of two processes creating one file, one keeps the
+// other's. Returns whether this call's file is the one at `path`; the temporary file is
+// removed either way.
+KQ_API bool CreateFileAtomically(const std::string& path,
+                                 const std::function<void(const std::string& temporary)>& write);
+
+}  // namespace kq::fs
