@@ -1,10 +1,5 @@
 #include "platform/com/registry.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <cstdlib>
@@ -14,6 +9,7 @@
 #include "platform/basic/ascii_case.h"
 #include "platform/basic/runtime_error.h"
 #include "platform/fs/atomic_write.h"
+#include "platform/fs/folder_lock.h"
 
 namespace kq::com {
 
@@ -125,26 +121,10 @@ void Registry::Update(const fs::path& file, const std::function<void(Registry&)>
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) RaiseAccess("Cannot create the registry folder " + folder.string() + ": " + ec.message());
-  // The folder, not the file, is locked: the file is replaced by every save.
-  int lock = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (lock < 0)
-    RaiseAccess("Cannot open the registry folder " + folder.string() + ": " + ErrnoText(errno));
-  while (flock(lock, LOCK_EX) != 0) {
-    if (errno != EINTR) {
-      int err = errno;
-      close(lock);
-      RaiseAccess("Cannot lock the registry folder " + folder.string() + ": " + ErrnoText(err));
-    }
-  }
-  try {
-    Registry reg = Load(file);
-    edit(reg);
-    reg.Save();
-  } catch (...) {
-    close(lock);  // closing releases the lock
-    throw;
-  }
-  close(lock);
+  const kq::fs::FolderLock lock(folder.string());
+  Registry reg = Load(file);
+  edit(reg);
+  reg.Save();
 }
 
 void Registry::Save() const {

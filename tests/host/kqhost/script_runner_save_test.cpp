@@ -120,5 +120,27 @@ TEST_F(RunEndTest, SaveTakesOneFolderAtMost) {
   EXPECT_EQ(status_, kRunScriptError);
 }
 
+// A save onto a full disk says so, with the system's reason, as the settings writer does.
+TEST_F(RunEndTest, SaveOntoAFullDiskSaysWhy) {
+  const fs::path full = installation_.root / "full";
+  fs::create_directories(full);
+  if (Shell("mount -t tmpfs -o size=16k tmpfs '" + full.string() + "' && echo mounted") != "mounted\n")
+    GTEST_SKIP() << "a small file system cannot be mounted here (needs root)";
+  struct Unmount {
+    fs::path at;
+    ~Unmount() { Shell("umount '" + at.string() + "'"); }
+  } unmount{full};
+  Shell("dd if=/dev/zero of='" + (full / "filler").string() + "' bs=4k count=64");  // fills it
+  HandOverWithText("no room for it");
+  const std::string target = (full / fs::path(path_).filename()).string();
+  const std::string out = Run("save " + full.string() + "\n");
+  const std::string expected = "handed-over: " + path_ + "\nerror: line 1: 61:Disk full: " + target;
+  EXPECT_EQ(out.substr(0, expected.size()), expected) << out;
+  EXPECT_NE(out.find("No space left on device"), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists(target));
+  for (const auto& e : fs::directory_iterator(full))
+    EXPECT_EQ(e.path().filename(), "filler");  // no temporary file left
+}
+
 }  // namespace
 }  // namespace kq::host
