@@ -706,5 +706,28 @@ TEST_F(KqhostRunTest, MessagesSayWhatIsWrong) {
                    "registered in " + registry.string() + "\n");
 }
 
+// A batch keeps what it made with save DIR: the next export of the report clears Excel/ of
+// the earlier output, the copy in DIR stays and opens in another reader.
+TEST_F(KqhostRunTest, SaveIntoAFolderKeepsAnOutputTheNextExportClears) {
+  const fs::path kept = dir_ / "kept";
+  Result r = RunScript(
+      "clock 2024-01-31 09:30:05\n"
+      "showa monthsheet user=admin title=考勤月报表 table=AttenResult\n"
+      "node Root.0.1\n"
+      "confirm\n"
+      "save " + kept.string() + "\n"
+      "clock 2024-01-31 10:00:00\n"
+      "confirm\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string first = "考勤月报表_20240131093005_" +
+                            Count("SELECT count(*) FROM Persinfo WHERE Factory='一厂' AND Dept='生产部'") + ".xls";
+  EXPECT_NE(r.out.find("saved: " + (kept / first).string() + "\n"), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(dir_ / "Excel" / first));
+  ASSERT_TRUE(fs::is_regular_file(kept / first));
+  Result read = Shell("/usr/bin/python3 -c \"import xlrd,sys; b=xlrd.open_workbook(sys.argv[1]); "
+                      "print(b.nsheets > 0 and b.sheet_by_index(0).nrows > 0)\" '" + (kept / first).string() + "'");
+  EXPECT_EQ(read.out, "True\n");
+}
+
 }  // namespace
 }  // namespace kq::host
