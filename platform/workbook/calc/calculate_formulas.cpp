@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/workbook/calc/column_cache.h"
 #include "platform/workbook/calc/evaluator.h"
 #include "platform/workbook/calc/expression.h"
 #include "platform/workbook/calc/formula_results.h"
@@ -41,6 +42,7 @@ class Calculator : public CellSource {
   void Run() {
     Collect();
     Link();
+    columns_.Fill(book_);
     for (const std::vector<uint32_t>& group : DependencyOrder()) Evaluate(group);
   }
 
@@ -54,15 +56,62 @@ class Calculator : public CellSource {
   void ForEachIn(const Area& area,
                  const std::function<void(int row, int column, const CellRead&)>& visit) override {
     if (area.sheet < 0 || size_t(area.sheet) >= book_.SheetCount()) return;
+    if (area.range.rows() > ColumnCache::kTallRows && FromCache(area, visit)) return;
     book_.Sheet(size_t(area.sheet)).ForEachViewIn(area.range, [&](int row, int column, const CellView& view) {
       visit(row, column, FromView(area.sheet, row, column, view));
     });
   }
 
  private:
+  // Reads `area` from the copied columns, when they are all there.
+  bool FromCache(const Area& area, const std::function<void(int row, int column, const CellRead&)>& visit) {
+    const CellRange& r = area.range;
+    std::vector<const std::vector<ColumnCache::Entry>*> columns;
+    for (int c = r.firstColumn; c <= r.lastColumn; ++c) {
+      const auto* column = columns_.Column(area.sheet, c);
+      if (!column) return false;
+      columns.push_back(column);
+    }
+    int last = std::min(r.lastRow, int(columns[0]->size()));
+    for (int row = r.firstRow; row <= last; ++row) {
+      for (size_t i = 0; i < columns.size(); ++i) {
+        const ColumnCache::Entry& e = (*columns[i])[size_t(row - 1)];
+        if (e.kind == CellView::Kind::Blank) continue;
+        int column = r.firstColumn + int(i);
+        CellRead read;
+        switch (e.kind) {
+          case CellView::Kind::Number:
+            read.type = CellRead::Type::Number;
+            read.number = e.number;
+            break;
+          case CellView::Kind::Text:
+            read.type = CellRead::Type::Text;
+            read.text = e.text;
+            break;
+          case CellView::Kind::Boolean:
+            read.type = CellRead::Type::Boolean;
+            read.boolean = e.boolean;
+            break;
+          case CellView::Kind::Error:
+            read.type = CellRead::Type::Error;
+            read.error = e.error;
+            break;
+          default:
+            read = FormulaRead(area.sheet, row, column);
+        }
+        visit(row, column, read);
+      }
+    }
+    return true;
+  }
+
   // Every formula, sheet by sheet in row then column order, read into a tree.
   void Collect() {
     byColumn_.resize(book_.SheetCount());
+    size_t count = 0;
+    for (size_t s = 0; s < book_.SheetCount(); ++s)
+      book_.Sheet(s).ForEachFormula([&](int, int, const Formula&) { ++count; });
+    nodes_.reserve(count);
     for (size_t s = 0; s < book_.SheetCount(); ++s) {
       byColumn_[s].resize(kMaxColumns);
       book_.Sheet(s).ForEachFormula([&](int row, int column, const Formula& f) {
@@ -102,6 +151,7 @@ class Calculator : public CellSource {
     if (e.kind == ExprKind::Reference) {
       int sheet = e.sheet < 0 ? node.sheet : e.sheet;
       const CellRange& r = e.area;
+      if (r.rows() > ColumnCache::kTallRows) columns_.Want(sheet, r.firstColumn, r.lastColumn);
       for (int c = r.firstColumn; c <= r.lastColumn; ++c) {
         const auto& list = byColumn_[size_t(sheet)][size_t(c - 1)];
         auto it = std::lower_bound(list.begin(), list.end(), r.firstRow,
@@ -216,17 +266,19 @@ class Calculator : public CellSource {
         r.type = CellRead::Type::Text;
         r.text = view.text;
         break;
-      case CellView::Kind::Formula: {
-        uint32_t i = NodeAt(sheet, row, column);
-        if (i == kNone) throw NotComputable{};
-        const Node& node = nodes_[i];
-        // The order makes every formula read here done, but for those left to the opening
-        // program, whose readers are left too.
-        if (node.state != Node::State::Done && node.state != Node::State::Circular) throw NotComputable{};
-        return ResultRead(node.result);
-      }
+      case CellView::Kind::Formula: return FormulaRead(sheet, row, column);
     }
     return r;
+  }
+
+  CellRead FormulaRead(int sheet, int row, int column) const {
+    uint32_t i = NodeAt(sheet, row, column);
+    if (i == kNone) throw NotComputable{};
+    const Node& node = nodes_[i];
+    // The order makes every formula read here done, but for those left to the opening
+    // program, whose readers are left too.
+    if (node.state != Node::State::Done && node.state != Node::State::Circular) throw NotComputable{};
+    return ResultRead(node.result);
   }
 
   static CellRead ResultRead(const Scalar& v) {
@@ -266,6 +318,7 @@ class Calculator : public CellSource {
  private:
   const Workbook& book_;
   Evaluator evaluator_;
+  ColumnCache columns_;
   std::vector<Node> nodes_;
   // By sheet and column - 1: (row, node) in row order.
   std::vector<std::vector<std::vector<std::pair<int, uint32_t>>>> byColumn_;

@@ -1,6 +1,8 @@
 #include "platform/workbook/calc/expression.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 #include "platform/basic/ascii_case.h"
 #include "platform/workbook/formula_lexer.h"
@@ -84,8 +86,8 @@ class Parser {
   Parser(std::string_view formula, const Workbook& book, int sheet) : book_(book), sheet_(sheet) {
     std::optional<std::vector<FormulaToken>> tokens = TokenizeFormula(formula);
     if (!tokens) throw NotComputable{};
-    for (FormulaToken& t : *tokens)
-      if (t.kind != FormulaTokenKind::Space) tokens_.push_back(std::move(t));
+    tokens_ = std::move(*tokens);
+    std::erase_if(tokens_, [](const FormulaToken& t) { return t.kind == FormulaTokenKind::Space; });
   }
 
   Expr Run() {
@@ -220,10 +222,11 @@ class Parser {
   }
 
   Expr Call(const std::string& name) {
-    const FunctionInfo* info = nullptr;
-    for (const FunctionInfo& f : kFunctions)
-      if (name == f.name) info = &f;
-    if (!info) throw NotComputable{};
+    // The table is in alphabetical order.
+    auto it = std::lower_bound(std::begin(kFunctions), std::end(kFunctions), name,
+                               [](const FunctionInfo& f, const std::string& n) { return n.compare(f.name) > 0; });
+    if (it == std::end(kFunctions) || name != it->name) throw NotComputable{};
+    const FunctionInfo* info = &*it;
     Expr e;
     e.kind = ExprKind::Call;
     e.function = info->function;

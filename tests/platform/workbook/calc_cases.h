@@ -99,6 +99,9 @@ inline std::vector<CalcCase> CalcCases() {
       {"=SUM(\"x\")", E::Value},
       {"=SUM(Data!A:A)", E::Div0},
       {"=SUM(Data!C:C)", 9.0},
+      {"=COUNT(Data!G1:G300)", 1.0},        // formulas' results inside a long range
+      {"=COUNTA(Data!G:G)", 3.0},
+      {"=COUNTIF(Data!C1:C300,\"\")", 296.0},
       {"=AVERAGE(Data!A1:A6)", 25.0 / 3},
       {"=AVERAGE(Data!A3)", E::Div0},
       {"=COUNT(Data!A1:A8)", 4.0},
