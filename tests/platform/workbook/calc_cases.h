@@ -101,7 +101,7 @@ inline std::vector<CalcCase> CalcCases() {
       {"=SUM(Data!C:C)", 9.0},
       {"=COUNT(Data!G1:G300)", 1.0},        // formulas' results inside a long range
       {"=COUNTA(Data!G:G)", 3.0},
-      {"=COUNTIF(Data!C1:C300,\"\")", 296.0},
+      {"=COUNTIF(Data!C300:C700,\"\")", 401.0},
       {"=AVERAGE(Data!A1:A6)", 25.0 / 3},
       {"=AVERAGE(Data!A3)", E::Div0},
       {"=COUNT(Data!A1:A8)", 4.0},
