@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/basic/clock.h"
 #include "platform/basic/runtime_error.h"
 #include "platform/xls/codec.h"
 #include "tests/platform/xls/interop_tools.h"
@@ -33,6 +34,11 @@ class Corpus : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Corpus, OpensOrIsRefusedClearly) {
   const std::string& path = GetParam();
+  // NOW() saved with the file and NOW() of the comparison must be the same moment.
+  struct FixedClock {
+    FixedClock() { SetClock(Date::FromYmdHms(2024, 1, 31, 9, 30, 5)); }
+    ~FixedClock() { ResetClock(); }
+  } clock;
   std::unique_ptr<workbook::Workbook> book;
   try {
     book = xls::LoadWorkbook(path);

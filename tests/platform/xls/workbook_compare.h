@@ -7,7 +7,8 @@
 
 namespace kq::xls::testing {
 
-// `result` is what a's formula is saved with (nullptr for other cells).
+// `result` is what a's formula is saved with (nullptr for other cells). Formulas that read
+// the clock need it fixed (SetClock) for their results to compare.
 inline void ExpectSameCellValue(const workbook::CellValue& a, const workbook::CellValue& b,
                                 const workbook::FormulaResult* result, const std::string& where) {
   const auto* fa = std::get_if<workbook::Formula>(&a);
