@@ -4,6 +4,7 @@
 #include "common/engine_run.h"
 #include "monthsheet/day_expansion.h"
 #include "monthsheet/day_fill.h"
+#include "monthsheet/row_fields.h"
 #include "monthsheet/template_layout.h"
 #include "platform/ado/recordset.h"
 #include "platform/excel/clipboard.h"
@@ -28,12 +29,12 @@ int PasteBlock(const DayFill& fill, common::EngineRun& run, int block) {
   return top;
 }
 
-void FillHeader(const DayFill& fill, const ado::Recordset& rows, int top,
+void FillHeader(const DayFill& fill, const RowFields& row, int top,
                 const std::string& monthCellText) {
   const TemplateLayout& layout = fill.layout;
   for (int i = 0; i < layout.HeaderFieldCount.value(); ++i) {
     const TemplateField& field = layout.Fields.at(static_cast<size_t>(i));
-    const Variant value = rows.Fields(field.Name);
+    const Variant value = row.Field(static_cast<size_t>(i));
     fill.report.Cells(top + field.Row.value() - 1, field.Column.value())
         .SetValue(value.IsNull() ? Variant(std::string()) : value);
   }
@@ -49,19 +50,20 @@ WalkResult WriteEmployeeBlocks(const DayFill& fill, common::EngineRun& run, ado:
   WalkResult result;
   int block = -1;
   std::string previous, current;
+  const RowFields row(rows, fill.layout);
   run.StartProgress(rows.RecordCount());
   for (int32_t i = 0; !rows.Eof(); ++i) {
     previous = current;
-    current = rows.Fields("EmpID").ToString();
+    current = row.EmpID().ToString();
     if (previous.empty() || previous != current) {
       if (block != -1) WriteBlockTotals(fill, block);
       ++block;
       const int top = PasteBlock(fill, run, block);
       result.BlockTops.push_back(top);
       ++result.BlocksWritten;
-      FillHeader(fill, rows, top, monthCellText);
+      FillHeader(fill, row, top, monthCellText);
     }
-    FillDay(fill, rows, current, block);
+    FillDay(fill, row, current, block);
     rows.MoveNext();
     run.SetProgress(Int32::From(int64_t{i} + 1));
   }

@@ -6,7 +6,7 @@
 #include "monthsheet/day_expansion.h"
 #include "monthsheet/monthly_query.h"
 #include "monthsheet/template_layout.h"
-#include "platform/ado/recordset.h"
+#include "monthsheet/row_fields.h"
 #include "platform/excel/application.h"
 #include "platform/excel/range.h"
 #include "platform/excel/worksheet.h"
@@ -41,7 +41,7 @@ std::string MonthDay(Date day) {
   return day.Format("m") + common::ResString(105) + day.Format("d") + common::ResString(106);
 }
 
-std::string NoteOf(const DayFill& fill, const ado::Recordset& rows, const std::string& employeeId,
+std::string NoteOf(const DayFill& fill, const RowFields& row, const std::string& employeeId,
                    Date day) {
   const TemplateLayout& layout = fill.layout;
   std::string note;
@@ -53,7 +53,7 @@ std::string NoteOf(const DayFill& fill, const ado::Recordset& rows, const std::s
               MonthDay(makeUp->RestDate) + common::ResString(108);
   }
   if (layout.ShowHolidayName) {
-    const Variant name = rows.Fields("HoliOTName");
+    const Variant name = row.HoliOTName();
     note += kNoteSeparator + (name.IsNull() ? std::string() : name.ToString());
   }
   return note;
@@ -65,18 +65,17 @@ std::string SumFormula(const std::string& column, int first, int last) {
 
 }  // namespace
 
-void FillDay(const DayFill& fill, const ado::Recordset& rows, const std::string& employeeId,
-             int block) {
+void FillDay(const DayFill& fill, const RowFields& row, const std::string& employeeId, int block) {
   const TemplateLayout& layout = fill.layout;
-  const Date day = rows.Fields("WkDate").ToDate();
-  const int row = FirstDayRow(fill, block) + common::DayCountOf(fill.begin, day).value() - 1;
+  const Date day = row.WkDate().ToDate();
+  const int dayRow = FirstDayRow(fill, block) + common::DayCountOf(fill.begin, day).value() - 1;
   int n = 0;
   for (size_t i = static_cast<size_t>(layout.HeaderFieldCount.value()); i < layout.Fields.size();
        ++i, ++n) {
     const TemplateField& field = layout.Fields[i];
-    fill.report.Cells(row, field.Column.value()).SetValue(CellValueOf(rows.Fields(field.Name)));
-    if (n == layout.TotalsAfterColumn.value() && HasNoPunches(fill.report, row))
-      fill.report.Cells(row, kNoteColumn).SetValue(Variant(NoteOf(fill, rows, employeeId, day)));
+    fill.report.Cells(dayRow, field.Column.value()).SetValue(CellValueOf(row.Field(i)));
+    if (n == layout.TotalsAfterColumn.value() && HasNoPunches(fill.report, dayRow))
+      fill.report.Cells(dayRow, kNoteColumn).SetValue(Variant(NoteOf(fill, row, employeeId, day)));
   }
 }
 

@@ -8,8 +8,7 @@
 
 namespace kq::ado {
 class Connection;
-class Recordset;
-}  // namespace kq::ado
+}
 
 namespace kq::excel {
 class Worksheet;
@@ -17,6 +16,7 @@ class Worksheet;
 
 namespace kq::monthsheet {
 
+class RowFields;
 struct BlockShape;
 struct TemplateLayout;
 
@@ -31,12 +31,11 @@ struct DayFill {
   std::string dateQuote;
 };
 
-// Writes the current row of `rows` (employee `employeeId`) into its day row of block
+// Writes the current row, read through `row` (employee `employeeId`), into its day row of block
 // `block`: each day column's value (null and zero as an empty cell), and right after the
 // day column numbered TotalsAfterColumn, when the punch cells B to G are all empty, the note
 // in column B.
-void FillDay(const DayFill& fill, const ado::Recordset& rows, const std::string& employeeId,
-             int block);
+void FillDay(const DayFill& fill, const RowFields& row, const std::string& employeeId, int block);
 
 // The sums of block `block`: every field beyond TotalsAfterColumn in the totals row, and
 // every sum cell at its template row, each over the block's day rows.

@@ -104,7 +104,9 @@ SqliteProvider::SqliteProvider(const std::string& path, bool readOnly) {
 
   // Without SQLITE_OPEN_CREATE a file that vanished meanwhile fails instead of being created;
   // without SQLITE_OPEN_URI a "file:" name is a plain file name.
-  const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+  // A connection serves one thread (the host's UI thread), so SQLite need not lock on every
+  // call; reading a large result otherwise spends a tenth of its time in mutexes.
+  const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
   const int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
   try {
     if (rc != SQLITE_OK)
