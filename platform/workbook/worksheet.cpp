@@ -101,6 +101,15 @@ struct RowData {
 
   bool Unused() const { return cells.empty() && !hasInfo; }
   std::pmr::vector<Slot>::iterator Lower(int column) {
+    // Rows are mostly filled without gaps towards their end: try the place the column has
+    // counted from the last cell before searching.
+    const size_t n = cells.size();
+    if (n > 0) {
+      const int last = cells[n - 1].column;
+      if (column > last) return cells.end();
+      const size_t back = static_cast<size_t>(last - column);
+      if (back < n && cells[n - 1 - back].column == column) return cells.begin() + (n - 1 - back);
+    }
     return std::lower_bound(cells.begin(), cells.end(), column,
                             [](const Slot& s, int c) { return s.column < c; });
   }

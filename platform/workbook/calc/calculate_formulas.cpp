@@ -29,7 +29,7 @@ struct Node {
   int row;
   int column;
   const Formula* formula;
-  std::optional<Expr> expr;  // nullopt when the formula cannot be read here
+  std::shared_ptr<const Expr> expr;  // nullptr when the formula cannot be read here
   enum class State : uint8_t { Pending, Done, Circular, LeftOver } state = State::Pending;
   Scalar result;
   std::vector<uint32_t> dependsOn;
@@ -37,7 +37,7 @@ struct Node {
 
 class Calculator : public CellSource {
  public:
-  explicit Calculator(const Workbook& book) : book_(book), evaluator_(book, *this) {}
+  explicit Calculator(const Workbook& book) : book_(book), evaluator_(book, *this), shapes_(book) {}
 
   void Run() {
     Collect();
@@ -115,9 +115,9 @@ class Calculator : public CellSource {
     for (size_t s = 0; s < book_.SheetCount(); ++s) {
       byColumn_[s].resize(kMaxColumns);
       book_.Sheet(s).ForEachFormula([&](int row, int column, const Formula& f) {
-        Node node{int(s), row, column, &f, std::nullopt, Node::State::Pending, {}, {}};
+        Node node{int(s), row, column, &f, nullptr, Node::State::Pending, {}, {}};
         try {
-          node.expr = CompileFormula(f.text, book_, int(s));
+          node.expr = shapes_.Compile(f.text, int(s), row, column);
         } catch (const NotComputable&) {
         }
         byColumn_[s][size_t(column - 1)].emplace_back(row, uint32_t(nodes_.size()));
@@ -150,7 +150,7 @@ class Calculator : public CellSource {
   void AddDependencies(const Expr& e, Node& node, int nameDepth) {
     if (e.kind == ExprKind::Reference) {
       int sheet = e.sheet < 0 ? node.sheet : e.sheet;
-      const CellRange& r = e.area;
+      const CellRange r = AreaAt(e, node.row, node.column);
       if (r.rows() > ColumnCache::kTallRows) columns_.Want(sheet, r.firstColumn, r.lastColumn);
       for (int c = r.firstColumn; c <= r.lastColumn; ++c) {
         const auto& list = byColumn_[size_t(sheet)][size_t(c - 1)];
@@ -318,6 +318,7 @@ class Calculator : public CellSource {
  private:
   const Workbook& book_;
   Evaluator evaluator_;
+  FormulaShapes shapes_;
   ColumnCache columns_;
   std::vector<Node> nodes_;
   // By sheet and column - 1: (row, node) in row order.

@@ -187,7 +187,7 @@ Operand Evaluator::Eval(const Expr& e, const Place& at) {
   switch (e.kind) {
     case ExprKind::Constant: return Operand{e.constant, std::nullopt};
     case ExprKind::Reference:
-      return Operand{std::monostate{}, Area{e.sheet < 0 ? at.sheet : e.sheet, e.area}};
+      return Operand{std::monostate{}, Area{e.sheet < 0 ? at.sheet : e.sheet, AreaAt(e, at.row, at.column)}};
     case ExprKind::Name: {
       // A name that refers to itself, directly or not, is never done.
       if (nameDepth_ >= kMaxNameDepth) throw NotComputable{};

@@ -83,12 +83,11 @@ Expr Constant(Scalar value) {
 
 class Parser {
  public:
-  Parser(std::string_view formula, const Workbook& book, int sheet) : book_(book), sheet_(sheet) {
-    std::optional<std::vector<FormulaToken>> tokens = TokenizeFormula(formula);
-    if (!tokens) throw NotComputable{};
-    tokens_ = std::move(*tokens);
-    std::erase_if(tokens_, [](const FormulaToken& t) { return t.kind == FormulaTokenKind::Space; });
-  }
+  // `at` (row, column) makes relative references offsets from that cell; without it every
+  // reference is kept as written.
+  Parser(std::vector<FormulaToken> tokens, const Workbook& book, int sheet,
+         std::optional<std::pair<int, int>> at)
+      : book_(book), sheet_(sheet), at_(at), tokens_(std::move(tokens)) {}
 
   Expr Run() {
     if (tokens_.empty()) throw NotComputable{};
@@ -193,13 +192,24 @@ class Parser {
     if (a.column == 0 || b.column == 0) {  // whole rows
       a.column = 1;
       b.column = kMaxColumns;
+      a.absColumn = b.absColumn = true;
     }
     if (a.row == 0 || b.row == 0) {  // whole columns
       a.row = 1;
       b.row = kMaxRows;
+      a.absRow = b.absRow = true;
     }
-    e.area = CellRange{std::min(a.row, b.row), std::min(a.column, b.column), std::max(a.row, b.row),
-                       std::max(a.column, b.column)};
+    e.area = CellRange{a.row, a.column, b.row, b.column};
+    if (at_) {
+      const auto [row, column] = *at_;
+      int* corners[4] = {&e.area.firstRow, &e.area.firstColumn, &e.area.lastRow, &e.area.lastColumn};
+      const bool absolute[4] = {a.absRow, a.absColumn, b.absRow, b.absColumn};
+      for (int i = 0; i < 4; ++i) {
+        if (absolute[i]) continue;
+        e.relative[i] = true;
+        *corners[i] -= i % 2 == 0 ? row : column;
+      }
+    }
     return e;
   }
 
@@ -261,15 +271,82 @@ class Parser {
 
   const Workbook& book_;
   int sheet_;
+  std::optional<std::pair<int, int>> at_;
   std::vector<FormulaToken> tokens_;
   size_t pos_ = 0;
   int depth_ = 0;
 };
 
+// The formula's tokens without the blanks between them; NotComputable when unreadable.
+std::vector<FormulaToken> Tokens(std::string_view formula) {
+  std::optional<std::vector<FormulaToken>> tokens = TokenizeFormula(formula);
+  if (!tokens) throw NotComputable{};
+  std::erase_if(*tokens, [](const FormulaToken& t) { return t.kind == FormulaTokenKind::Space; });
+  return std::move(*tokens);
+}
+
+void AppendCounted(std::string& key, std::string_view text) {
+  key += std::to_string(text.size());
+  key += ':';
+  key += text;
+}
+
 }  // namespace
 
+CellRange AreaAt(const Expr& e, int row, int column) {
+  int corners[4] = {e.area.firstRow, e.area.firstColumn, e.area.lastRow, e.area.lastColumn};
+  for (int i = 0; i < 4; ++i)
+    if (e.relative[i]) corners[i] += i % 2 == 0 ? row : column;
+  return CellRange{std::min(corners[0], corners[2]), std::min(corners[1], corners[3]),
+                   std::max(corners[0], corners[2]), std::max(corners[1], corners[3])};
+}
+
 Expr CompileFormula(std::string_view formula, const Workbook& book, int sheet) {
-  return Parser(formula, book, sheet).Run();
+  return Parser(Tokens(formula), book, sheet, std::nullopt).Run();
+}
+
+std::shared_ptr<const Expr> FormulaShapes::Compile(std::string_view formula, int sheet, int row,
+                                                   int column) {
+  std::vector<FormulaToken> tokens = Tokens(formula);
+  // The shape: every token as written, but relative rows and columns as offsets.
+  key_.clear();
+  key_ += std::to_string(sheet);
+  for (const FormulaToken& t : tokens) {
+    key_ += '|';
+    key_ += char('a' + int(t.kind));
+    if (t.kind != FormulaTokenKind::Reference) {
+      AppendCounted(key_, t.text);
+      continue;
+    }
+    const Reference& r = t.ref;
+    if (r.sheet) AppendCounted(key_, *r.sheet);
+    if (r.deleted) {
+      key_ += '#';
+      continue;
+    }
+    auto point = [&](const RefPoint& p) {
+      key_ += p.absRow ? '$' : '~';
+      key_ += std::to_string(p.row == 0 ? 0 : (p.absRow ? p.row : p.row - row));
+      key_ += p.absColumn ? '$' : '~';
+      key_ += std::to_string(p.column == 0 ? 0 : (p.absColumn ? p.column : p.column - column));
+    };
+    point(r.first);
+    if (r.last) {
+      key_ += ':';
+      point(*r.last);
+    }
+  }
+  auto [it, added] = shapes_.try_emplace(key_);
+  if (added) {
+    try {
+      it->second = std::make_shared<const Expr>(
+          Parser(std::move(tokens), book_, sheet, std::make_pair(row, column)).Run());
+    } catch (const NotComputable&) {
+      it->second = nullptr;
+    }
+  }
+  if (!it->second) throw NotComputable{};
+  return it->second;
 }
 
 }  // namespace kq::workbook::calc

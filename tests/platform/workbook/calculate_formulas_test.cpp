@@ -95,6 +95,31 @@ TEST(CalculateFormulas, FormulasAreCalculatedAfterTheFormulasTheyRead) {
   EXPECT_EQ(results.leftOver(), 0u);
 }
 
+TEST(CalculateFormulas, CopiesOfOneFormulaReadTheirOwnCells) {
+  Workbook book;
+  Worksheet& s = book.AddSheet("S");
+  for (int r = 1; r <= 4; ++r) s.SetValue(r, 1, double(r));
+  s.SetValue(1, 2, 100.0);
+  // One shape down a column, relative rows and an absolute cell.
+  for (int r = 1; r <= 4; ++r) s.SetValue(r, 3, Formula{"=A" + std::to_string(r) + "*$B$1", {}});
+  // The same text in two places is two shapes: each reads A1.
+  s.SetValue(6, 3, Formula{"=A1+1", {}});
+  s.SetValue(7, 5, Formula{"=A1+1", {}});
+  // Mixed references: the row of $A2 follows the formula, the column of A$1 does.
+  s.SetValue(6, 4, Formula{"=SUM($A2:A$1)", {}});
+  s.SetValue(7, 4, Formula{"=SUM($A3:A$1)", {}});
+  s.SetValue(8, 6, Formula{"=SUM(A:A)", {}});
+  s.SetValue(9, 7, Formula{"=SUM(B:B)", {}});
+  FormulaResults results = CalculateFormulas(book);
+  for (int r = 1; r <= 4; ++r) EXPECT_EQ(ResultAt(results, 0, r, 3), FormulaResult(r * 100.0)) << r;
+  EXPECT_EQ(ResultAt(results, 0, 6, 3), FormulaResult(2.0));
+  EXPECT_EQ(ResultAt(results, 0, 7, 5), FormulaResult(2.0));
+  EXPECT_EQ(ResultAt(results, 0, 6, 4), FormulaResult(3.0));
+  EXPECT_EQ(ResultAt(results, 0, 7, 4), FormulaResult(6.0));
+  EXPECT_EQ(ResultAt(results, 0, 8, 6), FormulaResult(10.0));
+  EXPECT_EQ(ResultAt(results, 0, 9, 7), FormulaResult(100.0));
+}
+
 TEST(CalculateFormulas, CircularReferencesAreZeroAndTheirReadersUseZero) {
   Workbook book;
   Worksheet& s = book.AddSheet("S");
