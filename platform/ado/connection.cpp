@@ -64,20 +64,6 @@ Ref<Recordset> Connection::Execute(const std::string& commandText,
 
 void Connection::Close() { provider_.reset(); }
 
-uint32_t Connection::AddRef() { return ++references_; }
-
-uint32_t Connection::Release() {
-  const uint32_t left = --references_;
-  if (left == 0) delete this;
-  return left;
-}
-
-IUnknown* Connection::QueryInterface(const Guid& iid) {
-  if (iid == Iid() || iid == IID_IUnknown) {
-    AddRef();
-    return this;
-  }
-  return nullptr;
-}
+IUnknown* Connection::QueryInterface(const Guid& iid) { return AnswerIf(iid, {Iid()}); }
 
 }  // namespace kq::ado

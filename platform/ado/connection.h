@@ -1,5 +1,4 @@
 #pragma once
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -7,6 +6,7 @@
 
 #include "platform/ado/recordset.h"
 #include "platform/basic/api.h"
+#include "platform/basic/ref_counted.h"
 #include "platform/basic/unknown.h"
 
 namespace kq::ado {
@@ -23,7 +23,7 @@ class Provider;
 // refused before anything runs. Failures are RuntimeError with the numbers of ado_error.h;
 // a command the database rejects raises AdoError::kCommandFailed (-2147217900) with the
 // database's own message as description.
-class KQ_API Connection : public IUnknown {
+class KQ_API Connection : public RefCounted<IUnknown> {
  public:
   static const Guid& Iid();
   // A closed connection.
@@ -48,8 +48,6 @@ class KQ_API Connection : public IUnknown {
   // connection does nothing.
   void Close();
 
-  uint32_t AddRef() override;
-  uint32_t Release() override;
   IUnknown* QueryInterface(const Guid& iid) override;
 
  private:
@@ -58,7 +56,6 @@ class KQ_API Connection : public IUnknown {
 
   std::unique_ptr<Provider> provider_;  // null while closed
   std::string connectionString_;
-  std::atomic<uint32_t> references_{1};
 };
 
 }  // namespace kq::ado

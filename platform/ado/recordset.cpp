@@ -76,20 +76,6 @@ const std::string& Recordset::FieldName(int32_t index) const {
   return table_->column(index).name;
 }
 
-uint32_t Recordset::AddRef() { return ++references_; }
-
-uint32_t Recordset::Release() {
-  const uint32_t left = --references_;
-  if (left == 0) delete this;
-  return left;
-}
-
-IUnknown* Recordset::QueryInterface(const Guid& iid) {
-  if (iid == Iid() || iid == IID_IUnknown) {
-    AddRef();
-    return this;
-  }
-  return nullptr;
-}
+IUnknown* Recordset::QueryInterface(const Guid& iid) { return AnswerIf(iid, {Iid()}); }
 
 }  // namespace kq::ado

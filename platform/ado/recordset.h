@@ -1,10 +1,10 @@
 #pragma once
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "platform/basic/api.h"
+#include "platform/basic/ref_counted.h"
 #include "platform/basic/unknown.h"
 #include "platform/basic/variant.h"
 
@@ -26,7 +26,7 @@ class ResultTable;
 // MoveFirst on an empty set.
 //
 // Eof and Bof are the cursor's EOF and BOF (EOF is a macro of the C library).
-class KQ_API Recordset : public IUnknown {
+class KQ_API Recordset : public RefCounted<IUnknown> {
  public:
   static const Guid& Iid();
   // Takes over a finished result.
@@ -46,8 +46,6 @@ class KQ_API Recordset : public IUnknown {
   // Raises 3265 for an ordinal out of range.
   const std::string& FieldName(int32_t index) const;
 
-  uint32_t AddRef() override;
-  uint32_t Release() override;
   IUnknown* QueryInterface(const Guid& iid) override;
 
  private:
@@ -57,7 +55,6 @@ class KQ_API Recordset : public IUnknown {
 
   std::unique_ptr<ResultTable> table_;
   int32_t position_ = 0;  // index of the current record; RecordCount() at EOF
-  std::atomic<uint32_t> references_{1};
 };
 
 }  // namespace kq::ado

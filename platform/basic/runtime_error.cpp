@@ -33,8 +33,12 @@ std::string StandardDescription(int32_t number) {
     case ErrorNumber::kPathNotFound: return "Path not found";
     case ErrorNumber::kObjectNotSet: return "Object variable or With block variable not set";
     case ErrorNumber::kInvalidUseOfNull: return "Invalid use of Null";
+    case ErrorNumber::kObjectRequired: return "Object required";
     case ErrorNumber::kCantCreateObject: return "ActiveX component can't create object";
     case ErrorNumber::kNoSuchMember: return "Object doesn't support this property or method";
+    case ErrorNumber::kArgumentNotOptional: return "Argument not optional";
+    case ErrorNumber::kWrongArgumentCount:
+      return "Wrong number of arguments or invalid property assignment";
     default: return "Application-defined or object-defined error";
   }
 }

@@ -38,8 +38,11 @@ inline constexpr int32_t kPathFileAccess = 75;    // Path/File access error
 inline constexpr int32_t kPathNotFound = 76;      // Path not found
 inline constexpr int32_t kObjectNotSet = 91;      // Object variable or With block variable not set
 inline constexpr int32_t kInvalidUseOfNull = 94;  // Invalid use of Null
+inline constexpr int32_t kObjectRequired = 424;   // Object required
 inline constexpr int32_t kCantCreateObject = 429; // ActiveX component can't create object
 inline constexpr int32_t kNoSuchMember = 438;     // Object doesn't support this property or method
+inline constexpr int32_t kArgumentNotOptional = 449;  // Argument not optional
+inline constexpr int32_t kWrongArgumentCount = 450;   // Wrong number of arguments or invalid property assignment
 inline constexpr int32_t kApplication = 1004;     // the spreadsheet application's failures
 }  // namespace ErrorNumber
 

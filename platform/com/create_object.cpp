@@ -113,7 +113,7 @@ Variant CallByName(const Ref<IDispatch>& obj, const std::string& name, InvokeKin
 }
 
 Ref<IDispatch> AsDispatch(const Variant& value) {
-  if (!value.IsObject()) throw RuntimeError(424, "Object required");
+  if (!value.IsObject()) throw RuntimeError(ErrorNumber::kObjectRequired);
   Ref<IUnknown> object = value.ToObject();
   if (!object) throw RuntimeError(ErrorNumber::kObjectNotSet);
   Ref<IDispatch> dispatch = QueryAs<IDispatch>(object);

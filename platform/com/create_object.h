@@ -34,8 +34,9 @@ KQ_API Variant CallByName(const Ref<IDispatch>& obj, const std::string& name, In
 KQ_API Variant CallByName(const Ref<IDispatch>& obj, const std::string& name, InvokeKind kind,
                           std::initializer_list<Arg> args);
 
-// The object a value holds, as IDispatch: raises 91 when it holds no object (or Nothing),
-// 438 when the object does not offer IDispatch.
+// The object a value holds, as IDispatch: raises 424 "Object required" when the value is no
+// object (Empty, Null, a number, a text), 91 when it is Nothing, 438 when the object does
+// not offer IDispatch.
 KQ_API Ref<IDispatch> AsDispatch(const Variant& value);
 
 }  // namespace kq::com

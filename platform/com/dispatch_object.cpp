@@ -9,37 +9,25 @@ namespace kq::com {
 
 namespace {
 
-constexpr int32_t kArgumentNotOptional = 449;
-constexpr int32_t kWrongArgumentCount = 450;
-
 [[noreturn]] void RaiseWrongArgumentCount() {
-  throw RuntimeError(kWrongArgumentCount,
-                     "Wrong number of arguments or invalid property assignment");
+  throw RuntimeError(ErrorNumber::kWrongArgumentCount);
 }
 
 [[noreturn]] void RaiseNoSuchMember() { throw RuntimeError(ErrorNumber::kNoSuchMember); }
 
 // What QueryInterface hands out for IProvideTypeInfo: it keeps its owner alive and
 // answers every other interface as the owner.
-class TypeInfoCompanion final : public IProvideTypeInfo {
+class TypeInfoCompanion final : public RefCounted<IProvideTypeInfo> {
  public:
   explicit TypeInfoCompanion(DispatchObject& owner) : owner_(Ref<DispatchObject>::Share(&owner)) {}
-  uint32_t AddRef() override { return ++refs_; }
-  uint32_t Release() override {
-    uint32_t left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
   IUnknown* QueryInterface(const Guid& iid) override {
     if (iid != IProvideTypeInfo::Iid()) return owner_->QueryInterface(iid);
-    AddRef();
-    return this;
+    return AnswerSelf();
   }
   InterfaceInfo GetTypeInfo() override { return owner_->GetTypeInfo(); }
 
  private:
   ~TypeInfoCompanion() override = default;
-  std::atomic<uint32_t> refs_{1};
   Ref<DispatchObject> owner_;
 };
 
@@ -62,26 +50,18 @@ DispatchObject::~DispatchObject() {
   if (liveCount_) liveCount_->Decrement();
 }
 
-uint32_t DispatchObject::AddRef() { return ++refs_; }
-
-uint32_t DispatchObject::Release() {
-  uint32_t left = --refs_;
-  if (left == 0) delete this;
-  return left;
-}
-
 IUnknown* DispatchObject::QueryInterface(const Guid& iid) {
   if (iid == IProvideTypeInfo::Iid()) return new TypeInfoCompanion(*this);
-  IUnknown* found = nullptr;
   if (iid == IID_IUnknown || iid == IDispatch::Iid() ||
-      (!interfaceName_.empty() && iid == interfaceId_)) {
-    found = this;
-  } else {
-    for (const auto& [id, self] : extraInterfaces_)
-      if (id == iid) found = self;
+      (!interfaceName_.empty() && iid == interfaceId_))
+    return AnswerSelf();
+  for (const auto& [id, self] : extraInterfaces_) {
+    if (id == iid) {
+      AddRef();
+      return self;
+    }
   }
-  if (found) AddRef();
-  return found;
+  return nullptr;
 }
 
 DispId DispatchObject::GetIDsOfNames(const std::string& name) {
@@ -123,7 +103,7 @@ Variant DispatchObject::Invoke(DispId id, InvokeKind kind, std::span<Arg> args) 
   if (arity.optional != Arity::kAny && args.size() > arity.required + arity.optional)
     RaiseWrongArgumentCount();
   for (size_t i = 0; i < arity.required && i < args.size(); ++i)
-    if (args[i].missing) throw RuntimeError(kArgumentNotOptional, "Argument not optional");
+    if (args[i].missing) throw RuntimeError(ErrorNumber::kArgumentNotOptional);
   // The handler may replace this member; keep it alive for the call.
   Handler handler = entry->handler;
   return handler(args);
@@ -200,7 +180,7 @@ Variant ArgOr(std::span<Arg> args, size_t index, Variant fallback) {
 }
 
 Variant& ArgAt(std::span<Arg> args, size_t index) {
-  if (!HasArg(args, index)) throw RuntimeError(kArgumentNotOptional, "Argument not optional");
+  if (!HasArg(args, index)) throw RuntimeError(ErrorNumber::kArgumentNotOptional);
   return args[index].get();
 }
 

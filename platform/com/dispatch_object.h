@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/basic/api.h"
+#include "platform/basic/ref_counted.h"
 #include "platform/basic/unknown.h"
 #include "platform/basic/variant.h"
 #include "platform/com/dispatch.h"
@@ -47,12 +48,10 @@ class KQ_API LiveObjectCount {
 // Objects start with a count of one (Ref::Adopt it) and delete themselves at zero.
 // IProvideTypeInfo is answered by a small companion object, so that a DispatchObject has
 // one IUnknown and converts to Ref<IUnknown> and Variant as it is.
-class KQ_API DispatchObject : public IDispatch {
+class KQ_API DispatchObject : public RefCounted<IDispatch> {
  public:
   using Handler = std::function<Variant(std::span<Arg> args)>;
 
-  uint32_t AddRef() override;
-  uint32_t Release() override;
   IUnknown* QueryInterface(const Guid& iid) override;
   DispId GetIDsOfNames(const std::string& name) override;
   Variant Invoke(DispId id, InvokeKind kind, std::span<Arg> args) override;
@@ -87,7 +86,6 @@ class KQ_API DispatchObject : public IDispatch {
   void Add(const std::string& name, InvokeKind kind, Arity arity, Handler handler);
   const Entry* Find(const Member& m, InvokeKind kind) const;
 
-  std::atomic<uint32_t> refs_{1};
   std::vector<Member> members_;  // DispId = index + 1
   std::vector<std::pair<Guid, IUnknown*>> extraInterfaces_;
   std::string interfaceName_;  // empty until DeclareInterface

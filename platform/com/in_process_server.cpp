@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/basic/ref_counted.h"
 #include "platform/com/cant_create_object.h"
 #include "platform/com/last_server_error.h"
 #include "platform/com/library_cache.h"
@@ -62,20 +63,12 @@ HResult RecordServerFailure(std::exception_ptr failure) noexcept {
   return kFail;
 }
 
-class InProcessServer::Factory final : public IClassFactory {
+class InProcessServer::Factory final : public RefCounted<IClassFactory> {
  public:
   Factory(InProcessServer& server, const ServerDescription& cls) : server_(server), class_(cls) {}
 
-  uint32_t AddRef() override { return ++refs_; }
-  uint32_t Release() override {
-    uint32_t left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
   IUnknown* QueryInterface(const Guid& iid) override {
-    if (iid != IID_IUnknown && iid != IClassFactory::Iid()) return nullptr;
-    AddRef();
-    return this;
+    return AnswerIf(iid, {IClassFactory::Iid()});
   }
 
   IUnknown* CreateInstance(const Guid& iid) override {
@@ -96,7 +89,6 @@ class InProcessServer::Factory final : public IClassFactory {
 
  private:
   ~Factory() override = default;
-  std::atomic<uint32_t> refs_{1};
   InProcessServer& server_;
   const ServerDescription& class_;  // held by server_
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/basic/ascii_case.h"
 #include "platform/basic/runtime_error.h"
 #include "platform/com/create_object.h"
 #include "platform/excel/clipboard.h"
@@ -24,57 +23,27 @@ const Guid& Application::Clsid() {
 
 Ref<Application> Application::Create() { return Ref<Application>::Adopt(new Application()); }
 
-Application::Application() = default;
-
-uint32_t Application::AddRef() { return ++refs_; }
-
-uint32_t Application::Release() {
-  uint32_t left = --refs_;
-  if (left == 0) delete this;
-  return left;
-}
-
-IUnknown* Application::QueryInterface(const Guid& iid) {
-  if (iid == IID_IUnknown || iid == IDispatch::Iid() || iid == Iid()) {
-    AddRef();
-    return this;
-  }
-  return nullptr;
-}
-
-namespace {
-enum Member : com::DispId { kVisible = 1, kDisplayAlerts, kCutCopyMode, kQuit };
-constexpr std::pair<const char*, Member> kMembers[] = {
-    {"visible", kVisible}, {"displayalerts", kDisplayAlerts}, {"cutcopymode", kCutCopyMode},
-    {"quit", kQuit}};
-}  // namespace
-
-com::DispId Application::GetIDsOfNames(const std::string& name) {
-  for (const auto& [n, id] : kMembers)
-    if (EqualsIgnoringAsciiCase(name, n)) return id;
-  throw RuntimeError(ErrorNumber::kNoSuchMember);
-}
-
-Variant Application::Invoke(com::DispId id, com::InvokeKind kind, std::span<com::Arg> args) {
-  const bool put = kind == com::InvokeKind::PropertyPut;
-  if (put && args.size() != 1) throw RuntimeError(450);
-  switch (id) {
-    case kVisible:
-      if (put) SetVisible(args[0].get().ToBool());
-      return put ? Variant() : Variant(Visible());
-    case kDisplayAlerts:
-      if (put) SetDisplayAlerts(args[0].get().ToBool());
-      return put ? Variant() : Variant(DisplayAlerts());
-    case kCutCopyMode:
-      if (put) SetCutCopyMode(args[0].get());
-      return put ? Variant() : CutCopyMode();
-    case kQuit:
-      if (put) throw RuntimeError(450);
-      Quit();
-      return Variant();
-    default:
-      throw RuntimeError(ErrorNumber::kNoSuchMember);
-  }
+Application::Application() {
+  AddInterface(Iid(), this);
+  AddPropertyGet("Visible", [this](std::span<com::Arg>) { return Variant(Visible()); });
+  AddPropertyPut("Visible", [this](std::span<com::Arg> args) {
+    SetVisible(com::ArgAt(args, 0).ToBool());
+    return Variant();
+  });
+  AddPropertyGet("DisplayAlerts", [this](std::span<com::Arg>) { return Variant(DisplayAlerts()); });
+  AddPropertyPut("DisplayAlerts", [this](std::span<com::Arg> args) {
+    SetDisplayAlerts(com::ArgAt(args, 0).ToBool());
+    return Variant();
+  });
+  AddPropertyGet("CutCopyMode", [this](std::span<com::Arg>) { return CutCopyMode(); });
+  AddPropertyPut("CutCopyMode", [this](std::span<com::Arg> args) {
+    SetCutCopyMode(com::ArgAt(args, 0));
+    return Variant();
+  });
+  AddMethod("Quit", com::Arity{}, [this](std::span<com::Arg>) {
+    Quit();
+    return Variant();
+  });
 }
 
 Application::~Application() {

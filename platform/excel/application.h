@@ -6,7 +6,7 @@
 #include "platform/basic/api.h"
 #include "platform/basic/unknown.h"
 #include "platform/basic/variant.h"
-#include "platform/com/dispatch.h"
+#include "platform/com/dispatch_object.h"
 #include "platform/excel/window.h"
 #include "platform/excel/workbook.h"
 #include "platform/excel/workbooks.h"
@@ -20,10 +20,10 @@ struct OpenWorkbook;
 // reference to it, so it lives while any of them does; when the last reference goes, an
 // application that was not handed to the user (Visible) closes its workbooks unsaved.
 //
-// It is an IDispatch of its own (one IUnknown base), so that QueryAs<Application> recovers
-// it from what CreateObject returns; late-bound callers reach Visible, DisplayAlerts,
-// CutCopyMode and Quit by name.
-class KQ_API Application : public com::IDispatch {
+// It is an automation object of its own (one IUnknown base), so that QueryAs<Application>
+// recovers it from what CreateObject returns; late-bound callers reach Visible,
+// DisplayAlerts, CutCopyMode and Quit by name, with the runtime's checks of every call.
+class KQ_API Application : public com::DispatchObject {
  public:
   static const Guid& Iid();
   static const Guid& Clsid();
@@ -49,18 +49,12 @@ class KQ_API Application : public com::IDispatch {
   void Quit();
   bool HasQuit() const { return quit_; }
 
-  uint32_t AddRef() override;
-  uint32_t Release() override;
-  IUnknown* QueryInterface(const Guid& iid) override;
-  com::DispId GetIDsOfNames(const std::string& name) override;
-  Variant Invoke(com::DispId id, com::InvokeKind kind, std::span<com::Arg> args) override;
-
  private:
   friend class excel::Workbooks;
   friend class excel::Workbook;
   friend class Window;
   Application();
-  ~Application();
+  ~Application() override;
   void CheckRunning() const;
   std::shared_ptr<OpenWorkbook> Adopt(std::unique_ptr<workbook::Workbook> model, std::string path,
                                       std::string name);
@@ -68,7 +62,6 @@ class KQ_API Application : public com::IDispatch {
   void Close(const std::shared_ptr<OpenWorkbook>& book);
   Ref<Application> Self();
 
-  uint32_t refs_ = 1;  // one thread: the host's UI thread, as automation calls are
   std::vector<std::shared_ptr<OpenWorkbook>> books_;  // in opening order
   std::shared_ptr<OpenWorkbook> active_;
   int untitled_ = 0;  // new books named Book1, Book2, ...

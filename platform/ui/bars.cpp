@@ -13,7 +13,7 @@ const Guid& StatusBar::Iid() {
 }
 
 IUnknown* StatusBar::QueryInterface(const Guid& iid) {
-  return iid == Iid() ? Self() : Control::QueryInterface(iid);
+  return iid == Iid() ? AnswerSelf() : Control::QueryInterface(iid);
 }
 
 void StatusBar::SetPanelCount(int count) {
@@ -40,7 +40,7 @@ const Guid& ProgressBar::Iid() {
 }
 
 IUnknown* ProgressBar::QueryInterface(const Guid& iid) {
-  return iid == Iid() ? Self() : Control::QueryInterface(iid);
+  return iid == Iid() ? AnswerSelf() : Control::QueryInterface(iid);
 }
 
 void ProgressBar::SetMin(double min) {

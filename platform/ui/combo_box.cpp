@@ -11,7 +11,7 @@ const Guid& ComboBox::Iid() {
 }
 
 IUnknown* ComboBox::QueryInterface(const Guid& iid) {
-  return iid == Iid() ? Self() : Control::QueryInterface(iid);
+  return iid == Iid() ? AnswerSelf() : Control::QueryInterface(iid);
 }
 
 void ComboBox::AddItem(std::string text) { items_.push_back(std::move(text)); }

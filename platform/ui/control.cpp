@@ -7,18 +7,7 @@ const Guid& Control::Iid() {
   return iid;
 }
 
-uint32_t Control::AddRef() { return ++refs_; }
-
-uint32_t Control::Release() {
-  uint32_t left = --refs_;
-  if (left == 0) delete this;
-  return left;
-}
-
-IUnknown* Control::QueryInterface(const Guid& iid) {
-  if (iid == Iid() || iid == IID_IUnknown) return Self();
-  return nullptr;
-}
+IUnknown* Control::QueryInterface(const Guid& iid) { return AnswerIf(iid, {Iid()}); }
 
 void Control::Move(int left, int top, int width, int height) {
   left_ = left;

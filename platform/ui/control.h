@@ -1,9 +1,9 @@
 #pragma once
-#include <atomic>
 #include <cstdint>
 #include <string>
 
 #include "platform/basic/api.h"
+#include "platform/basic/ref_counted.h"
 #include "platform/basic/unknown.h"
 
 namespace kq::ui {
@@ -35,12 +35,10 @@ inline constexpr Color kBlue = 0x0000FF;
 // What every control of a form has. Places are in twips relative to the form's client area.
 // Controls are reference counted (a new control has a count of one) so that they can travel
 // inside a Variant to host components, which recover the kind with QueryAs<TreeView>(...).
-class KQ_API Control : public IUnknown {
+class KQ_API Control : public RefCounted<IUnknown> {
  public:
   static const Guid& Iid();
 
-  uint32_t AddRef() override;
-  uint32_t Release() override;
   IUnknown* QueryInterface(const Guid& iid) override;
 
   ControlKind kind() const { return kind_; }
@@ -72,14 +70,8 @@ class KQ_API Control : public IUnknown {
  protected:
   explicit Control(ControlKind kind) : kind_(kind) {}
   ~Control() override = default;
-  // For QueryInterface overrides: the object itself, with its count raised.
-  IUnknown* Self() {
-    AddRef();
-    return this;
-  }
 
  private:
-  std::atomic<uint32_t> refs_{1};
   ControlKind kind_;
   std::string name_;
   std::string tag_;

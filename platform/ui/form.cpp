@@ -19,7 +19,7 @@ const Guid& Form::Iid() {
 }
 
 IUnknown* Form::QueryInterface(const Guid& iid) {
-  return iid == Iid() ? Self() : Control::QueryInterface(iid);
+  return iid == Iid() ? AnswerSelf() : Control::QueryInterface(iid);
 }
 
 void Form::SetFont(std::string name, double size_points) {

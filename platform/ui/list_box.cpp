@@ -12,7 +12,7 @@ const Guid& ListBox::Iid() {
 }
 
 IUnknown* ListBox::QueryInterface(const Guid& iid) {
-  return iid == Iid() ? Self() : Control::QueryInterface(iid);
+  return iid == Iid() ? AnswerSelf() : Control::QueryInterface(iid);
 }
 
 void ListBox::CheckIndex(int index) const {

@@ -12,7 +12,7 @@ const Guid& Label::Iid() {
   return iid;
 }
 IUnknown* Label::QueryInterface(const Guid& iid) {
-  return iid == Iid() ? Self() : Control::QueryInterface(iid);
+  return iid == Iid() ? AnswerSelf() : Control::QueryInterface(iid);
 }
 
 const Guid& CommandButton::Iid() {
@@ -20,7 +20,7 @@ const Guid& CommandButton::Iid() {
   return iid;
 }
 IUnknown* CommandButton::QueryInterface(const Guid& iid) {
-  return iid == Iid() ? Self() : Control::QueryInterface(iid);
+  return iid == Iid() ? AnswerSelf() : Control::QueryInterface(iid);
 }
 bool CommandButton::Press() {
   if (!Enabled() || !Visible()) return false;
@@ -33,7 +33,7 @@ const Guid& DatePicker::Iid() {
   return iid;
 }
 IUnknown* DatePicker::QueryInterface(const Guid& iid) {
-  return iid == Iid() ? Self() : Control::QueryInterface(iid);
+  return iid == Iid() ? AnswerSelf() : Control::QueryInterface(iid);
 }
 void DatePicker::SetValue(Date value) {
   if (value == value_) return;
@@ -46,7 +46,7 @@ const Guid& ImageList::Iid() {
   return iid;
 }
 IUnknown* ImageList::QueryInterface(const Guid& iid) {
-  return iid == Iid() ? Self() : Control::QueryInterface(iid);
+  return iid == Iid() ? AnswerSelf() : Control::QueryInterface(iid);
 }
 void ImageList::SetImageSize(int width, int height) {
   if (width <= 0 || height <= 0) throw errors::InvalidPropertyValue();

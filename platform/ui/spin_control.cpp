@@ -13,7 +13,7 @@ const Guid& SpinControl::Iid() {
 }
 
 IUnknown* SpinControl::QueryInterface(const Guid& iid) {
-  return iid == Iid() ? Self() : Control::QueryInterface(iid);
+  return iid == Iid() ? AnswerSelf() : Control::QueryInterface(iid);
 }
 
 void SpinControl::SetRange(int32_t min, int32_t max) {

@@ -61,7 +61,7 @@ const Guid& TextBox::Iid() {
 }
 
 IUnknown* TextBox::QueryInterface(const Guid& iid) {
-  return iid == Iid() ? Self() : Control::QueryInterface(iid);
+  return iid == Iid() ? AnswerSelf() : Control::QueryInterface(iid);
 }
 
 void TextBox::SetText(std::string text) {

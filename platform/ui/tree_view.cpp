@@ -18,7 +18,7 @@ const Guid& TreeView::Iid() {
 }
 
 IUnknown* TreeView::QueryInterface(const Guid& iid) {
-  return iid == Iid() ? Self() : Control::QueryInterface(iid);
+  return iid == Iid() ? AnswerSelf() : Control::QueryInterface(iid);
 }
 
 TreeNode& TreeView::AddNode(const std::optional<std::string>& relative,

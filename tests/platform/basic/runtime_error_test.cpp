@@ -24,8 +24,11 @@ TEST(RuntimeErrorTest, StandardNumbersCarryTheRuntimesDescriptions) {
       {76, "Path not found"},
       {91, "Object variable or With block variable not set"},
       {94, "Invalid use of Null"},
+      {424, "Object required"},
       {429, "ActiveX component can't create object"},
       {438, "Object doesn't support this property or method"},
+      {449, "Argument not optional"},
+      {450, "Wrong number of arguments or invalid property assignment"},
       {1004, "Application-defined or object-defined error"},
       {31999, "Application-defined or object-defined error"},
   };

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/basic/ref_counted.h"
 #include "platform/basic/runtime_error.h"
 #include "platform/com/dispatch_object.h"
 #include "tests/platform/com/test_support.h"
@@ -25,22 +26,9 @@ class Named final : public DispatchObject {
 };
 
 // An object that is no automation object.
-class PlainUnknown final : public IUnknown {
+class PlainUnknown final : public RefCounted<IUnknown> {
  public:
-  uint32_t AddRef() override { return ++refs_; }
-  uint32_t Release() override {
-    uint32_t left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
-  IUnknown* QueryInterface(const Guid& iid) override {
-    if (iid != IID_IUnknown) return nullptr;
-    AddRef();
-    return this;
-  }
-
- private:
-  uint32_t refs_ = 1;
+  IUnknown* QueryInterface(const Guid& iid) override { return AnswerIf(iid, {}); }
 };
 
 class CreateObjectTest : public ::testing::Test {

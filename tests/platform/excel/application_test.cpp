@@ -9,19 +9,10 @@
 #include "platform/excel/print_preview.h"
 #include "platform/excel/window.h"
 #include "platform/excel/worksheet.h"
+#include "tests/platform/excel/excel_fixture.h"
 
 namespace kq::excel {
 namespace {
-
-template <class F>
-int ErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const RuntimeError& e) {
-    return e.number();
-  }
-  return 0;
-}
 
 class ApplicationTest : public ::testing::Test {
  protected:

@@ -35,15 +35,21 @@ class ExcelTest : public ::testing::Test {
   Worksheet sheet;
 };
 
-// The number of a RuntimeError raised by `f`, or 0 when it raised none.
+// The RuntimeError raised by `f`; number 0 and no description when it raised none.
 template <class F>
-int ErrorOf(F&& f) {
+RuntimeError RaisedError(F&& f) {
   try {
     f();
   } catch (const RuntimeError& e) {
-    return e.number();
+    return e;
   }
-  return 0;
+  return RuntimeError(0, "");
+}
+
+// The number of a RuntimeError raised by `f`, or 0 when it raised none.
+template <class F>
+int ErrorOf(F&& f) {
+  return RaisedError(f).number();
 }
 
 }  // namespace kq::excel
