@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/basic/ascii_case.h"
 #include "platform/basic/runtime_error.h"
 #include "platform/fs/atomic_write.h"
 #include "platform/fs/folder_lock.h"
@@ -18,17 +19,6 @@ std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
     s.remove_suffix(1);
   return s;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x += 32;
-    if (y >= 'A' && y <= 'Z') y += 32;
-    if (x != y) return false;
-  }
-  return true;
 }
 
 // The name of a "[section]" line, or nothing.
@@ -110,8 +100,8 @@ std::string ReadIniString(const std::string& path, const std::string& section,
   for (const auto& line : t.lines) {
     std::string_view name, k, v;
     if (SectionName(line, name)) {
-      inSection = SameName(name, section);
-    } else if (inSection && KeyValue(line, k, v) && SameName(k, key)) {
+      inSection = EqualsIgnoringAsciiCase(name, section);
+    } else if (inSection && KeyValue(line, k, v) && EqualsIgnoringAsciiCase(k, key)) {
       return std::string(v);
     }
   }
@@ -145,11 +135,11 @@ void WriteIniString(const std::string& path, const std::string& section, const s
   for (size_t i = 0; i < t.lines.size(); ++i) {
     std::string_view name, k, v;
     if (SectionName(t.lines[i], name)) {
-      inSection = sectionLine < 0 && SameName(name, section);
+      inSection = sectionLine < 0 && EqualsIgnoringAsciiCase(name, section);
       if (inSection) sectionLine = lastContent = static_cast<long>(i);
     } else if (inSection) {
       if (!Trim(t.lines[i]).empty()) lastContent = static_cast<long>(i);
-      if (keyLine < 0 && KeyValue(t.lines[i], k, v) && SameName(k, key))
+      if (keyLine < 0 && KeyValue(t.lines[i], k, v) && EqualsIgnoringAsciiCase(k, key))
         keyLine = static_cast<long>(i);
     }
   }

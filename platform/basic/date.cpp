@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/basic/ascii_case.h"
 #include "platform/basic/runtime_error.h"
 
 namespace kq {
@@ -272,12 +273,9 @@ std::string Date::Format(const std::string& pattern) const {
       continue;
     }
     const char ch = pattern[i];
-    const char lower = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
+    const char lower = AsciiLower(ch);
     size_t run = 1;
-    auto same = [&](size_t k) {
-      char o = pattern[k];
-      return (o >= 'A' && o <= 'Z' ? o - 'A' + 'a' : o) == lower;
-    };
+    auto same = [&](size_t k) { return AsciiLower(pattern[k]) == lower; };
     while (i + run < pattern.size() && same(i + run)) ++run;
 
     switch (lower) {

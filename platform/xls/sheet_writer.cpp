@@ -4,6 +4,7 @@
 #include "platform/basic/runtime_error.h"
 #include "platform/workbook/formula_lexer.h"
 #include "platform/xls/biff_string.h"
+#include "platform/xls/bof_record.h"
 #include "platform/xls/byte_order.h"
 #include "platform/xls/formula_encoder.h"
 #include "platform/xls/record_ids.h"
@@ -28,7 +29,7 @@ class SheetWriter {
       : ctx_(ctx), sheet_(ctx.book->Sheet(index)), index_(index), w_(out_) {}
 
   std::vector<uint8_t> Run() {
-    Bof();
+    WriteBof(w_, rec::kBofWorksheet);
     Settings();
     PageSetup();
     Columns();
@@ -43,17 +44,6 @@ class SheetWriter {
  private:
   void F64Rec(uint16_t type, double v) {
     w_.Record(type, [&](ByteWriter& b) { b.F64(v); });
-  }
-
-  void Bof() {
-    w_.Record(rec::kBof, [](ByteWriter& b) {
-      b.U16(rec::kBiff8);
-      b.U16(rec::kBofWorksheet);
-      b.U16(0x0DBB);
-      b.U16(0x07CC);
-      b.U32(0x000100C1);
-      b.U32(0x00000406);
-    });
   }
 
   void Settings() {

@@ -5,6 +5,7 @@
 #include "platform/basic/ascii_case.h"
 #include "platform/basic/runtime_error.h"
 #include "platform/xls/biff_string.h"
+#include "platform/xls/bof_record.h"
 #include "platform/xls/byte_order.h"
 #include "platform/xls/compound_file_writer.h"
 #include "platform/xls/format_error.h"
@@ -40,14 +41,7 @@ class GlobalsWriter {
                            const std::vector<workbook::Font>& fonts,
                            const std::vector<uint16_t>& formatOfStyle,
                            const std::vector<std::pair<uint16_t, std::string>>& customFormats) {
-    w_.Record(rec::kBof, [](ByteWriter& b) {
-      b.U16(rec::kBiff8);
-      b.U16(rec::kBofGlobals);
-      b.U16(0x0DBB);
-      b.U16(0x07CC);
-      b.U32(0x000100C1);
-      b.U32(0x00000406);
-    });
+    WriteBof(w_, rec::kBofGlobals);
     w_.U16Record(rec::kInterfaceHdr, 0x04B0);
     w_.U16Record(rec::kMms, 0);
     w_.Write(rec::kInterfaceEnd, {});
