@@ -33,7 +33,7 @@ namespace {
 // The dialog of this module. A closed dialog is kept until the next one replaces it, so
 // that nothing is destroyed while one of its own events is still running.
 std::shared_ptr<FrmMonthSheet> g_dialog;
-std::string g_group_condition;
+std::string g_groupCondition;
 RangeSettings g_range;
 
 struct RangeKey {
@@ -58,7 +58,7 @@ std::function<void(Args...)> Bind(const std::weak_ptr<FrmMonthSheet>& weak, Body
 
 }  // namespace
 
-std::string& GroupCondition() { return g_group_condition; }
+std::string& GroupCondition() { return g_groupCondition; }
 RangeSettings& RangeSettingsOfModule() { return g_range; }
 
 FrmMonthSheet* FrmMonthSheet::Open() {
@@ -67,11 +67,11 @@ FrmMonthSheet* FrmMonthSheet::Open() {
 
 void FrmMonthSheet::ResetModule() {
   if (FrmMonthSheet* open = Open()) {
-    open->skip_unload_step_ = true;
+    open->skipUnloadStep_ = true;
     open->form_->Unload();
   }
   g_dialog.reset();
-  g_group_condition.clear();
+  g_groupCondition.clear();
   g_range = RangeSettings();
 }
 
@@ -87,7 +87,7 @@ void FrmMonthSheet::ShowModeless() {
     dialog->form_->Show();
   } catch (...) {
     // A dialog whose load step failed is not left on the screen half made.
-    dialog->skip_unload_step_ = true;
+    dialog->skipUnloadStep_ = true;
     dialog->form_->Unload();
     throw;
   }
@@ -161,7 +161,7 @@ void FrmMonthSheet::ReadRangeSettings(const std::string& section, const std::str
     auto read = [&] {
       const std::string text = utility_->GetIniString(section, key.name, path);
       g_range.*key.field = ParseRangeSetting(text, key.fallback);
-      range_read_[i] = true;
+      rangeRead_[i] = true;
     };
     if (tolerant)
       SkipOnFailure(read);
@@ -177,7 +177,7 @@ void FrmMonthSheet::InitialiseMonthsheet() {
   struct EndOfInitialisation {
     bool& flag;
     ~EndOfInitialisation() { flag = false; }
-  } end_of_initialisation{initialising_};
+  } endOfInitialisation{initialising_};
   SkipOnFailure([&] { f.Get<ui::ListBox>("lstEmpInfo").Clear(); });
   SkipOnFailure([&] { f.Get<ui::SpinControl>("UDYear").SetValue(ctx.PeriodDate.Year()); });
   SkipOnFailure([&] { f.Get<ui::SpinControl>("UDMonth").SetValue(ctx.PeriodDate.Month()); });
@@ -216,7 +216,7 @@ void FrmMonthSheet::InitialiseTallysheet() {
     ReadRangeSettings(ctx.Title, path, /*tolerant=*/false);
     const std::string title = utility_->GetIniString(ctx.Title, "Title", path);
     f.Get<ui::TextBox>("TextTitle").SetText(title.empty() ? ctx.Title : title);
-    title_read_ = true;
+    titleRead_ = true;
     if (!ctx.Connection) throw RuntimeError(ErrorNumber::kObjectNotSet);
     BuildOrgTree(*ctx.Connection, ctx.PersonTable, f.Get<ui::TreeView>("tvwGroup"));
     rights_pending = true;
@@ -234,7 +234,7 @@ void FrmMonthSheet::InitialiseTallysheet() {
     // of it stays to be clicked, and no earlier condition stands in for a click.
     if (rights_pending) {
       f.Get<ui::TreeView>("tvwGroup").Clear();
-      g_group_condition.clear();
+      g_groupCondition.clear();
     }
   }
 }
@@ -267,7 +267,7 @@ void FrmMonthSheet::OnYearOrMonthChange() {
 }
 
 void FrmMonthSheet::UnloadStep() {
-  if (skip_unload_step_) return;
+  if (skipUnloadStep_) return;
   ui::Form& f = *form_;
   try {
     if (!utility_) throw RuntimeError(ErrorNumber::kObjectNotSet);
@@ -283,11 +283,11 @@ void FrmMonthSheet::UnloadStep() {
                                          f.Get<ui::DatePicker>("dtpEndDate").Value());
     }
     for (size_t i = 0; i < std::size(kRangeKeys); ++i) {
-      if (!write_range || (IsTallysheet() && !range_read_[i])) continue;
+      if (!write_range || (IsTallysheet() && !rangeRead_[i])) continue;
       const RangeKey& key = kRangeKeys[i];
       utility_->WriteIniFile(section, key.name, std::to_string((g_range.*key.field).value()), path);
     }
-    if (IsTallysheet() && title_read_)
+    if (IsTallysheet() && titleRead_)
       utility_->WriteIniFile(section, "Title", f.Get<ui::TextBox>("TextTitle").Text(), path);
   } catch (const RuntimeError& e) {
     ui::MsgBox(FailureText(e), ui::MsgBoxButtons::OKOnly, ui::MsgBoxIcon::None, BoxTitle());
@@ -317,7 +317,7 @@ void FrmMonthSheet::OnNodeClick(const std::string& key) {
     if (!utility_) throw RuntimeError(ErrorNumber::kObjectNotSet);
     const int32_t level = utility_->GetTimerInStr(key, ".");
     const ui::TreeNode& node = form_->Get<ui::TreeView>("tvwGroup").Node(key);
-    auto ancestor_text = [&](int up) -> std::string {
+    auto ancestorText = [&](int up) -> std::string {
       const ui::TreeNode* n = &node;
       for (int i = 0; i < up; ++i) {
         n = n->parent;
@@ -325,10 +325,10 @@ void FrmMonthSheet::OnNodeClick(const std::string& key) {
       }
       return n->text;
     };
-    const std::string parent = level >= 2 && level <= 3 ? ancestor_text(1) : "";
-    const std::string grandparent = level == 3 ? ancestor_text(2) : "";
+    const std::string parent = level >= 2 && level <= 3 ? ancestorText(1) : "";
+    const std::string grandparent = level == 3 ? ancestorText(2) : "";
     const std::string condition = NodeCondition(level, node.text, parent, grandparent);
-    if (level <= 3 || IsTallysheet()) g_group_condition = condition;
+    if (level <= 3 || IsTallysheet()) g_groupCondition = condition;
     const std::string wage =
         IsTallysheet() ? form_->Get<ui::ComboBox>("CmbWageType").Text() : std::string();
     const std::string query = NodeQuery(CurrentFlavour(), ctx.PersonTable, condition, wage);
@@ -356,7 +356,7 @@ void FrmMonthSheet::OnSearchKey(int32_t key) {
     if (IsTallysheet()) fresh = AccessAuth::Create("Hub_Access.Auth");
     ui::ListBox& list = form_->Get<ui::ListBox>("lstEmpInfo");
     list.Clear();
-    g_group_condition.clear();
+    g_groupCondition.clear();
     AccessAuth& auth = fresh ? *fresh : RequireAccess();
     const EmployeeNodeResult r = auth.EmployeeNode(query, list);
     SetStatus(r.text + " " + ResString(1017) + std::to_string(r.count));

@@ -54,15 +54,15 @@ class FrmMonthSheet : public std::enable_shared_from_this<FrmMonthSheet> {
   std::string SettingsSection() const;
 
   Ref<ui::Form> form_;
-  bool skip_unload_step_ = false;         // the load failed, or the module is being reset
+  bool skipUnloadStep_ = false;         // the load failed, or the module is being reset
   bool initialising_ = false;             // monthsheet: inside its initialisation
   std::optional<SharedUtility> utility_;  // created at load, goes with the dialog
   std::optional<AccessAuth> access_;      // created at initialisation, released at unload
   // tallysheet: which range keys and whether the title were read by this dialog's
   // initialisation; only those are written back, so a stopped initialisation cannot wipe
   // what the settings file remembers.
-  bool range_read_[4] = {false, false, false, false};
-  bool title_read_ = false;
+  bool rangeRead_[4] = {false, false, false, false};
+  bool titleRead_ = false;
 };
 
 // The condition of the last clicked tree node; emptied by a search. Module-wide: it

@@ -5,14 +5,14 @@
 namespace kq::ui {
 
 MsgBoxResult MsgBox(const std::string& text, MsgBoxButtons buttons, MsgBoxIcon icon,
-                    const std::optional<std::string>& title, int default_button) {
-  MessageBoxRequest request{text, title, buttons, icon, default_button};
+                    const std::optional<std::string>& title, int defaultButton) {
+  MessageBoxRequest request{text, title, buttons, icon, defaultButton};
   return CurrentToolkit().ShowMessageBox(request);
 }
 
 std::string InputBox(const std::string& prompt, const std::optional<std::string>& title,
-                     const std::string& default_text) {
-  InputBoxRequest request{prompt, title, default_text};
+                     const std::string& defaultText) {
+  InputBoxRequest request{prompt, title, defaultText};
   return CurrentToolkit().ShowInputBox(request).value_or(std::string());
 }
 

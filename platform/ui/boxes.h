@@ -12,12 +12,12 @@ namespace kq::ui {
 KQ_API MsgBoxResult MsgBox(const std::string& text, MsgBoxButtons buttons = MsgBoxButtons::OKOnly,
                            MsgBoxIcon icon = MsgBoxIcon::None,
                            const std::optional<std::string>& title = std::nullopt,
-                           int default_button = 1);
+                           int defaultButton = 1);
 
 // The runtime's InputBox: the text entered, or "" when the user cancels (as the original
 // does, so an empty answer and Cancel look the same to the caller).
 KQ_API std::string InputBox(const std::string& prompt,
                             const std::optional<std::string>& title = std::nullopt,
-                            const std::string& default_text = "");
+                            const std::string& defaultText = "");
 
 }  // namespace kq::ui

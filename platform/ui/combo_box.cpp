@@ -18,7 +18,7 @@ void ComboBox::AddItem(std::string text) { items_.push_back(std::move(text)); }
 
 void ComboBox::Clear() {
   items_.clear();
-  list_index_ = -1;
+  listIndex_ = -1;
   text_.clear();
 }
 
@@ -29,8 +29,8 @@ const std::string& ComboBox::List(int index) const {
 
 void ComboBox::SetListIndex(int index) {
   if (index < -1 || index >= ListCount()) throw errors::InvalidPropertyValue();
-  bool changed = index != list_index_;
-  list_index_ = index;
+  bool changed = index != listIndex_;
+  listIndex_ = index;
   text_ = index < 0 ? std::string() : items_[static_cast<size_t>(index)];
   if (changed) Click.Raise();
 }
@@ -38,9 +38,9 @@ void ComboBox::SetListIndex(int index) {
 void ComboBox::SetText(std::string text) {
   if (style_ != ComboStyle::DropDownList) {
     text_ = std::move(text);
-    list_index_ = -1;
+    listIndex_ = -1;
     for (int i = 0; i < ListCount(); ++i)
-      if (items_[static_cast<size_t>(i)] == text_) list_index_ = i;
+      if (items_[static_cast<size_t>(i)] == text_) listIndex_ = i;
     return;
   }
   for (int i = 0; i < ListCount(); ++i) {

@@ -27,7 +27,7 @@ class KQ_API ComboBox : public Control {
 
   // The chosen entry, or -1. Assigning a position outside -1..ListCount-1 raises 380
   // "Invalid property value". A new choice raises Click.
-  int ListIndex() const { return list_index_; }
+  int ListIndex() const { return listIndex_; }
   void SetListIndex(int index);
 
   const std::string& Text() const { return text_; }
@@ -42,7 +42,7 @@ class KQ_API ComboBox : public Control {
 
   std::vector<std::string> items_;
   ComboStyle style_ = ComboStyle::DropDown;
-  int list_index_ = -1;
+  int listIndex_ = -1;
   std::string text_;
 };
 

@@ -60,8 +60,8 @@ class KQ_API Control : public RefCounted<IUnknown> {
   void SetVisible(bool visible) { visible_ = visible; }
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled) { enabled_ = enabled; }
-  Color ForeColor() const { return fore_color_; }
-  void SetForeColor(Color color) { fore_color_ = color; }
+  Color ForeColor() const { return foreColor_; }
+  void SetForeColor(Color color) { foreColor_ = color; }
 
   // The form that holds the control; nullptr for a control on its own.
   Form* Parent() const { return parent_; }
@@ -79,7 +79,7 @@ class KQ_API Control : public RefCounted<IUnknown> {
   int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
   bool visible_ = true;
   bool enabled_ = true;
-  Color fore_color_ = kBlack;
+  Color foreColor_ = kBlack;
   Form* parent_ = nullptr;  // not owned; the form outlives its controls' use
 };
 

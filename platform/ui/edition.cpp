@@ -36,13 +36,13 @@ std::optional<Edition>& Fixed() {
 bool IsTraditionalChineseLocale(std::string_view locale) {
   auto parts = Subtags(locale);
   if (parts.empty() || parts[0] != "zh") return false;
-  bool traditional_region = false;
+  bool traditionalRegion = false;
   for (size_t i = 1; i < parts.size(); ++i) {
     if (parts[i] == "hant") return true;
     if (parts[i] == "hans") return false;
-    if (parts[i] == "tw" || parts[i] == "hk" || parts[i] == "mo") traditional_region = true;
+    if (parts[i] == "tw" || parts[i] == "hk" || parts[i] == "mo") traditionalRegion = true;
   }
-  return traditional_region;
+  return traditionalRegion;
 }
 
 Edition ChooseEdition(const EnvironmentLookup& lookup) {

@@ -15,8 +15,8 @@ class Event {
 
   // Returns an id for Disconnect.
   int Connect(Handler handler) {
-    handlers_.emplace_back(++last_id_, std::move(handler));
-    return last_id_;
+    handlers_.emplace_back(++lastId_, std::move(handler));
+    return lastId_;
   }
   void Disconnect(int id) {
     std::erase_if(handlers_, [id](const auto& h) { return h.first == id; });
@@ -29,7 +29,7 @@ class Event {
 
  private:
   std::vector<std::pair<int, Handler>> handlers_;
-  int last_id_ = 0;
+  int lastId_ = 0;
 };
 
 }  // namespace kq::ui

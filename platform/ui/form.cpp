@@ -22,10 +22,10 @@ IUnknown* Form::QueryInterface(const Guid& iid) {
   return iid == Iid() ? AnswerSelf() : Control::QueryInterface(iid);
 }
 
-void Form::SetFont(std::string name, double size_points) {
-  if (name.empty() || !(size_points > 0)) throw errors::InvalidPropertyValue();
-  font_name_ = std::move(name);
-  font_size_ = size_points;
+void Form::SetFont(std::string name, double sizePoints) {
+  if (name.empty() || !(sizePoints > 0)) throw errors::InvalidPropertyValue();
+  fontName_ = std::move(name);
+  fontSize_ = sizePoints;
 }
 
 void Form::AddControl(Ref<Control> control) {

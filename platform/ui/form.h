@@ -20,17 +20,17 @@ class KQ_API Form : public Control {
   static Ref<Form> Create() { return Ref<Form>::Adopt(new Form()); }
   IUnknown* QueryInterface(const Guid& iid) override;
 
-  BorderStyle border_style() const { return border_style_; }
-  void SetBorderStyle(BorderStyle style) { border_style_ = style; }
-  bool MinButton() const { return min_button_; }
-  void SetMinButton(bool on) { min_button_ = on; }
-  bool MaxButton() const { return max_button_; }
-  void SetMaxButton(bool on) { max_button_ = on; }
-  StartUpPosition start_up_position() const { return start_up_; }
-  void SetStartUpPosition(StartUpPosition p) { start_up_ = p; }
-  const std::string& FontName() const { return font_name_; }
-  double FontSize() const { return font_size_; }  // points
-  void SetFont(std::string name, double size_points);
+  BorderStyle borderStyle() const { return borderStyle_; }
+  void SetBorderStyle(BorderStyle style) { borderStyle_ = style; }
+  bool MinButton() const { return minButton_; }
+  void SetMinButton(bool on) { minButton_ = on; }
+  bool MaxButton() const { return maxButton_; }
+  void SetMaxButton(bool on) { maxButton_ = on; }
+  StartUpPosition startUpPosition() const { return startUp_; }
+  void SetStartUpPosition(StartUpPosition p) { startUp_ = p; }
+  const std::string& FontName() const { return fontName_; }
+  double FontSize() const { return fontSize_; }  // points
+  void SetFont(std::string name, double sizePoints);
   const std::string& Icon() const { return icon_; }
   void SetIcon(std::string icon) { icon_ = std::move(icon); }
   // Who shows the form ("monthsheet", "tallysheet"): both plug-ins name their dialog
@@ -81,12 +81,12 @@ class KQ_API Form : public Control {
   ~Form() override;
   [[noreturn]] static void ThrowNotFound(const std::string& name);
 
-  BorderStyle border_style_ = BorderStyle::Sizable;
-  bool min_button_ = true;
-  bool max_button_ = true;
-  StartUpPosition start_up_ = StartUpPosition::WindowsDefault;
-  std::string font_name_ = "Arial";
-  double font_size_ = 9;
+  BorderStyle borderStyle_ = BorderStyle::Sizable;
+  bool minButton_ = true;
+  bool maxButton_ = true;
+  StartUpPosition startUp_ = StartUpPosition::WindowsDefault;
+  std::string fontName_ = "Arial";
+  double fontSize_ = 9;
   std::string icon_;
   std::string owner_;
   std::vector<Ref<Control>> controls_;

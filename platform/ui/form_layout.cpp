@@ -29,7 +29,7 @@ namespace {
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Splits one line into words; a word may hold a quoted part (KEY="a b").
-std::vector<std::string> Words(std::string_view line, int line_number) {
+std::vector<std::string> Words(std::string_view line, int lineNumber) {
   std::vector<std::string> words;
   size_t i = 0;
   while (i < line.size()) {
@@ -51,12 +51,12 @@ std::vector<std::string> Words(std::string_view line, int line_number) {
         }
         if (c == '\\') {
           if (i >= line.size() || (line[i] != '"' && line[i] != '\\'))
-            Fail(line_number, "a backslash in quotes must be followed by \" or \\");
+            Fail(lineNumber, "a backslash in quotes must be followed by \" or \\");
           c = line[i++];
         }
         word += c;
       }
-      if (!closed) Fail(line_number, "a quoted value is not closed");
+      if (!closed) Fail(lineNumber, "a quoted value is not closed");
     }
     words.push_back(std::move(word));
   }
@@ -188,8 +188,8 @@ void BuildFormItem(Form& form, Settings& s) {
 
 struct PendingLinks {
   std::vector<std::pair<SpinControl*, std::pair<std::string, int>>> buddies;
-  std::vector<std::pair<TreeView*, std::pair<std::string, int>>> image_lists;
-  std::vector<std::pair<SpinControl*, std::pair<int, int>>> spin_values;  // value, line
+  std::vector<std::pair<TreeView*, std::pair<std::string, int>>> imageLists;
+  std::vector<std::pair<SpinControl*, std::pair<int, int>>> spinValues;  // value, line
   std::vector<std::pair<StatusBar*, int>> docked;                         // height
 };
 
@@ -216,7 +216,7 @@ Ref<Control> BuildControl(const LayoutItem& item, Settings& s, PendingLinks& lin
     Checked(item.line, "Min and Max", [&] { c->SetRange(min, max); });
     if (auto v = s.TakeInt("Increment"))
       Checked(item.line, "Increment", [&] { c->SetIncrement(*v); });
-    if (auto v = s.TakeInt("Value")) links.spin_values.push_back({c.get(), {*v, item.line}});
+    if (auto v = s.TakeInt("Value")) links.spinValues.push_back({c.get(), {*v, item.line}});
     if (auto v = s.Take("Buddy")) links.buddies.push_back({c.get(), {*v, item.line}});
     made = c;
   } else if (kind == "date-picker") {
@@ -231,7 +231,7 @@ Ref<Control> BuildControl(const LayoutItem& item, Settings& s, PendingLinks& lin
     made = c;
   } else if (kind == "tree-view") {
     auto c = TreeView::Create();
-    if (auto v = s.Take("ImageList")) links.image_lists.push_back({c.get(), {*v, item.line}});
+    if (auto v = s.Take("ImageList")) links.imageLists.push_back({c.get(), {*v, item.line}});
     made = c;
   } else if (kind == "list-box") {
     auto c = ListBox::Create();
@@ -297,39 +297,39 @@ Ref<Control> BuildControl(const LayoutItem& item, Settings& s, PendingLinks& lin
 
 std::vector<LayoutItem> ParseLayout(std::string_view text) {
   std::vector<LayoutItem> items;
-  int line_number = 0;
+  int lineNumber = 0;
   while (!text.empty()) {
     size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    ++line_number;
+    ++lineNumber;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     size_t first = line.find_first_not_of(" \t");
     if (first == std::string_view::npos || line[first] == '#') continue;
 
-    auto words = Words(line, line_number);
-    if (words.size() < 2) Fail(line_number, "an item needs a kind and a name");
+    auto words = Words(line, lineNumber);
+    if (words.size() < 2) Fail(lineNumber, "an item needs a kind and a name");
     LayoutItem item;
     item.kind = words[0];
     item.name = words[1];
-    item.line = line_number;
+    item.line = lineNumber;
     if (item.name.find('=') != std::string::npos)
-      Fail(line_number, "an item needs a name before its settings");
+      Fail(lineNumber, "an item needs a name before its settings");
     for (size_t i = 2; i < words.size(); ++i) {
       size_t eq = words[i].find('=');
       if (eq == std::string::npos || eq == 0)
-        Fail(line_number, "expected KEY=VALUE, not '" + words[i] + "'");
+        Fail(lineNumber, "expected KEY=VALUE, not '" + words[i] + "'");
       std::string key = words[i].substr(0, eq);
       if (!item.settings.emplace(key, words[i].substr(eq + 1)).second)
-        Fail(line_number, "setting '" + key + "' given twice");
+        Fail(lineNumber, "setting '" + key + "' given twice");
     }
     items.push_back(std::move(item));
   }
   return items;
 }
 
-Ref<Form> BuildForm(std::string_view layout_text) {
-  auto items = ParseLayout(layout_text);
+Ref<Form> BuildForm(std::string_view layoutText) {
+  auto items = ParseLayout(layoutText);
   if (items.empty() || items.front().kind != "form")
     Fail(items.empty() ? 1 : items.front().line, "a layout starts with its form");
 
@@ -357,9 +357,9 @@ Ref<Form> BuildForm(std::string_view layout_text) {
     if (!buddy) Fail(ref.second, "Buddy '" + ref.first + "' is not a text box of this layout");
     spin->SetBuddy(Ref<TextBox>::Share(buddy));
   }
-  for (auto& [spin, value] : links.spin_values)
+  for (auto& [spin, value] : links.spinValues)
     Checked(value.second, "Value", [&, spin = spin] { spin->SetDesignValue(value.first); });
-  for (auto& [tree, ref] : links.image_lists) {
+  for (auto& [tree, ref] : links.imageLists) {
     auto* images = dynamic_cast<ImageList*>(form->FindControl(ref.first));
     if (!images)
       Fail(ref.second, "ImageList '" + ref.first + "' is not an image list of this layout");

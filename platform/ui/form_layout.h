@@ -42,6 +42,6 @@ KQ_API std::vector<LayoutItem> ParseLayout(std::string_view text);
 // unknown kind or key, a value of the wrong form, a duplicate name, a spin control's buddy
 // that is not a text box of the layout, or a tree view's image list that is not an image list
 // of the layout.
-KQ_API Ref<Form> BuildForm(std::string_view layout_text);
+KQ_API Ref<Form> BuildForm(std::string_view layoutText);
 
 }  // namespace kq::ui

@@ -11,7 +11,7 @@ MsgBoxResult HeadlessToolkit::ShowMessageBox(const MessageBoxRequest& request) {
   box.text = request.text;
   box.buttons = request.buttons;
   box.icon = request.icon;
-  box.default_button = request.default_button;
+  box.defaultButton = request.defaultButton;
   box.button = DefaultButtonOf(request);
   box.answered = ShownBox::Answered::Default;
   if (!buttons_.empty()) {
@@ -35,8 +35,8 @@ std::optional<std::string> HeadlessToolkit::ShowInputBox(const InputBoxRequest& 
   box.title = request.title;
   box.text = request.prompt;
   box.buttons = MsgBoxButtons::OKCancel;
-  box.default_text = request.default_text;
-  box.input = request.default_text;
+  box.defaultText = request.defaultText;
+  box.input = request.defaultText;
   box.answered = ShownBox::Answered::Default;
   if (!inputs_.empty()) {
     box.input = inputs_.front();
@@ -48,8 +48,8 @@ std::optional<std::string> HeadlessToolkit::ShowInputBox(const InputBoxRequest& 
   return box.input;
 }
 
-void HeadlessToolkit::ShowPrintPreview(const std::string& workbook_name) {
-  previews_.push_back(workbook_name);
+void HeadlessToolkit::ShowPrintPreview(const std::string& workbookName) {
+  previews_.push_back(workbookName);
 }
 
 void HeadlessToolkit::ClearRecord() {

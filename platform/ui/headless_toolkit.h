@@ -23,8 +23,8 @@ struct KQ_API ShownBox {
   std::string text;  // the message, or the input box's prompt
   MsgBoxButtons buttons = MsgBoxButtons::OKOnly;
   MsgBoxIcon icon = MsgBoxIcon::None;
-  int default_button = 1;
-  std::string default_text;             // input boxes
+  int defaultButton = 1;
+  std::string defaultText;             // input boxes
   MsgBoxResult button = MsgBoxResult::OK;  // message boxes: the button pressed
   std::optional<std::string> input;     // input boxes: the text, nullopt for Cancel
   Answered answered = Answered::Default;
@@ -43,7 +43,7 @@ class KQ_API HeadlessToolkit : public Toolkit {
 
   MsgBoxResult ShowMessageBox(const MessageBoxRequest& request) override;
   std::optional<std::string> ShowInputBox(const InputBoxRequest& request) override;
-  void ShowPrintPreview(const std::string& workbook_name) override;
+  void ShowPrintPreview(const std::string& workbookName) override;
 
   const std::vector<ShownBox>& Shown() const { return shown_; }
   const std::vector<std::string>& PrintPreviews() const { return previews_; }

@@ -14,8 +14,8 @@ class KQ_API ImageList : public Control {
   static Ref<ImageList> Create() { return Ref<ImageList>::Adopt(new ImageList()); }
   IUnknown* QueryInterface(const Guid& iid) override;
 
-  int ImageWidth() const { return image_width_; }   // pixels
-  int ImageHeight() const { return image_height_; }  // pixels
+  int ImageWidth() const { return imageWidth_; }   // pixels
+  int ImageHeight() const { return imageHeight_; }  // pixels
   void SetImageSize(int width, int height);
   const std::vector<std::string>& ImageKeys() const { return keys_; }
   void AddImage(std::string key) { keys_.push_back(std::move(key)); }
@@ -23,8 +23,8 @@ class KQ_API ImageList : public Control {
 
  private:
   ImageList() : Control(ControlKind::ImageList) { SetVisible(false); }
-  int image_width_ = 16;
-  int image_height_ = 16;
+  int imageWidth_ = 16;
+  int imageHeight_ = 16;
   std::vector<std::string> keys_;
 };
 

@@ -24,7 +24,7 @@ void ListBox::AddItem(std::string text) { AddItem(std::move(text), ListCount());
 void ListBox::AddItem(std::string text, int index) {
   if (index < 0 || index > ListCount()) throw errors::InvalidCall();
   items_.insert(items_.begin() + index, Item{std::move(text), false});
-  if (list_index_ >= index) ++list_index_;
+  if (listIndex_ >= index) ++listIndex_;
   if (anchor_ >= index) ++anchor_;
 }
 
@@ -35,13 +35,13 @@ void ListBox::RemoveItem(int index) {
     if (position == index) position = -1;
     else if (position > index) --position;
   };
-  shift(list_index_);
+  shift(listIndex_);
   shift(anchor_);
 }
 
 void ListBox::Clear() {
   items_.clear();
-  list_index_ = -1;
+  listIndex_ = -1;
   anchor_ = -1;
 }
 
@@ -57,10 +57,10 @@ bool ListBox::Selected(int index) const {
 
 void ListBox::SetSelected(int index, bool selected) {
   CheckIndex(index);
-  if (multi_select_ == MultiSelect::None && selected)
+  if (multiSelect_ == MultiSelect::None && selected)
     for (auto& item : items_) item.selected = false;
   items_[static_cast<size_t>(index)].selected = selected;
-  if (selected) list_index_ = index;
+  if (selected) listIndex_ = index;
 }
 
 int ListBox::SelCount() const {
@@ -70,10 +70,10 @@ int ListBox::SelCount() const {
 
 void ListBox::SetListIndex(int index) {
   if (index < -1 || index >= ListCount()) throw errors::InvalidPropertyValue();
-  list_index_ = index;
-  if (index < 0 && multi_select_ == MultiSelect::None)
+  listIndex_ = index;
+  if (index < 0 && multiSelect_ == MultiSelect::None)
     for (auto& item : items_) item.selected = false;
-  if (index >= 0 && multi_select_ != MultiSelect::Simple) {
+  if (index >= 0 && multiSelect_ != MultiSelect::Simple) {
     for (auto& item : items_) item.selected = false;
     items_[static_cast<size_t>(index)].selected = true;
     anchor_ = index;
@@ -85,37 +85,37 @@ void ListBox::ClickItem(int index) {
   CheckIndex(index);
   if (!Enabled()) return;
   auto& item = items_[static_cast<size_t>(index)];
-  if (multi_select_ == MultiSelect::Simple) {
+  if (multiSelect_ == MultiSelect::Simple) {
     item.selected = !item.selected;
   } else {
     for (auto& other : items_) other.selected = false;
     item.selected = true;
   }
   anchor_ = index;
-  list_index_ = index;
+  listIndex_ = index;
   Click.Raise();
 }
 
 void ListBox::CtrlClickItem(int index) {
-  if (multi_select_ != MultiSelect::Extended) return ClickItem(index);
+  if (multiSelect_ != MultiSelect::Extended) return ClickItem(index);
   CheckIndex(index);
   if (!Enabled()) return;
   auto& item = items_[static_cast<size_t>(index)];
   item.selected = !item.selected;
   anchor_ = index;
-  list_index_ = index;
+  listIndex_ = index;
   Click.Raise();
 }
 
 void ListBox::ShiftClickItem(int index) {
-  if (multi_select_ != MultiSelect::Extended) return ClickItem(index);
+  if (multiSelect_ != MultiSelect::Extended) return ClickItem(index);
   CheckIndex(index);
   if (!Enabled()) return;
   if (anchor_ < 0) anchor_ = index;
   int from = std::min(anchor_, index);
   int to = std::max(anchor_, index);
   for (int i = 0; i < ListCount(); ++i) items_[static_cast<size_t>(i)].selected = i >= from && i <= to;
-  list_index_ = index;
+  listIndex_ = index;
   Click.Raise();
 }
 

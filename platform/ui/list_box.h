@@ -16,8 +16,8 @@ class KQ_API ListBox : public Control {
   static Ref<ListBox> Create() { return Ref<ListBox>::Adopt(new ListBox()); }
   IUnknown* QueryInterface(const Guid& iid) override;
 
-  MultiSelect multi_select() const { return multi_select_; }
-  void SetMultiSelect(MultiSelect mode) { multi_select_ = mode; }
+  MultiSelect multiSelect() const { return multiSelect_; }
+  void SetMultiSelect(MultiSelect mode) { multiSelect_ = mode; }
 
   // Adds at the end, or before position `index` (0..ListCount; other values raise
   // RuntimeError 5 "Invalid procedure call or argument").
@@ -33,7 +33,7 @@ class KQ_API ListBox : public Control {
   int SelCount() const;
   // The focused entry (the last clicked or assigned), or -1. Assigning selects it (in single
   // selection) and raises Click, as the original does; -1 clears the focus.
-  int ListIndex() const { return list_index_; }
+  int ListIndex() const { return listIndex_; }
   void SetListIndex(int index);
 
   // The user's clicks. Click: selects only that entry (Simple: toggles it). Ctrl: toggles it
@@ -54,8 +54,8 @@ class KQ_API ListBox : public Control {
     bool selected = false;
   };
   std::vector<Item> items_;
-  MultiSelect multi_select_ = MultiSelect::None;
-  int list_index_ = -1;
+  MultiSelect multiSelect_ = MultiSelect::None;
+  int listIndex_ = -1;
   int anchor_ = -1;  // start of a Shift range
 };
 

@@ -17,9 +17,9 @@ std::vector<MsgBoxResult> ButtonsOf(MsgBoxButtons buttons) {
 
 MsgBoxResult DefaultButtonOf(const MessageBoxRequest& request) {
   auto buttons = ButtonsOf(request.buttons);
-  if (request.default_button < 1 || request.default_button > static_cast<int>(buttons.size()))
+  if (request.defaultButton < 1 || request.defaultButton > static_cast<int>(buttons.size()))
     return buttons.front();
-  return buttons[static_cast<size_t>(request.default_button - 1)];
+  return buttons[static_cast<size_t>(request.defaultButton - 1)];
 }
 
 const char* ButtonName(MsgBoxResult button) {

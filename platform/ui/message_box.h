@@ -26,13 +26,13 @@ struct KQ_API MessageBoxRequest {
   std::optional<std::string> title;
   MsgBoxButtons buttons = MsgBoxButtons::OKOnly;
   MsgBoxIcon icon = MsgBoxIcon::None;
-  int default_button = 1;  // 1 to 3, the position of the button that Enter presses
+  int defaultButton = 1;  // 1 to 3, the position of the button that Enter presses
 };
 
 struct KQ_API InputBoxRequest {
   std::string prompt;
   std::optional<std::string> title;  // as for a message box
-  std::string default_text;
+  std::string defaultText;
 };
 
 // The buttons of `buttons` in display order ({OK, Cancel} for OKCancel).

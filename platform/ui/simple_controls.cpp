@@ -50,8 +50,8 @@ IUnknown* ImageList::QueryInterface(const Guid& iid) {
 }
 void ImageList::SetImageSize(int width, int height) {
   if (width <= 0 || height <= 0) throw errors::InvalidPropertyValue();
-  image_width_ = width;
-  image_height_ = height;
+  imageWidth_ = width;
+  imageHeight_ = height;
 }
 
 }  // namespace kq::ui

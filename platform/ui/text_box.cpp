@@ -67,27 +67,27 @@ IUnknown* TextBox::QueryInterface(const Guid& iid) {
 void TextBox::SetText(std::string text) {
   bool changed = text != text_;
   text_ = std::move(text);
-  sel_start_ = Length();
-  sel_length_ = 0;
+  selStart_ = Length();
+  selLength_ = 0;
   if (changed) Change.Raise();
 }
 
-void TextBox::SetMaxLength(int max_length) {
-  if (max_length < 0) throw errors::InvalidPropertyValue();
-  max_length_ = max_length;
+void TextBox::SetMaxLength(int maxLength) {
+  if (maxLength < 0) throw errors::InvalidPropertyValue();
+  maxLength_ = maxLength;
 }
 
 int TextBox::Length() const { return static_cast<int>(kq::Len(text_)); }
 
 std::string TextBox::SelText() const {
-  return Join(SplitCharacters(text_), static_cast<size_t>(sel_start_),
-              static_cast<size_t>(sel_length_));
+  return Join(SplitCharacters(text_), static_cast<size_t>(selStart_),
+              static_cast<size_t>(selLength_));
 }
 
 void TextBox::Select(int start, int length) {
   int n = Length();
-  sel_start_ = std::clamp(start, 0, n);
-  sel_length_ = std::clamp(length, 0, n - sel_start_);
+  selStart_ = std::clamp(start, 0, n);
+  selLength_ = std::clamp(length, 0, n - selStart_);
 }
 
 void TextBox::SetFocus() {
@@ -97,14 +97,14 @@ void TextBox::SetFocus() {
 
 void TextBox::ReplaceSelection(const std::string& piece) {
   auto chars = SplitCharacters(text_);
-  auto start = static_cast<size_t>(sel_start_);
-  auto length = static_cast<size_t>(sel_length_);
+  auto start = static_cast<size_t>(selStart_);
+  auto length = static_cast<size_t>(selLength_);
   std::string next = Join(chars, 0, start) + piece + Join(chars, start + length, chars.size());
   int inserted = static_cast<int>(kq::Len(piece));
   bool changed = next != text_;
   text_ = std::move(next);
-  sel_start_ = sel_start_ + inserted;
-  sel_length_ = 0;
+  selStart_ = selStart_ + inserted;
+  selLength_ = 0;
   if (changed) Change.Raise();
 }
 
@@ -112,17 +112,17 @@ void TextBox::PressKey(int32_t code) {
   KeyPress.Raise(code);
   if (code == 0 || locked_ || !Enabled()) return;
   if (code == kBackspace) {
-    if (sel_length_ == 0) {
-      if (sel_start_ == 0) return;
-      --sel_start_;
-      sel_length_ = 1;
+    if (selLength_ == 0) {
+      if (selStart_ == 0) return;
+      --selStart_;
+      selLength_ = 1;
     }
     ReplaceSelection("");
     return;
   }
   std::string piece = Encode(code);
   if (piece.empty()) return;  // Enter, Escape and other control codes
-  if (max_length_ > 0 && Length() - sel_length_ >= max_length_) return;
+  if (maxLength_ > 0 && Length() - selLength_ >= maxLength_) return;
   ReplaceSelection(piece);
 }
 

@@ -23,8 +23,8 @@ class KQ_API TextBox : public Control {
   void SetText(std::string text);
 
   // At most this many code points can be typed; 0 means no limit.
-  int MaxLength() const { return max_length_; }
-  void SetMaxLength(int max_length);
+  int MaxLength() const { return maxLength_; }
+  void SetMaxLength(int maxLength);
   bool Locked() const { return locked_; }  // read-only for the user
   void SetLocked(bool locked) { locked_ = locked; }
   Alignment alignment() const { return alignment_; }
@@ -33,8 +33,8 @@ class KQ_API TextBox : public Control {
   void SetBorder(bool border) { border_ = border; }
 
   // Selection in code points, clamped to the text.
-  int SelStart() const { return sel_start_; }
-  int SelLength() const { return sel_length_; }
+  int SelStart() const { return selStart_; }
+  int SelLength() const { return selLength_; }
   std::string SelText() const;
   void Select(int start, int length);
   void SelectAll() { Select(0, Length()); }
@@ -61,12 +61,12 @@ class KQ_API TextBox : public Control {
   void ReplaceSelection(const std::string& piece);
 
   std::string text_;
-  int max_length_ = 0;
+  int maxLength_ = 0;
   bool locked_ = false;
   Alignment alignment_ = Alignment::Left;
   bool border_ = true;
-  int sel_start_ = 0;   // code points
-  int sel_length_ = 0;  // code points
+  int selStart_ = 0;   // code points
+  int selLength_ = 0;  // code points
 };
 
 }  // namespace kq::ui

@@ -12,27 +12,27 @@ Toolkit::~Toolkit() = default;
 void Toolkit::ShowPrintPreview(const std::string&) {}
 
 void Toolkit::FormShown(Form& form) {
-  std::erase_if(open_forms_, [&](const Ref<Form>& f) { return f.get() == &form; });
-  open_forms_.push_back(Ref<Form>::Share(&form));
+  std::erase_if(openForms_, [&](const Ref<Form>& f) { return f.get() == &form; });
+  openForms_.push_back(Ref<Form>::Share(&form));
 }
 
 void Toolkit::FormToFront(Form& form) {
-  auto it = std::find_if(open_forms_.begin(), open_forms_.end(),
+  auto it = std::find_if(openForms_.begin(), openForms_.end(),
                          [&](const Ref<Form>& f) { return f.get() == &form; });
-  if (it == open_forms_.end()) return;
+  if (it == openForms_.end()) return;
   Ref<Form> held = *it;
-  open_forms_.erase(it);
-  open_forms_.push_back(std::move(held));
+  openForms_.erase(it);
+  openForms_.push_back(std::move(held));
 }
 
 void Toolkit::FormUnloaded(Form& form) {
   // Moved out first: releasing may destroy the form, whose destructor must not find itself
   // half removed from the list.
   std::vector<Ref<Form>> gone;
-  for (auto it = open_forms_.begin(); it != open_forms_.end();) {
+  for (auto it = openForms_.begin(); it != openForms_.end();) {
     if (it->get() == &form) {
       gone.push_back(std::move(*it));
-      it = open_forms_.erase(it);
+      it = openForms_.erase(it);
     } else {
       ++it;
     }
@@ -41,14 +41,14 @@ void Toolkit::FormUnloaded(Form& form) {
 
 Form* Toolkit::FindOpenForm(const std::string& name) const {
   std::string wanted = LCase(name);
-  for (auto it = open_forms_.rbegin(); it != open_forms_.rend(); ++it)
+  for (auto it = openForms_.rbegin(); it != openForms_.rend(); ++it)
     if (LCase((*it)->Name()) == wanted) return it->get();
   return nullptr;
 }
 
 Form* Toolkit::FindOpenForm(const std::string& name, const std::string& owner) const {
   std::string wanted = LCase(name);
-  for (auto it = open_forms_.rbegin(); it != open_forms_.rend(); ++it)
+  for (auto it = openForms_.rbegin(); it != openForms_.rend(); ++it)
     if (LCase((*it)->Name()) == wanted && (*it)->Owner() == owner) return it->get();
   return nullptr;
 }

@@ -25,7 +25,7 @@ class KQ_API Toolkit {
   virtual std::optional<std::string> ShowInputBox(const InputBoxRequest& request) = 0;
   // Shows a print preview of the named workbook and returns when it is closed. The default
   // returns at once.
-  virtual void ShowPrintPreview(const std::string& workbook_name);
+  virtual void ShowPrintPreview(const std::string& workbookName);
 
   // Called by Form::Show, Form::BringToFront and Form::Unload; a front end that draws forms
   // overrides them and calls these base versions too.
@@ -34,14 +34,14 @@ class KQ_API Toolkit {
   virtual void FormUnloaded(Form& form);
 
   // The open forms, the one most recently shown or brought to the front last.
-  std::vector<Ref<Form>> OpenForms() const { return open_forms_; }
+  std::vector<Ref<Form>> OpenForms() const { return openForms_; }
   // The frontmost open form with this name (ignoring case), or nullptr; with an owner, only
   // a form of that owner (exact).
   Form* FindOpenForm(const std::string& name) const;
   Form* FindOpenForm(const std::string& name, const std::string& owner) const;
 
  private:
-  std::vector<Ref<Form>> open_forms_;
+  std::vector<Ref<Form>> openForms_;
 };
 
 // The process-wide toolkit. Setting nullptr goes back to a fresh built-in headless one.

@@ -65,7 +65,7 @@ TreeNode& TreeView::AddNode(const std::optional<std::string>& relative,
   }
   TreeNode* raw = node.get();
   siblings->insert(siblings->begin() + static_cast<std::ptrdiff_t>(place), raw);
-  if (!key.empty()) by_key_.emplace(key, raw);
+  if (!key.empty()) byKey_.emplace(key, raw);
   nodes_.push_back(std::move(node));
   return *raw;
 }
@@ -73,13 +73,13 @@ TreeNode& TreeView::AddNode(const std::optional<std::string>& relative,
 void TreeView::Clear() {
   selected_ = nullptr;
   roots_.clear();
-  by_key_.clear();
+  byKey_.clear();
   nodes_.clear();
 }
 
 TreeNode* TreeView::FindNode(const std::string& key) const {
-  auto it = by_key_.find(key);
-  return it == by_key_.end() ? nullptr : it->second;
+  auto it = byKey_.find(key);
+  return it == byKey_.end() ? nullptr : it->second;
 }
 
 TreeNode& TreeView::Node(const std::string& key) const {

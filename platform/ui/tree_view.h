@@ -67,7 +67,7 @@ class KQ_API TreeView : public Control {
   TreeView() : Control(ControlKind::TreeView) {}
 
   std::vector<std::unique_ptr<TreeNode>> nodes_;  // in order of addition
-  std::unordered_map<std::string, TreeNode*> by_key_;  // nodes with a non-empty key
+  std::unordered_map<std::string, TreeNode*> byKey_;  // nodes with a non-empty key
   std::vector<TreeNode*> roots_;
   TreeNode* selected_ = nullptr;
   Ref<ImageList> images_;

@@ -118,9 +118,9 @@ TEST(DialogLayout, WindowSettings) {
   EXPECT_EQ(tally->Width(), 6840);
   EXPECT_EQ(tally->Height(), 6210);
   for (auto* f : {month.get(), tally.get()}) {
-    EXPECT_EQ(f->border_style(), ui::BorderStyle::FixedSingle);
+    EXPECT_EQ(f->borderStyle(), ui::BorderStyle::FixedSingle);
     EXPECT_FALSE(f->MaxButton());
-    EXPECT_EQ(f->start_up_position(), ui::StartUpPosition::CenterOwner);
+    EXPECT_EQ(f->startUpPosition(), ui::StartUpPosition::CenterOwner);
     EXPECT_EQ(f->FontName(), "Arial");
     EXPECT_EQ(f->FontSize(), 9);
     EXPECT_FALSE(f->Icon().empty());
@@ -199,7 +199,7 @@ TEST(DialogLayout, SettingsOfTheBoxesListsAndSpins) {
 
     EXPECT_EQ(form->Get<ui::TextBox>("TxtEmpID").MaxLength(), 15);
     EXPECT_EQ(form->Get<ui::TextBox>("TxtEmployee").MaxLength(), 20);
-    EXPECT_EQ(form->Get<ui::ListBox>("lstEmpInfo").multi_select(), ui::MultiSelect::Extended);
+    EXPECT_EQ(form->Get<ui::ListBox>("lstEmpInfo").multiSelect(), ui::MultiSelect::Extended);
     EXPECT_FALSE(form->Get<ui::ProgressBar>("ProgressBar").Visible());
     EXPECT_EQ(form->Get<ui::StatusBar>("StatusBar").PanelCount(), 1);
     auto& images = form->Get<ui::ImageList>("ImageList_tvw");

@@ -42,10 +42,10 @@ TEST(FormLayout, EverySettingReachesItsControl) {
   EXPECT_EQ(form->Caption(), "A \"quoted\" caption");
   EXPECT_EQ(form->Width(), 3000);
   EXPECT_EQ(form->Height(), 2000);
-  EXPECT_EQ(form->border_style(), BorderStyle::FixedSingle);
+  EXPECT_EQ(form->borderStyle(), BorderStyle::FixedSingle);
   EXPECT_FALSE(form->MaxButton());
   EXPECT_FALSE(form->MinButton());
-  EXPECT_EQ(form->start_up_position(), StartUpPosition::CenterOwner);
+  EXPECT_EQ(form->startUpPosition(), StartUpPosition::CenterOwner);
   EXPECT_FALSE(form->IsLoaded());
   EXPECT_FALSE(form->Visible());
 
@@ -76,7 +76,7 @@ TEST(FormLayout, EverySettingReachesItsControl) {
   EXPECT_EQ(form->Get<TreeView>("Tree").Images(), &form->Get<ImageList>("Images"));
   EXPECT_EQ(form->Get<ImageList>("Images").ImageKeys(), (std::vector<std::string>{"root", "node"}));
   EXPECT_FALSE(form->Get<ImageList>("Images").Visible());
-  EXPECT_EQ(form->Get<ListBox>("List").multi_select(), MultiSelect::Extended);
+  EXPECT_EQ(form->Get<ListBox>("List").multiSelect(), MultiSelect::Extended);
   EXPECT_EQ(form->Get<ComboBox>("Combo").style(), ComboStyle::DropDownList);
   EXPECT_EQ(form->Get<DatePicker>("Picker").Value(), Date::FromYmd(2021, 3, 15));
   EXPECT_FALSE(form->Get<ProgressBar>("Progress").Visible());
