@@ -16,15 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-RuntimeError CaughtError(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RuntimeError& e) {
-    return e;
-  }
-  ADD_FAILURE() << "no error raised";
-  return RuntimeError(0, "");
-}
+using testing::CaughtError;
 
 // What SQLite itself reports for `sql` on the file at `path`, read-only.
 std::string SqliteMessage(const fs::path& path, const std::string& sql) {

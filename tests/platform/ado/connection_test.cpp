@@ -14,15 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-RuntimeError CaughtError(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RuntimeError& e) {
-    return e;
-  }
-  ADD_FAILURE() << "no error raised";
-  return RuntimeError(0, "");
-}
+using testing::CaughtError;
 
 int32_t CountRows(Connection& cn, const std::string& table) {
   return cn.Execute("SELECT count(*) AS n FROM " + table)->Fields("n").ToInt32();

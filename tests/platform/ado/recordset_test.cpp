@@ -20,13 +20,9 @@ constexpr const char* kItemNotFoundText =
     "Item cannot be found in the collection corresponding to the requested name or ordinal.";
 
 void ExpectError(const std::function<void()>& action, int32_t number, const char* description) {
-  try {
-    action();
-    ADD_FAILURE() << "no error raised";
-  } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.number(), number);
-    EXPECT_EQ(e.description(), description);
-  }
+  const RuntimeError e = testing::CaughtError(action);
+  EXPECT_EQ(e.number(), number);
+  EXPECT_EQ(e.description(), description);
 }
 
 class RecordsetTest : public ::testing::Test {
