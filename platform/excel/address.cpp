@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/basic/ascii_case.h"
 #include "platform/basic/runtime_error.h"
 #include "platform/workbook/formula_lexer.h"
 #include "platform/workbook/reference_edit.h"
@@ -47,7 +48,7 @@ workbook::CellRange ParseAddress(std::string_view address, const std::string& sh
       tokens->front().kind != workbook::FormulaTokenKind::Reference || tokens->front().ref.deleted)
     Bad(member, address, "not an A1 address of rows 1 to 65536 and columns A to IV.");
   const workbook::Reference& ref = tokens->front().ref;
-  if (ref.sheet && !workbook::SameSheetName(*ref.sheet, sheet))
+  if (ref.sheet && !EqualsIgnoringAsciiCase(*ref.sheet, sheet))
     Bad(member, address, "the address names another sheet.");
   return FromReference(ref);
 }

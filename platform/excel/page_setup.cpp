@@ -1,5 +1,6 @@
 #include "platform/excel/page_setup.h"
 
+#include "platform/basic/ascii_case.h"
 #include "platform/basic/runtime_error.h"
 #include "platform/excel/application.h"
 #include "platform/excel/constants.h"
@@ -28,7 +29,7 @@ std::vector<workbook::Reference> ReadAddresses(const char* member, const std::st
   for (const workbook::FormulaToken& t : *tokens) {
     if (t.kind == workbook::FormulaTokenKind::Space) continue;
     if (expectRef && t.kind == workbook::FormulaTokenKind::Reference && !t.ref.deleted &&
-        (!t.ref.sheet || workbook::SameSheetName(*t.ref.sheet, sheet))) {
+        (!t.ref.sheet || EqualsIgnoringAsciiCase(*t.ref.sheet, sheet))) {
       refs.push_back(t.ref);
       expectRef = false;
     } else if (!expectRef && t.kind == workbook::FormulaTokenKind::Separator) {
@@ -73,14 +74,14 @@ namespace {
 
 workbook::DefinedName* FindName(workbook::Workbook& book, int scope, const char* name) {
   for (workbook::DefinedName& n : book.names)
-    if (n.sheetScope == scope && workbook::SameSheetName(n.name, name)) return &n;
+    if (n.sheetScope == scope && EqualsIgnoringAsciiCase(n.name, name)) return &n;
   return nullptr;
 }
 
 void PutName(workbook::Workbook& book, int scope, const char* name, const std::string& formula) {
   if (formula.empty()) {
     std::erase_if(book.names, [&](const workbook::DefinedName& n) {
-      return n.sheetScope == scope && workbook::SameSheetName(n.name, name);
+      return n.sheetScope == scope && EqualsIgnoringAsciiCase(n.name, name);
     });
     return;
   }

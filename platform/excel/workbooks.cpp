@@ -1,5 +1,6 @@
 #include "platform/excel/workbooks.h"
 
+#include "platform/basic/ascii_case.h"
 #include "platform/basic/runtime_error.h"
 #include "platform/excel/application.h"
 #include "platform/excel/open_workbook.h"
@@ -26,7 +27,7 @@ Workbook Workbooks::Open(const std::string& filename) {
       app_->Activate(book);
       return Workbook(app_, book);
     }
-    if (workbook::SameSheetName(book->name, name))
+    if (EqualsIgnoringAsciiCase(book->name, name))
       throw RuntimeError(ErrorNumber::kApplication,
                          "A workbook named \"" + name + "\" is already open (" + book->path +
                              "); two workbooks of the same name cannot be open at once.");
@@ -57,7 +58,7 @@ Workbook Workbooks::Item(const Variant& index) const {
   app_->CheckRunning();
   if (index.type() == VarType::String) {
     for (const auto& book : app_->books_)
-      if (workbook::SameSheetName(book->name, index.ToString())) return Workbook(app_, book);
+      if (EqualsIgnoringAsciiCase(book->name, index.ToString())) return Workbook(app_, book);
     throw RuntimeError(ErrorNumber::kSubscript);
   }
   int i = index.ToInt32();

@@ -1,5 +1,6 @@
 #include "platform/excel/worksheet.h"
 
+#include "platform/basic/ascii_case.h"
 #include "platform/basic/runtime_error.h"
 #include "platform/basic/text.h"
 #include "platform/excel/address.h"
@@ -29,7 +30,7 @@ void CheckSheetName(const std::string& name) {
   if (name.empty() || static_cast<size_t>(Len(name)) > kMaxSheetName) InvalidName();
   if (name.find_first_of(":\\/?*[]") != std::string::npos) InvalidName();
   if (name.front() == '\'' || name.back() == '\'') InvalidName();
-  if (workbook::SameSheetName(name, "History")) InvalidName();
+  if (EqualsIgnoringAsciiCase(name, "History")) InvalidName();
 }
 
 void RenameEverywhere(workbook::Workbook& book, const std::string& from, const std::string& to) {
@@ -76,7 +77,7 @@ void Worksheet::SetName(const std::string& name) {
                        "object library or a workbook referenced by Visual Basic.");
   std::string old = sheet_.sheet()->name();
   if (old == name) return;
-  sheet_.sheet()->set_name(name);
+  sheet_.sheet()->SetName(name);
   RenameEverywhere(book, old, name);
 }
 
@@ -106,7 +107,7 @@ void Worksheet::CopyTo(size_t index) const {
   workbook::Workbook& book = *sheet_.book()->model;
   const std::string name = CopyName(sheet.name(), book);
   auto copy = std::make_unique<workbook::Worksheet>(sheet);
-  copy->set_name(name);
+  copy->SetName(name);
   const std::string from = sheet.name();
   copy->RewriteFormulas(workbook::kWideReach, [&](const std::string& text) {
     return workbook::RenameSheetInFormula(text, from, name);

@@ -51,11 +51,9 @@ std::optional<std::string> EditFormula(std::string_view formula,
 
 }  // namespace
 
-bool SameSheetName(std::string_view a, std::string_view b) { return EqualsIgnoringAsciiCase(a, b); }
-
 bool ReferenceScope::Matches(const Reference& ref) const {
   if (!ref.sheet) return unqualifiedMatches;
-  return SameSheetName(*ref.sheet, sheet);
+  return EqualsIgnoringAsciiCase(*ref.sheet, sheet);
 }
 
 void InsertRowsInReference(Reference& ref, int row, int count) {
@@ -138,7 +136,7 @@ std::optional<std::string> OffsetFormula(std::string_view formula, int rows, int
 std::optional<std::string> RenameSheetInFormula(std::string_view formula, const std::string& from,
                                                 const std::string& to) {
   return EditFormula(formula, [&](Reference& ref) {
-    if (!ref.sheet || !SameSheetName(*ref.sheet, from)) return false;
+    if (!ref.sheet || !EqualsIgnoringAsciiCase(*ref.sheet, from)) return false;
     ref.sheet = to;
     return true;
   });

@@ -42,7 +42,4 @@ KQ_API std::optional<std::string> RenameSheetInFormula(std::string_view formula,
                                                        const std::string& from,
                                                        const std::string& to);
 
-// Letter case folded for ASCII, as sheet names compare.
-KQ_API bool SameSheetName(std::string_view a, std::string_view b);
-
 }  // namespace kq::workbook

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "platform/basic/ascii_case.h"
 #include "platform/basic/runtime_error.h"
 #include "platform/workbook/formula_reach.h"
 #include "platform/workbook/reference_edit.h"
@@ -33,7 +34,7 @@ Workbook::~Workbook() = default;
 
 int Workbook::FindSheet(const std::string& name) const {
   for (size_t i = 0; i < sheets_.size(); ++i)
-    if (SameSheetName(sheets_[i]->name(), name)) return static_cast<int>(i);
+    if (EqualsIgnoringAsciiCase(sheets_[i]->name(), name)) return static_cast<int>(i);
   return -1;
 }
 

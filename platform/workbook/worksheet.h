@@ -52,7 +52,7 @@ class KQ_API Worksheet {
 
   const std::string& name() const { return name_; }
   // No checks: the spreadsheet application applies the naming rules before it renames.
-  void set_name(std::string name) { name_ = std::move(name); }
+  void SetName(std::string name) { name_ = std::move(name); }
 
   // Cells. REQUIRES: row in 1..kMaxRows, column in 1..kMaxColumns.
   // nullptr when not stored. The cell stays valid until the sheet next changes.

@@ -438,7 +438,7 @@ TEST(SaveWorkbook, WhatCannotBeWrittenRaises1004AndLeavesTheFileAsItWas) {
        "Sheet \"Data\" cell B3: Cannot write the formula \"=IFERROR(A1,0)\": IFERROR is not a function"},
       {"name", [](auto& b) { b.names.push_back({"Bad", -1, "Nowhere!$A$1", false, false}); },
        "Defined name \"Bad\": Cannot write the formula"},
-      {"sheet name", [](auto& b) { b.Sheet(1).set_name(std::string(32, 's')); }, "must have 1 to 31 characters"},
+      {"sheet name", [](auto& b) { b.Sheet(1).SetName(std::string(32, 's')); }, "must have 1 to 31 characters"},
       {"header", [](auto& b) { b.Sheet(0).pageSetup.header = std::string(300, 'h'); }, "longer than the 255"},
       {"no sheets", [](auto& b) { b.RemoveSheet(1); b.RemoveSheet(0); }, "it has no sheet"},
       {"cell text", [](auto& b) { b.Sheet(0).SetValue(40, 1, std::string(32768, 't')); },
