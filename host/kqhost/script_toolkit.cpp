@@ -62,7 +62,7 @@ ui::MsgBoxResult ScriptToolkit::ShowMessageBox(const ui::MessageBoxRequest& requ
 std::optional<std::string> ScriptToolkit::ShowInputBox(const ui::InputBoxRequest& request) {
   if (beforeBox_) beforeBox_();
   out_ << "inputbox: " << EscapeForEvent(request.title.value_or("")) << " | "
-       << EscapeForEvent(request.prompt) << " | " << EscapeForEvent(request.default_text) << "\n";
+       << EscapeForEvent(request.prompt) << " | " << EscapeForEvent(request.defaultText) << "\n";
   // The first queued text, cancel or ok; other buttons wait for a message box.
   std::optional<ScriptWord> answer;
   for (auto it = answers_.begin(); it != answers_.end(); ++it) {

@@ -227,7 +227,7 @@ TEST_F(Discovery, ChoiceBoxAndItsAnswers) {
     EXPECT_EQ(shown[0].kind, ui::ShownBox::Kind::Input);
     EXPECT_EQ(shown[0].text, Prompt({"考勤月报表_A.xls", "考勤月报表_B.xls"}));
     EXPECT_EQ(shown[0].title, "选择模版……");
-    EXPECT_EQ(shown[0].default_text, "0");
+    EXPECT_EQ(shown[0].defaultText, "0");
     if (c.question) {
       EXPECT_EQ(shown[1].kind, ui::ShownBox::Kind::Message);
       EXPECT_EQ(shown[1].text, "输入非法字符，系统将使用第一个模版输出，确认吗?");

@@ -95,7 +95,7 @@ TEST_F(HeadlessToolkitTest, TheRecordHoldsEverythingTheBoxShowed) {
   EXPECT_EQ(shown[1].title, std::nullopt) << "no title of the caller's own";
   EXPECT_EQ(shown[2].text, "请输入数字键选择模版：\n0，a.xls\n1，b.xls");
   EXPECT_EQ(shown[2].title, std::optional<std::string>("选择模版……"));
-  EXPECT_EQ(shown[2].default_text, "0");
+  EXPECT_EQ(shown[2].defaultText, "0");
   toolkit->ClearRecord();
   EXPECT_TRUE(toolkit->Shown().empty());
 }
