@@ -12,11 +12,10 @@
 #include "platform/workbook/cell_block.h"
 #include "platform/workbook/formula_reach.h"
 #include "platform/workbook/reference_edit.h"
+#include "platform/workbook/sheet_name.h"
 
 namespace kq::excel {
 namespace {
-
-constexpr size_t kMaxSheetName = 31;
 
 [[noreturn]] void InvalidName() {
   throw RuntimeError(ErrorNumber::kApplication,
@@ -27,10 +26,7 @@ constexpr size_t kMaxSheetName = 31;
 }
 
 void CheckSheetName(const std::string& name) {
-  if (name.empty() || static_cast<size_t>(Len(name)) > kMaxSheetName) InvalidName();
-  if (name.find_first_of(":\\/?*[]") != std::string::npos) InvalidName();
-  if (name.front() == '\'' || name.back() == '\'') InvalidName();
-  if (EqualsIgnoringAsciiCase(name, "History")) InvalidName();
+  if (!workbook::IsValidSheetName(name)) InvalidName();
 }
 
 void RenameEverywhere(workbook::Workbook& book, const std::string& from, const std::string& to) {
@@ -53,8 +49,7 @@ std::string CopyName(const std::string& name, const workbook::Workbook& book) {
       base = base.substr(0, open);
   }
   for (int n = 2;; ++n) {
-    std::string suffix = " (" + std::to_string(n) + ")";
-    std::string candidate = Left(base, static_cast<int32_t>(kMaxSheetName - suffix.size())) + suffix;
+    std::string candidate = workbook::NumberedSheetName(base, n);
     if (book.FindSheet(candidate) < 0) return candidate;
   }
 }

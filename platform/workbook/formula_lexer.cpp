@@ -351,6 +351,11 @@ std::optional<std::vector<FormulaToken>> TokenizeFormula(std::string_view formul
     } else if (c == ',') {
       push(FormulaTokenKind::Separator, ",");
       ++i;
+    } else if (c == '{' || c == '}' || c == ';') {
+      push(c == '{' ? FormulaTokenKind::OpenBrace
+                    : c == '}' ? FormulaTokenKind::CloseBrace : FormulaTokenKind::RowSeparator,
+           std::string(1, c));
+      ++i;
     } else if ((c == '<' || c == '>') && i + 1 < s.size() &&
                (s[i + 1] == '=' || (c == '<' && s[i + 1] == '>'))) {
       push(FormulaTokenKind::Operator, std::string(s.substr(i, 2)));

@@ -40,7 +40,11 @@ enum class FormulaTokenKind {
   OpenParen,
   CloseParen,
   Separator,  // the argument separator ","
-  Space,      // white space, kept so that a formula reads back as written
+  Space,      // white space, kept so that a formula reads back as written; between two
+              // references it is the intersection operator
+  OpenBrace,     // "{" and "}" around an array constant such as {1,2;3,4}
+  CloseBrace,
+  RowSeparator,  // ";" between the rows of an array constant
 };
 
 struct FormulaToken {

@@ -1,14 +1,15 @@
 // LoadWorkbook and SaveWorkbook of the workbook model, for .xls files.
 #include "platform/xls/codec.h"
 
-#include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <new>
+#include <stdexcept>
+#include <system_error>
 
 #include "platform/basic/runtime_error.h"
 #include "platform/fs/atomic_write.h"
 #include "platform/fs/file_error.h"
+#include "platform/xls/byte_source.h"
 #include "platform/xls/format_error.h"
 #include "platform/xls/workbook_reader.h"
 #include "platform/xls/workbook_writer.h"
@@ -16,6 +17,27 @@
 namespace kq::xls {
 
 namespace stdfs = std::filesystem;
+
+std::unique_ptr<workbook::Workbook> ReadWorkbookOrRaise(const ByteSource& file, const std::string& name) {
+  auto refuse = [&](const std::string& why) {
+    return RuntimeError(ErrorNumber::kApplication, "Cannot open \"" + name + "\": " + why);
+  };
+  try {
+    return xls::ReadWorkbook(file);
+  } catch (const xls::FormatError& e) {
+    throw refuse(e.what());
+  } catch (const std::bad_alloc&) {
+    throw refuse("not enough memory to read it");
+  } catch (const std::length_error&) {
+    throw refuse("not enough memory to read it");
+  } catch (const RuntimeError&) {
+    throw;
+  } catch (const std::system_error&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw refuse(std::string("it could not be read (") + e.what() + ")");
+  }
+}
 
 std::unique_ptr<workbook::Workbook> LoadWorkbook(const std::string& path) {
   std::error_code ec;
@@ -27,14 +49,11 @@ std::unique_ptr<workbook::Workbook> LoadWorkbook(const std::string& path) {
   if (!stdfs::is_regular_file(status))
     throw RuntimeError(ErrorNumber::kPathFileAccess,
                        "Path/File access error: " + path + " is not an ordinary file (a FIFO, socket or device)");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) fs::RaiseFileError(errno, path);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) fs::RaiseFileError(errno, path);
   try {
-    return xls::ReadWorkbook(bytes);
-  } catch (const xls::FormatError& e) {
-    throw RuntimeError(ErrorNumber::kApplication, "Cannot open \"" + path + "\": " + e.what());
+    FileSource file(path);
+    return ReadWorkbookOrRaise(file, path);
+  } catch (const std::system_error& e) {
+    fs::RaiseFileError(e.code().value(), path);
   }
 }
 

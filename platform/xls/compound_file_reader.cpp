@@ -40,10 +40,28 @@ bool CompoundFileReader::HasSignature(std::span<const uint8_t> file) {
   return file.size() >= 8 && std::memcmp(file.data(), cfb::kSignature, 8) == 0;
 }
 
-CompoundFileReader::CompoundFileReader(std::span<const uint8_t> file) : file_(file) {
-  if (!HasSignature(file)) throw FormatError("not a compound file (no OLE2 signature)");
-  if (file.size() < 512) throw FormatError("compound file header is truncated");
-  const uint8_t* h = file.data();
+bool CompoundFileReader::HasSignature(const ByteSource& file) {
+  if (file.size() < 8) return false;
+  uint8_t head[8];
+  file.Read(0, head);
+  return std::memcmp(head, cfb::kSignature, 8) == 0;
+}
+
+CompoundFileReader::CompoundFileReader(std::span<const uint8_t> file)
+    : owned_(std::make_unique<MemorySource>(file)), file_(*owned_) {
+  ReadHeaderAndDirectory();
+}
+
+CompoundFileReader::CompoundFileReader(const ByteSource& file) : file_(file) {
+  ReadHeaderAndDirectory();
+}
+
+void CompoundFileReader::ReadHeaderAndDirectory() {
+  if (!HasSignature(file_)) throw FormatError("not a compound file (no OLE2 signature)");
+  if (file_.size() < 512) throw FormatError("compound file header is truncated");
+  uint8_t header[512];
+  file_.Read(0, header);
+  const uint8_t* h = header;
   uint16_t major = LoadU16(h + 26);
   uint16_t shift = LoadU16(h + 30);
   uint16_t miniShift = LoadU16(h + 32);
@@ -54,25 +72,32 @@ CompoundFileReader::CompoundFileReader(std::span<const uint8_t> file) : file_(fi
     throw FormatError("compound file has an unsupported mini sector shift " +
                       std::to_string(miniShift));
   sectorSize_ = 1u << shift;
-  if (file.size() <= sectorSize_) throw FormatError("compound file holds no sectors");
-  sectorCount_ = uint32_t((file.size() - sectorSize_ + sectorSize_ - 1) / sectorSize_);
+  if (file_.size() <= sectorSize_) throw FormatError("compound file holds no sectors");
+  uint64_t sectors = (file_.size() - sectorSize_ + sectorSize_ - 1) / sectorSize_;
+  if (sectors > cfb::kMaxRegularSector)
+    throw FormatError("compound file is larger than its sector numbers can address");
+  sectorCount_ = uint32_t(sectors);
   uint32_t fatSectors = LoadU32(h + 44);
   uint32_t firstDir = LoadU32(h + 48);
   miniCutoff_ = LoadU32(h + 56);
   if (miniCutoff_ != cfb::kMiniStreamCutoff) miniCutoff_ = cfb::kMiniStreamCutoff;
-  uint32_t firstMiniFat = LoadU32(h + 60);
-  uint32_t miniFatSectors = LoadU32(h + 64);
+  firstMiniFat_ = LoadU32(h + 60);
+  miniFatSectors_ = LoadU32(h + 64);
   uint32_t firstDifat = LoadU32(h + 68);
   uint32_t difatSectors = LoadU32(h + 72);
   if (fatSectors > sectorCount_)
     throw FormatError("compound file claims " + std::to_string(fatSectors) +
                       " FAT sectors but holds only " + std::to_string(sectorCount_) + " sectors");
+  if (difatSectors > sectorCount_)
+    throw FormatError("compound file claims " + std::to_string(difatSectors) +
+                      " DIFAT sectors but holds only " + std::to_string(sectorCount_) + " sectors");
 
   // DIFAT: where the FAT sectors are.
   std::vector<uint32_t> fatSectorIds;
   for (size_t i = 0; i < cfb::kHeaderDifatEntries && fatSectorIds.size() < fatSectors; ++i)
     fatSectorIds.push_back(LoadU32(h + 76 + 4 * i));
   const uint32_t perSector = sectorSize_ / 4;
+  std::vector<uint8_t> buffer(sectorSize_);
   std::vector<bool> seenDifat(sectorCount_, false);
   uint32_t difat = firstDifat;
   uint32_t difatRead = 0;
@@ -84,7 +109,7 @@ CompoundFileReader::CompoundFileReader(std::span<const uint8_t> file) : file_(fi
       throw FormatError("compound file DIFAT sector " + Hex(difat) + " is outside the file");
     if (seenDifat[difat]) throw FormatError("compound file DIFAT chain loops at sector " + Hex(difat));
     seenDifat[difat] = true;
-    auto s = Sector(difat);
+    std::span<const uint8_t> s(buffer.data(), ReadSector(difat, buffer));
     for (uint32_t i = 0; i + 1 < perSector && fatSectorIds.size() < fatSectors; ++i)
       fatSectorIds.push_back(SectorEntry(s, i));
     difat = SectorEntry(s, perSector - 1);
@@ -96,7 +121,7 @@ CompoundFileReader::CompoundFileReader(std::span<const uint8_t> file) : file_(fi
   for (uint32_t id : fatSectorIds) {
     if (id >= sectorCount_)
       throw FormatError("compound file FAT sector " + Hex(id) + " is outside the file");
-    auto s = Sector(id);
+    std::span<const uint8_t> s(buffer.data(), ReadSector(id, buffer));
     for (uint32_t i = 0; i < perSector; ++i) fat_.push_back(SectorEntry(s, i));
   }
 
@@ -120,22 +145,28 @@ CompoundFileReader::CompoundFileReader(std::span<const uint8_t> file) : file_(fi
   }
   if (dir_.empty() || dir_[0].type != cfb::kTypeRoot)
     throw FormatError("compound file directory has no root entry");
+  CollectRootChildren();
+}
 
-  // Mini FAT and mini stream.
-  if (miniFatSectors > 0 && firstMiniFat != cfb::kEndOfChain) {
-    std::vector<uint8_t> mf = ReadChain(firstMiniFat, UINT64_MAX, "mini FAT");
+void CompoundFileReader::LoadMiniStream() const {
+  if (miniLoaded_) return;
+  if (miniFatSectors_ > 0 && firstMiniFat_ != cfb::kEndOfChain) {
+    std::vector<uint8_t> mf = ReadChain(firstMiniFat_, UINT64_MAX, "mini FAT");
     miniFat_.resize(mf.size() / 4);
     for (size_t i = 0; i < miniFat_.size(); ++i) miniFat_[i] = LoadU32(mf.data() + 4 * i);
   }
   if (dir_[0].start != cfb::kEndOfChain && dir_[0].size > 0)
     miniStream_ = ReadChain(dir_[0].start, dir_[0].size, "mini stream");
-  CollectRootChildren();
+  miniLoaded_ = true;
 }
 
-std::span<const uint8_t> CompoundFileReader::Sector(uint32_t sector) const {
-  size_t begin = (size_t(sector) + 1) * sectorSize_;
-  size_t end = std::min(file_.size(), begin + sectorSize_);
-  return file_.subspan(begin, end - begin);
+size_t CompoundFileReader::ReadSector(uint32_t sector, std::span<uint8_t> out) const {
+  uint64_t begin = (uint64_t(sector) + 1) * sectorSize_;
+  uint64_t end = std::min<uint64_t>(file_.size(), begin + sectorSize_);
+  size_t have = begin < end ? size_t(end - begin) : 0;
+  have = std::min(have, out.size());
+  file_.Read(begin, out.first(have));
+  return have;
 }
 
 std::vector<uint8_t> CompoundFileReader::ReadChain(uint32_t start, uint64_t size,
@@ -160,12 +191,16 @@ std::vector<uint8_t> CompoundFileReader::ReadChain(uint32_t start, uint64_t size
                         " outside the file");
     if (seen[sector]) throw FormatError("compound file " + what + " chain loops at sector " + Hex(sector));
     seen[sector] = true;
-    auto s = Sector(sector);
     size_t take = sectorSize_;
     if (size != UINT64_MAX) take = std::min<uint64_t>(take, size - out.size());
-    size_t have = std::min(take, s.size());
-    out.insert(out.end(), s.begin(), s.begin() + have);
-    out.resize(out.size() + (take - have), 0);  // a final sector cut short by the file's end
+    size_t at = out.size();
+    out.resize(at + take);
+    size_t have = ReadSector(sector, std::span<uint8_t>(out).subspan(at, take));
+    if (have < take)
+      throw FormatError("compound file " + what + " is cut short: the file ends inside sector " +
+                        Hex(sector) + ", after " + std::to_string(at + have) +
+                        (size == UINT64_MAX ? std::string(" bytes")
+                                            : " of its " + std::to_string(size) + " bytes"));
     if (sector >= fat_.size())
       throw FormatError("compound file " + what + " sector " + Hex(sector) + " has no FAT entry");
     sector = fat_[sector];
@@ -175,6 +210,7 @@ std::vector<uint8_t> CompoundFileReader::ReadChain(uint32_t start, uint64_t size
 
 std::vector<uint8_t> CompoundFileReader::ReadMiniChain(uint32_t start, uint64_t size,
                                                        const std::string& what) const {
+  LoadMiniStream();
   std::vector<uint8_t> out;
   out.reserve(size_t(size));
   const size_t miniSectors = miniStream_.size() / 64;

@@ -1,5 +1,6 @@
 #include "platform/xls/formula_encoder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -47,20 +48,28 @@ constexpr BinaryOp kBinary[] = {
     {"=", 1, ptg::kEq},  {"<>", 1, ptg::kNe},   {"<", 1, ptg::kLt},   {"<=", 1, ptg::kLe},
     {">", 1, ptg::kGt},  {">=", 1, ptg::kGe},   {"&", 2, ptg::kConcat}, {"+", 3, ptg::kAdd},
     {"-", 3, ptg::kSub}, {"*", 4, ptg::kMul},   {"/", 4, ptg::kDiv},  {"^", 5, ptg::kPower},
-    {":", 8, ptg::kRange},
+    {" ", 7, ptg::kIsect}, {":", 8, ptg::kRange},
 };
 constexpr int kUnaryPrecedence = 6;
 constexpr int kMaxDepth = 1000;
 
 class Encoder {
  public:
-  Encoder(std::string_view formula, const FormulaLinks& links, FormulaUse use)
-      : formula_(formula), links_(links), use_(use) {
+  Encoder(std::string_view formula, const FormulaLinks& links, FormulaUse use,
+          std::vector<uint8_t>* constants)
+      : formula_(formula), links_(links), use_(use), constants_(constants) {
     std::string why;
-    std::optional<std::vector<FormulaToken>> tokens = workbook::TokenizeFormula(formula, &why);
-    if (!tokens) throw RuntimeError(ErrorNumber::kApplication, why);
-    for (FormulaToken& t : *tokens)
-      if (t.kind != FormulaTokenKind::Space) tokens_.push_back(std::move(t));
+    std::optional<std::vector<FormulaToken>> all = workbook::TokenizeFormula(formula, &why);
+    if (!all) throw RuntimeError(ErrorNumber::kApplication, why);
+    for (size_t i = 0; i < all->size(); ++i) {
+      FormulaToken& t = (*all)[i];
+      if (t.kind != FormulaTokenKind::Space) {
+        tokens_.push_back(std::move(t));
+      } else if (!tokens_.empty() && EndsReference(tokens_.back().kind) && i + 1 < all->size() &&
+                 StartsReference((*all)[i + 1].kind)) {
+        tokens_.push_back(FormulaToken{FormulaTokenKind::Operator, " ", {}});  // intersection
+      }
+    }
   }
 
   std::vector<uint8_t> Run() {
@@ -93,6 +102,15 @@ class Encoder {
                        "Cannot write the formula \"" + std::string(formula_) + "\": " + why);
   }
 
+  static bool EndsReference(FormulaTokenKind k) {
+    return k == FormulaTokenKind::Reference || k == FormulaTokenKind::Name ||
+           k == FormulaTokenKind::CloseParen;
+  }
+  static bool StartsReference(FormulaTokenKind k) {
+    return k == FormulaTokenKind::Reference || k == FormulaTokenKind::Name ||
+           k == FormulaTokenKind::Function || k == FormulaTokenKind::OpenParen;
+  }
+
   bool Peek(FormulaTokenKind kind) const { return pos_ < tokens_.size() && tokens_[pos_].kind == kind; }
   const BinaryOp* PeekBinary() const {
     if (!Peek(FormulaTokenKind::Operator)) return nullptr;
@@ -114,7 +132,7 @@ class Encoder {
       const BinaryOp* op = PeekBinary();
       if (!op || op->precedence < minPrecedence) break;
       ++pos_;
-      char operandClass = op->token == ptg::kRange ? 'R' : 'V';
+      char operandClass = op->token == ptg::kRange || op->token == ptg::kIsect ? 'R' : 'V';
       Expression(op->precedence + 1, operandClass);
       out_.push_back(op->token);
     }
@@ -179,13 +197,101 @@ class Encoder {
       case FormulaTokenKind::Reference: return EncodeReference(t.ref, context);
       case FormulaTokenKind::Name: return EncodeName(t.text, context);
       case FormulaTokenKind::Function: return EncodeFunction(t.text, context);
-      case FormulaTokenKind::OpenParen:
+      case FormulaTokenKind::OpenParen: {
+        // Inside brackets "," joins references into a union: (A1:B2,D4).
         Expression(0, context);
+        while (Peek(FormulaTokenKind::Separator)) {
+          ++pos_;
+          Expression(0, 'R');
+          out_.push_back(ptg::kUnion);
+        }
         if (!Peek(FormulaTokenKind::CloseParen)) Fail("a \"(\" is not closed");
         ++pos_;
         out_.push_back(ptg::kParen);
         return;
+      }
+      case FormulaTokenKind::OpenBrace: return EncodeArray(context);
       default: Fail("\"" + t.text + "\" is not expected there");
+    }
+  }
+
+  // {1,2;3,4}: the token, then the values row by row in `constants_`.
+  void EncodeArray(char context) {
+    if (!constants_) Fail("an array constant cannot be held here");
+    std::vector<uint8_t> values;
+    ByteWriter v(values);
+    size_t columns = 0, rows = 0, inRow = 0;
+    for (;;) {
+      if (Peek(FormulaTokenKind::Separator) || Peek(FormulaTokenKind::RowSeparator) ||
+          Peek(FormulaTokenKind::CloseBrace)) {
+        v.U8(0x00);
+        v.Zeros(8);
+      } else {
+        ArrayValue(v);
+      }
+      ++inRow;
+      if (Peek(FormulaTokenKind::Separator)) {
+        ++pos_;
+        continue;
+      }
+      bool end = Peek(FormulaTokenKind::CloseBrace);
+      if (!end && !Peek(FormulaTokenKind::RowSeparator)) Fail("an array constant is not closed by \"}\"");
+      ++pos_;
+      if (rows == 0) columns = inRow;
+      else if (inRow != columns) Fail("the rows of an array constant differ in length");
+      ++rows;
+      inRow = 0;
+      if (end) break;
+    }
+    if (columns > 256 || rows > 65536) Fail("an array constant is larger than 256 columns by 65536 rows");
+    ByteWriter w(out_);
+    w.U8(ptg::kArray | (context == 'V' ? ptg::kValueClass : ptg::kArrayClass));
+    w.Zeros(7);
+    ByteWriter c(*constants_);
+    c.U8(uint8_t(columns - 1));
+    c.U16(uint16_t(rows - 1));
+    c.Bytes(values);
+  }
+
+  void ArrayValue(ByteWriter& v) {
+    bool minus = false;
+    if (Peek(FormulaTokenKind::Operator) && (tokens_[pos_].text == "-" || tokens_[pos_].text == "+")) {
+      minus = tokens_[pos_++].text == "-";
+      if (!Peek(FormulaTokenKind::Number)) Fail("a sign in an array constant is not followed by a number");
+    }
+    if (pos_ >= tokens_.size()) Fail("an array constant is not closed by \"}\"");
+    const FormulaToken& t = tokens_[pos_++];
+    switch (t.kind) {
+      case FormulaTokenKind::Number: {
+        char* end = nullptr;
+        double d = std::strtod(t.text.c_str(), &end);
+        v.U8(0x01);
+        v.F64(minus ? -d : d);
+        return;
+      }
+      case FormulaTokenKind::String: {
+        std::u16string s = Utf8ToUtf16(t.text);
+        if (s.size() > 255) Fail("a text constant is longer than 255 characters");
+        v.U8(0x02);
+        v.U16(uint16_t(s.size()));
+        v.U8(1);
+        for (char16_t ch : s) v.U16(uint16_t(ch));
+        return;
+      }
+      case FormulaTokenKind::Boolean:
+        v.U8(0x04);
+        v.U8(Upper(t.text) == "TRUE" ? 1 : 0);
+        v.Zeros(7);
+        return;
+      case FormulaTokenKind::Error: {
+        auto code = ErrorCode(t.text);
+        if (!code) Fail("\"" + t.text + "\" is not an error value");
+        v.U8(0x10);
+        v.U8(*code);
+        v.Zeros(7);
+        return;
+      }
+      default: Fail("\"" + t.text + "\" cannot stand in an array constant");
     }
   }
 
@@ -196,11 +302,14 @@ class Encoder {
       out_.push_back(key == "TRUE");
       return;
     }
-    for (size_t i = 0; i < links_.names.size(); ++i) {
-      if (!EqualsIgnoringAsciiCase(links_.names[i], name)) continue;
+    // Names of different sheets may differ only in case: the exact spelling first.
+    size_t found = std::find(links_.names.begin(), links_.names.end(), name) - links_.names.begin();
+    for (size_t i = 0; i < links_.names.size() && found == links_.names.size(); ++i)
+      if (EqualsIgnoringAsciiCase(links_.names[i], name)) found = i;
+    if (found < links_.names.size()) {
       ByteWriter w(out_);
       w.U8(ptg::kName | ClassBits(context == 'V' ? 'V' : 'R'));
-      w.U32(uint32_t(i + 1));
+      w.U32(uint32_t(found + 1));
       return;
     }
     Fail("\"" + name + "\" is neither a function nor a defined name");
@@ -315,6 +424,7 @@ class Encoder {
   std::string_view formula_;
   const FormulaLinks& links_;
   FormulaUse use_;
+  std::vector<uint8_t>* constants_;
   std::vector<FormulaToken> tokens_;
   size_t pos_ = 0;
   int depth_ = 0;
@@ -324,8 +434,15 @@ class Encoder {
 }  // namespace
 
 std::vector<uint8_t> EncodeFormula(std::string_view formula, const FormulaLinks& links,
-                                   FormulaUse use) {
-  return Encoder(formula, links, use).Run();
+                                   FormulaUse use, std::vector<uint8_t>* constants) {
+  return Encoder(formula, links, use, constants).Run();
+}
+
+FormulaLinks WritingLinks(const workbook::Workbook& book) {
+  FormulaLinks links;
+  for (size_t i = 0; i < book.SheetCount(); ++i) links.sheetNames.push_back(book.Sheet(i).name());
+  for (const workbook::DefinedName& n : book.names) links.names.push_back(n.name);
+  return links;
 }
 
 }  // namespace kq::xls

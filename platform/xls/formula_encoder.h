@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/workbook/workbook.h"
 #include "platform/xls/formula_links.h"
 
 namespace kq::xls {
@@ -13,9 +14,19 @@ enum class FormulaUse {
 };
 
 // Encodes formula text (with or without "=") into BIFF8 tokens. Sheet references use
-// EXTERNSHEET index = sheet index; names use their position in links.names + 1.
-// Throws RuntimeError 1004 naming the formula and what cannot be encoded.
+// EXTERNSHEET index = sheet index; names use their position in links.names + 1. The values
+// of array constants go to `constants`, which the record holds after the tokens; without
+// it a formula holding one is refused. Throws RuntimeError 1004 naming the formula and
+// what cannot be encoded.
 std::vector<uint8_t> EncodeFormula(std::string_view formula, const FormulaLinks& links,
-                                   FormulaUse use = FormulaUse::Cell);
+                                   FormulaUse use = FormulaUse::Cell,
+                                   std::vector<uint8_t>* constants = nullptr);
+
+}  // namespace kq::xls
+
+namespace kq::xls {
+
+// What the encoder needs of `book`: its sheet and defined names, as the writer numbers them.
+FormulaLinks WritingLinks(const workbook::Workbook& book);
 
 }  // namespace kq::xls

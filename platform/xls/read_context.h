@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/workbook/workbook.h"
@@ -15,23 +16,27 @@ namespace kq::xls {
 struct ReadContext {
   workbook::Workbook* book = nullptr;
   std::vector<workbook::Font> fonts;  // by file font index with index 4 skipped
-  std::vector<std::pair<uint16_t, std::string>> formats;
+  std::unordered_map<uint16_t, std::string> formats;  // by format index; the last record wins
   std::vector<XfRecord> xfs;
   std::vector<std::optional<workbook::StyleId>> xfStyles;  // filled on first use
   std::vector<std::string> sst;
   FormulaLinks links;
+  FormulaLinks writingLinks;  // as the writer will number sheets and names
   std::vector<std::string> dropped;        // in order, without repeats
   std::set<std::string> droppedSeen;
 
   workbook::CellStyle StyleFromXf(const XfRecord& xf) const;
   workbook::StyleId StyleOfXf(uint16_t xf);
+  // Why the writer could not write `formula` back; nullopt when it can.
+  std::optional<std::string> Unwritable(const std::string& formula, bool name = false) const;
   void Drop(const std::string& what) {
     if (droppedSeen.insert(what).second) dropped.push_back(what);
   }
 };
 
-// Reads one worksheet substream starting at its BOF, at `offset` of `stream`.
-void ReadSheet(ReadContext& ctx, std::span<const uint8_t> stream, size_t offset,
-               workbook::Worksheet& sheet);
+// Reads one worksheet substream starting at its BOF, at `offset` of `stream`, up to its
+// EOF; returns the offset just after the EOF. Throws FormatError for a sheet without its EOF.
+size_t ReadSheet(ReadContext& ctx, std::span<const uint8_t> stream, size_t offset,
+                 workbook::Worksheet& sheet);
 
 }  // namespace kq::xls

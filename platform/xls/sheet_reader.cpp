@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 
 #include "platform/workbook/formula_lexer.h"
 #include "platform/xls/biff_string.h"
@@ -55,16 +57,20 @@ class SheetReader {
  public:
   SheetReader(ReadContext& ctx, workbook::Worksheet& sheet) : ctx_(ctx), sheet_(sheet) {}
 
-  void Run(std::span<const uint8_t> stream, size_t offset) {
+  size_t Run(std::span<const uint8_t> stream, size_t offset) {
     RecordReader reader(stream);
     reader.Seek(offset);
     Record r;
     if (!reader.Next(r) || r.type != rec::kBof)
       throw FormatError("sheet \"" + sheet_.name() + "\" does not start with a BOF record at offset " +
                         std::to_string(offset));
-    // A missing EOF is tolerated, as other readers do.
+    // Without its EOF a sheet has lost an unknown part of its cells: refused.
+    bool ended = false;
     while (reader.Next(r)) {
-      if (r.type == rec::kEof) break;
+      if (r.type == rec::kEof) {
+        ended = true;
+        break;
+      }
       if (r.type == rec::kBof) {  // an embedded chart: skip its substream
         Drop("charts");
         int depth = 1;
@@ -82,8 +88,17 @@ class SheetReader {
         throw FormatError("sheet \"" + sheet_.name() + "\": " + e.what());
       }
     }
+    if (!ended)
+      throw FormatError("sheet \"" + sheet_.name() + "\" ends at offset " +
+                        std::to_string(reader.position()) +
+                        " without its end record (EOF): the file is cut short or damaged");
     ResolvePending();
+    for (auto* breaks : {&sheet_.rowBreaks, &sheet_.columnBreaks}) {  // a break given twice is one
+      std::sort(breaks->begin(), breaks->end());
+      breaks->erase(std::unique(breaks->begin(), breaks->end()), breaks->end());
+    }
     if (fitToPage_) sheet_.pageSetup.fitToPage = true;
+    return reader.position();
   }
 
  private:
@@ -390,27 +405,58 @@ class SheetReader {
       return;
     }
     try {
-      Put(row, col, Formula{FormulaText(DecodeFormula(tokens, extra, ctx_.links, row, col)), cached}, xf);
+      Put(row, col, Formula{Writable(DecodeFormula(tokens, extra, ctx_.links, row, col)), cached}, xf);
     } catch (const FormatError& e) {
       Drop("formula in " + CellName(row, col) + " kept as its value (" + e.what() + ")");
       Put(row, col, CachedAsValue(cached), xf);
     }
   }
 
+  // "=" and the decoded text, when the writer can write it back.
+  std::string Writable(const std::string& decoded) const {
+    std::string text = FormulaText(decoded);
+    if (auto why = ctx_.Unwritable(text)) throw FormatError(*why);
+    return text;
+  }
+
   static CellValue CachedAsValue(const decltype(Formula::cached)& cached) {
     return std::visit([](const auto& v) -> CellValue { return v; }, cached);
   }
 
+  static uint32_t Key(int row, int column) { return (uint32_t(row) << 16) | uint32_t(column & 0xFFFF); }
+
+  // The shared or array formula whose range starts at (row, column), or, failing that, one
+  // whose range holds it. The second search looks at the ranges that start in each column
+  // left of it, so it costs at most 256 binary searches.
+  const SharedFormula* FindShared(const PendingFormula& p,
+                                  const std::unordered_map<uint32_t, size_t>& byMaster,
+                                  const std::vector<std::vector<size_t>>& byColumn) const {
+    if (auto it = byMaster.find(Key(p.masterRow, p.masterColumn)); it != byMaster.end())
+      return &shared_[it->second];
+    for (int column = std::min<int>(p.column, int(byColumn.size()) - 1); column >= 0; --column) {
+      const std::vector<size_t>& starts = byColumn[column];  // by first row
+      auto it = std::upper_bound(starts.begin(), starts.end(), p.row,
+                                 [&](int row, size_t i) { return row < shared_[i].firstRow; });
+      if (it == starts.begin()) continue;
+      const SharedFormula& s = shared_[*std::prev(it)];
+      if (p.row <= s.lastRow && p.column <= s.lastColumn) return &s;
+    }
+    return nullptr;
+  }
+
   void ResolvePending() {
+    // Indexes built once: reading stays linear in the number of formulas.
+    std::unordered_map<uint32_t, size_t> byMaster;
+    std::vector<std::vector<size_t>> byColumn(256);
+    for (size_t i = 0; i < shared_.size(); ++i) {
+      byMaster.insert_or_assign(Key(shared_[i].firstRow, shared_[i].firstColumn), i);
+      byColumn[shared_[i].firstColumn].push_back(i);
+    }
+    for (std::vector<size_t>& starts : byColumn)
+      std::stable_sort(starts.begin(), starts.end(),
+                       [&](size_t a, size_t b) { return shared_[a].firstRow < shared_[b].firstRow; });
     for (PendingFormula& p : pending_) {
-      const SharedFormula* found = nullptr;
-      for (const SharedFormula& s : shared_)
-        if (s.firstRow == p.masterRow && s.firstColumn == p.masterColumn) found = &s;
-      if (!found)
-        for (const SharedFormula& s : shared_)
-          if (p.row >= s.firstRow && p.row <= s.lastRow && p.column >= s.firstColumn &&
-              p.column <= s.lastColumn)
-            found = &s;
+      const SharedFormula* found = FindShared(p, byMaster, byColumn);
       CellValue value = CachedAsValue(p.cached);
       if (!found) {
         Drop("formula in " + CellName(p.row, p.column) + " kept as its value (its shared formula is missing)");
@@ -418,7 +464,7 @@ class SheetReader {
         Drop("array formulas (kept as their values)");
       } else {
         try {
-          value = Formula{FormulaText(DecodeFormula(found->tokens, found->extra, ctx_.links, p.row, p.column)),
+          value = Formula{Writable(DecodeFormula(found->tokens, found->extra, ctx_.links, p.row, p.column)),
                           p.cached};
         } catch (const FormatError& e) {
           Drop("formula in " + CellName(p.row, p.column) + " kept as its value (" + e.what() + ")");
@@ -441,9 +487,9 @@ class SheetReader {
 
 }  // namespace
 
-void ReadSheet(ReadContext& ctx, std::span<const uint8_t> stream, size_t offset,
-               workbook::Worksheet& sheet) {
-  SheetReader(ctx, sheet).Run(stream, offset);
+size_t ReadSheet(ReadContext& ctx, std::span<const uint8_t> stream, size_t offset,
+                 workbook::Worksheet& sheet) {
+  return SheetReader(ctx, sheet).Run(stream, offset);
 }
 
 }  // namespace kq::xls

@@ -261,9 +261,9 @@ class SheetWriter {
   }
 
   void FormulaRecord(RecordWriter& cw, const uint8_t* head, int row, int column, const Formula& f) {
-    std::vector<uint8_t> tokens;
+    std::vector<uint8_t> tokens, constants;
     try {
-      tokens = EncodeFormula(f.text, ctx_.links, FormulaUse::Cell);
+      tokens = EncodeFormula(f.text, ctx_.links, FormulaUse::Cell, &constants);
     } catch (const RuntimeError& e) {
       throw RuntimeError(e.number(), "Sheet \"" + sheet_.name() + "\" cell " +
                                          workbook::ColumnName(column + 1) +
@@ -296,6 +296,7 @@ class SheetWriter {
     w.U32(0);
     w.U16(uint16_t(tokens.size()));
     w.Bytes(tokens);
+    w.Bytes(constants);
     cw.Write(rec::kFormula, b);
     if (text) cw.Pieces(rec::kString, StringRecordPieces(*text));
   }

@@ -1,14 +1,20 @@
 #include "platform/xls/workbook_reader.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/basic/ascii_case.h"
+#include "platform/basic/text.h"
 #include "platform/workbook/formula_lexer.h"
+#include "platform/workbook/sheet_name.h"
 #include "platform/xls/biff_string.h"
 #include "platform/xls/byte_order.h"
 #include "platform/xls/compound_file_reader.h"
 #include "platform/xls/format_error.h"
+#include "platform/basic/runtime_error.h"
 #include "platform/xls/formula_decoder.h"
+#include "platform/xls/formula_encoder.h"
 #include "platform/xls/number_formats.h"
 #include "platform/xls/read_context.h"
 #include "platform/xls/record_ids.h"
@@ -40,15 +46,31 @@ struct RawName {
 };
 
 // BIFF2 to BIFF4 files are bare record streams without a compound file.
-void RefuseBareStream(std::span<const uint8_t> file) {
+void RefuseBareStream(const ByteSource& file) {
   if (file.size() >= 4) {
-    uint16_t type = LoadU16(file.data());
+    uint8_t head[4];
+    file.Read(0, head);
+    uint16_t type = LoadU16(head);
     if (type == 0x0009 || type == 0x0209 || type == 0x0409)
       throw FormatError("it is an Excel 2.x-4.0 file (BIFF2-4), older than Excel 97-2003 (BIFF8)");
     if (type == 0x0809)
       throw FormatError("it is a bare BIFF record stream without the compound file around it");
   }
   throw FormatError("it is not an Excel 97-2003 workbook (no OLE2 compound file signature)");
+}
+
+std::string Folded(std::string s) {
+  for (char& c : s) c = AsciiLower(c);
+  return s;
+}
+
+// `name`, or "name (n)" with the first n that no sheet before it has taken, ignoring case.
+std::string UniqueName(const std::string& name, std::unordered_set<std::string>& taken,
+                       std::unordered_map<std::string, int>& nextNumber) {
+  std::string candidate = name;
+  int& n = nextNumber.try_emplace(Folded(name), 2).first->second;
+  while (!taken.insert(Folded(candidate)).second) candidate = workbook::NumberedSheetName(name, n++);
+  return candidate;
 }
 
 }  // namespace
@@ -58,13 +80,8 @@ workbook::CellStyle ReadContext::StyleFromXf(const XfRecord& x) const {
   size_t fontIndex = x.font >= 4 ? size_t(x.font) - 1 : x.font;  // font 4 does not exist
   if (x.font != 4 && fontIndex < fonts.size()) s.font = fonts[fontIndex];
   else if (!fonts.empty()) s.font = fonts[0];
-  bool found = false;
-  for (const auto& [index, text] : formats)
-    if (index == x.format) {
-      s.numberFormat = text;
-      found = true;
-    }
-  if (!found) s.numberFormat = BuiltinNumberFormat(x.format).value_or("General");
+  if (auto it = formats.find(x.format); it != formats.end()) s.numberFormat = it->second;
+  else s.numberFormat = BuiltinNumberFormat(x.format).value_or("General");
   s.alignment = x.alignment;
   s.borders = x.borders;
   s.fill = x.fill;
@@ -82,7 +99,21 @@ workbook::StyleId ReadContext::StyleOfXf(uint16_t xf) {
   return id;
 }
 
+std::optional<std::string> ReadContext::Unwritable(const std::string& formula, bool name) const {
+  std::vector<uint8_t> constants;
+  try {
+    EncodeFormula(formula, writingLinks, name ? FormulaUse::Name : FormulaUse::Cell, &constants);
+  } catch (const RuntimeError& e) {
+    return e.description();
+  }
+  return std::nullopt;
+}
+
 std::unique_ptr<workbook::Workbook> ReadWorkbook(std::span<const uint8_t> file) {
+  return ReadWorkbook(MemorySource(file));
+}
+
+std::unique_ptr<workbook::Workbook> ReadWorkbook(const ByteSource& file) {
   if (!CompoundFileReader::HasSignature(file)) RefuseBareStream(file);
   CompoundFileReader cfb(file);
   auto stream = cfb.ReadStream("Workbook");
@@ -128,6 +159,7 @@ std::unique_ptr<workbook::Workbook> ReadWorkbook(std::span<const uint8_t> file) 
     uint16_t book, first, last;
   };
   std::vector<RawExtern> externs;
+  bool globalsEnd = false;
   while (reader.Next(r)) {
     ByteReader in(r.data, "record " + HexWord(r.type) + " at offset " + std::to_string(r.offset),
                   r.offset + 4);
@@ -144,7 +176,7 @@ std::unique_ptr<workbook::Workbook> ReadWorkbook(std::span<const uint8_t> file) 
       case rec::kFont: ctx.fonts.push_back(ReadFont(r.data)); break;
       case rec::kFormat: {
         uint16_t index = in.U16();
-        ctx.formats.emplace_back(index, ReadBiffString(in));
+        ctx.formats.insert_or_assign(index, ReadBiffString(in));
         break;
       }
       case rec::kXf: ctx.xfs.push_back(ReadXf(r.data)); break;
@@ -226,8 +258,15 @@ std::unique_ptr<workbook::Workbook> ReadWorkbook(std::span<const uint8_t> file) 
         break;
       default: break;
     }
-    if (r.type == rec::kEof) break;
+    if (r.type == rec::kEof) {
+      globalsEnd = true;
+      break;
+    }
   }
+  if (!globalsEnd)
+    throw FormatError("the workbook globals end at offset " + std::to_string(reader.position()) +
+                      " without their end record (EOF): the file is cut short or damaged");
+  const size_t globalsSize = reader.position();
 
   // The file's default cell format (XF 15, or the Normal style when a writer left the cell
   // formats out) is the model's default style, before any other style is interned.
@@ -238,7 +277,15 @@ std::unique_ptr<workbook::Workbook> ReadWorkbook(std::span<const uint8_t> file) 
 
   // Sheets in tab order; chart, macro and module sheets are not kept.
   std::vector<int> modelIndex(sheets.size(), -1);
+  std::unordered_set<std::string> taken;
+  std::unordered_map<std::string, int> nextNumber;
   for (size_t i = 0; i < sheets.size(); ++i) {
+    if (sheets[i].name.empty())
+      throw FormatError("sheet " + std::to_string(i + 1) + " has an empty name");
+    if (Len(sheets[i].name) > workbook::kMaxSheetNameLength)
+      throw FormatError("sheet \"" + sheets[i].name + "\" has a name of " +
+                        std::to_string(Len(sheets[i].name)) + " characters, more than " +
+                        std::to_string(workbook::kMaxSheetNameLength));
     if (sheets[i].type != 0) {
       static const char* kKinds[] = {"worksheet", "macro sheet", "chart sheet", "", "", "",
                                      "VB module"};
@@ -247,6 +294,11 @@ std::unique_ptr<workbook::Workbook> ReadWorkbook(std::span<const uint8_t> file) 
       continue;
     }
     modelIndex[i] = int(book->SheetCount());
+    std::string name = UniqueName(workbook::RepairedSheetName(sheets[i].name), taken, nextNumber);
+    if (name != sheets[i].name) {
+      ctx.Drop("sheet name \"" + sheets[i].name + "\" changed to \"" + name + "\"");
+      sheets[i].name = name;
+    }
     book->AddSheet(sheets[i].name).hidden = sheets[i].state != 0;
     ctx.links.sheetNames.push_back(sheets[i].name);
   }
@@ -293,14 +345,43 @@ std::unique_ptr<workbook::Workbook> ReadWorkbook(std::span<const uint8_t> file) 
     }
     book->names.push_back(std::move(d));
   }
+  // What is kept must be writable. A name dropped here can make another that refers to it
+  // unwritable, so the check repeats until nothing changes; a long chain of such names is
+  // refused rather than checked again and again.
+  for (int pass = 0;; ++pass) {
+    ctx.writingLinks = WritingLinks(*book);
+    size_t before = book->names.size();
+    std::erase_if(book->names, [&](const workbook::DefinedName& d) {
+      auto why = ctx.Unwritable(d.formula, true);
+      if (why) ctx.Drop("defined name \"" + d.name + "\" (" + *why + ")");
+      return why.has_value();
+    });
+    if (book->names.size() == before) break;
+    if (pass == 8) throw FormatError("its defined names refer to names that cannot be written back");
+  }
 
-  for (size_t i = 0; i < sheets.size(); ++i) {
-    if (modelIndex[i] < 0) continue;
-    if (sheets[i].offset >= bytes.size())
-      throw FormatError("sheet \"" + sheets[i].name + "\" starts at offset " +
-                        std::to_string(sheets[i].offset) + ", beyond the stream's " +
-                        std::to_string(bytes.size()) + " bytes");
-    ReadSheet(ctx, bytes, sheets[i].offset, book->Sheet(modelIndex[i]));
+  // Each body is read once, in stream order; one that starts inside the globals or inside
+  // another sheet's body is damage (and would multiply the cost of reading).
+  std::vector<size_t> order;
+  for (size_t i = 0; i < sheets.size(); ++i)
+    if (modelIndex[i] >= 0) order.push_back(i);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return sheets[a].offset < sheets[b].offset; });
+  std::string previous = "the workbook globals";
+  size_t previousStart = 0, previousEnd = globalsSize;
+  for (size_t i : order) {
+    const BoundSheet& s = sheets[i];
+    if (s.offset >= bytes.size())
+      throw FormatError("sheet \"" + s.name + "\" starts at offset " + std::to_string(s.offset) +
+                        ", beyond the stream's " + std::to_string(bytes.size()) + " bytes");
+    if (s.offset < previousEnd)
+      throw FormatError("sheet \"" + s.name + "\" starts at offset " + std::to_string(s.offset) +
+                        ", inside " + previous +
+                        " (offsets " + std::to_string(previousStart) + " to " +
+                        std::to_string(previousEnd) + "): their bodies overlap");
+    previousEnd = ReadSheet(ctx, bytes, s.offset, book->Sheet(modelIndex[i]));
+    previousStart = s.offset;
+    previous = "sheet \"" + s.name + "\"";
   }
   book->droppedOnOpen = std::move(ctx.dropped);
   return book;

@@ -162,9 +162,9 @@ class GlobalsWriter {
       if (n.builtin)
         for (size_t i = 0; i < std::size(kBuiltinNames); ++i)
           if (EqualsIgnoringAsciiCase(n.name, kBuiltinNames[i])) code = int(i);
-      std::vector<uint8_t> tokens;
+      std::vector<uint8_t> tokens, constants;
       try {
-        tokens = EncodeFormula(n.formula, ctx_.links, FormulaUse::Name);
+        tokens = EncodeFormula(n.formula, ctx_.links, FormulaUse::Name, &constants);
       } catch (const RuntimeError& e) {
         throw RuntimeError(e.number(), "Defined name \"" + n.name + "\": " + e.description());
       }
@@ -181,6 +181,7 @@ class GlobalsWriter {
         b.U32(0);
         WriteBiffStringNoCount(b, name);
         b.Bytes(tokens);
+        b.Bytes(constants);
       });
     }
   }
@@ -203,9 +204,8 @@ std::vector<uint8_t> WriteWorkbookOrThrow(const workbook::Workbook& book) {
     const std::string& name = book.Sheet(i).name();
     size_t length = Utf8ToUtf16(name).size();
     if (length == 0 || length > 31) Refuse("the sheet name \"" + name + "\" must have 1 to 31 characters");
-    ctx.links.sheetNames.push_back(name);
   }
-  for (const workbook::DefinedName& n : book.names) ctx.links.names.push_back(n.name);
+  ctx.links = WritingLinks(book);
 
   // Fonts 0-3 are the default font (style 0's); the others follow from index 5.
   std::vector<workbook::Font> fonts(4, book.styles.Get(0).font);

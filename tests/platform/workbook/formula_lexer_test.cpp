@@ -105,9 +105,18 @@ TEST(TokenizeFormula, ComparisonOperatorsOfTwoCharacters) {
   EXPECT_EQ(ops, (std::vector<std::string>{"<=", ">=", "&", "^"}));
 }
 
+TEST(TokenizeFormula, ArrayConstantsAndBlanksBetweenReferences) {
+  EXPECT_EQ(Kinds(*TokenizeFormula("={1,-2;\"a\",TRUE}")),
+            (std::vector<K>{K::OpenBrace, K::Number, K::Separator, K::Operator, K::Number,
+                            K::RowSeparator, K::String, K::Separator, K::Boolean, K::CloseBrace}));
+  std::vector<FormulaToken> isect = *TokenizeFormula("=A1:B2 B1");
+  EXPECT_EQ(Kinds(isect), (std::vector<K>{K::Reference, K::Space, K::Reference}));
+  EXPECT_EQ(FormatFormula(isect), "A1:B2 B1");
+}
+
 TEST(TokenizeFormula, RefusesWhatStartsNoToken) {
   for (const char* bad : {"=A1 @ 2", "=\"open", "='Sheet1", "='Sheet1'A1", "=Sheet1!", "=#WHAT?",
-                          "={1,2}", "=$$A1"}) {
+                          "=1|2", "=$$A1"}) {
     std::string why;
     EXPECT_FALSE(TokenizeFormula(bad, &why)) << bad << " was accepted";
     EXPECT_NE(why.find(bad), std::string::npos) << why;

@@ -121,6 +121,20 @@ TEST(CompoundFile, ReadsVersionFourWith4096ByteSectors) {
   EXPECT_EQ(*reader.ReadStream("Workbook"), content);
 }
 
+TEST(CompoundFile, AStreamCutShortByTheFilesEndIsRefused) {
+  // The stream's 5000 bytes end 904 bytes into sector 3, the file's last.
+  std::vector<uint8_t> content = Pattern(5000, 1);
+  std::vector<uint8_t> whole = VersionFourFile(content);
+  std::vector<uint8_t> cut(whole.begin(), whole.begin() + 4096 * 4 + 500);
+  EXPECT_NE(ErrorOf(cut).find("stream \"Workbook\" is cut short: the file ends inside sector "
+                              "0x00000003, after 4596 of its 5000 bytes"),
+            std::string::npos)
+      << ErrorOf(cut);
+  // A last sector that holds the whole end of its stream need not be whole.
+  std::vector<uint8_t> exact(whole.begin(), whole.begin() + 4096 * 4 + 904);
+  EXPECT_EQ(*CompoundFileReader(exact).ReadStream("Workbook"), content);
+}
+
 TEST(CompoundFile, DamagedFilesAreRefusedWithTheReason) {
   std::vector<uint8_t> good = WriteCompoundFile({{"Workbook", Pattern(9000, 5)}});
   uint32_t firstDir = HeaderU32(good, 48);

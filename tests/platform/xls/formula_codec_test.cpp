@@ -138,6 +138,50 @@ TEST(FormulaCodec, EncodedFormulasDecodeToTheSameText) {
   }
 }
 
+TEST(FormulaCodec, IntersectionsUnionsAndArrayConstantsAreWrittenBack) {
+  FormulaLinks links = Links();
+  const char* formulas[] = {
+      "SUM(A1:B2 B1:C3)", "A1:B2 B1:C3", "Rate B1:B3", "SUM((A1:B2,D4))", "SUM((A1,B1) C1)",
+      "SUM({1,\"x\";TRUE,#DIV/0!})", "SUM({1,-2.5,\"a\"\"b\"})", "{1;2;3}",
+      "SUMPRODUCT({1,2},{3,4})+1", "{1,,3}",
+  };
+  for (const char* f : formulas) {
+    std::vector<uint8_t> constants;
+    std::vector<uint8_t> tokens = EncodeFormula(f, links, FormulaUse::Cell, &constants);
+    EXPECT_EQ(DecodeFormula(tokens, constants, links), f) << Hex(tokens) << " / " << Hex(constants);
+  }
+  // The two areas, the right one as a reference, then tIsect.
+  EXPECT_EQ(Hex(EncodeFormula("=A1:B2 B1:C3", links)), "45 00 00 01 00 00 C0 01 C0 25 00 00 02 00 01 C0 02 C0 0F");
+  // Blanks elsewhere are layout only.
+  EXPECT_EQ(Hex(EncodeFormula("= A1 + 1 ", links)), Hex(EncodeFormula("=A1+1", links)));
+  EXPECT_EQ(Hex(EncodeFormula("=SUM( A1 , B1 )", links)), Hex(EncodeFormula("=SUM(A1,B1)", links)));
+}
+
+TEST(FormulaEncoder, ArrayConstantsItCannotHoldAreRefused) {
+  FormulaLinks links = Links();
+  struct Case {
+    const char* formula;
+    const char* message;
+  } cases[] = {
+      {"={1,2;3}", "differ in length"},
+      {"={A1}", "cannot stand in an array constant"},
+      {"={1,2", "not closed"},
+      {"={-\"x\"}", "not followed by a number"},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> constants;
+    try {
+      EncodeFormula(c.formula, links, FormulaUse::Cell, &constants);
+      ADD_FAILURE() << c.formula;
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.number(), 1004);
+      EXPECT_NE(e.description().find(c.message), std::string::npos) << e.description();
+    }
+  }
+  // Without a place for the values, no array constant is written.
+  EXPECT_THROW(EncodeFormula("={1,2}", links), RuntimeError);
+}
+
 TEST(FormulaDecoder, TokensOtherWritersUse) {
   FormulaLinks links = Links();
   struct Case {

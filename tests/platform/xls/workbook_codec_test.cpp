@@ -238,24 +238,18 @@ std::vector<uint8_t> NestedFormulaRecord(size_t parens) {
   return Record(rec::kFormula, d);
 }
 
-TEST(ReadWorkbook, DeeplyNestedFormulasAreReadOrKeptAsValuesAndRefusedOnSave) {
+TEST(ReadWorkbook, FormulasTooDeepToWriteBackAreKeptAsTheirValues) {
   std::vector<uint8_t> stream = WorkbookStream(OneSheetFile());
-  // 8,000 levels: readable text, but deeper than the encoder takes.
-  auto book = ReadWorkbook(WithStream(InsertAt(stream, LastEof(stream), NestedFormulaRecord(8000))));
-  const auto& f = std::get<Formula>(book->Sheet(0).FindCell(2, 1)->value);
-  EXPECT_EQ(f.text.size(), 1 + 2 * 8000 + 1);
-  try {
-    WriteWorkbook(*book);
-    ADD_FAILURE() << "written";
-  } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.number(), 1004);
-    EXPECT_NE(e.description().find("Sheet \"S\" cell A2"), std::string::npos);
+  // 8,000 levels: readable text, but deeper than the encoder takes; 30,000: longer than
+  // any formula Excel writes. Either way the cell keeps its result and the file saves.
+  for (int depth : {8000, 30000}) {
+    SCOPED_TRACE(depth);
+    auto book = ReadWorkbook(WithStream(InsertAt(stream, LastEof(stream), NestedFormulaRecord(depth))));
+    EXPECT_EQ(book->Sheet(0).FindCell(2, 1)->value, workbook::CellValue(1.0));
+    ASSERT_EQ(book->droppedOnOpen.size(), 1u);
+    EXPECT_NE(book->droppedOnOpen[0].find("formula in A2 kept as its value"), std::string::npos);
+    EXPECT_NO_THROW(WriteWorkbook(*book));
   }
-  // 30,000 levels: longer than any formula Excel writes; the cell keeps its result.
-  book = ReadWorkbook(WithStream(InsertAt(stream, LastEof(stream), NestedFormulaRecord(30000))));
-  EXPECT_EQ(book->Sheet(0).FindCell(2, 1)->value, workbook::CellValue(1.0));
-  ASSERT_EQ(book->droppedOnOpen.size(), 1u);
-  EXPECT_NE(book->droppedOnOpen[0].find("formula in A2 kept as its value"), std::string::npos);
 }
 
 TEST(ReadWorkbook, SharedAndArrayFormulas) {
