@@ -76,6 +76,10 @@ const FunctionCase kFunctions[] = {
     {"=INDEX(D1:E3,2,2)&CHOOSE(2,\"a\",\"b\")", "twob"},
     {"=SUM(IF(A1>5,D1:D3,E4:E6))", "6"},  // IF and CHOOSE hand on a reference
     {"=SUM(CHOOSE(2,D1:D3,E4:E6))", "12"},
+    {"=SUM(A1:A2 A2:A5)", "20"},  // the intersection of two areas: A2
+    {"=SUM((A1,A5))", "40"},      // a union in brackets
+    {"=SUM({1,2;3,4})+SUMPRODUCT({1,2},{3,-4})", "5"},
+    {"=INDEX({\"a\",\"b\";\"c\",\"d\"},2,1)", "c"},
 };
 
 class InteropLimits : public ::testing::Test {
