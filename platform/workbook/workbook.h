@@ -53,8 +53,9 @@ class KQ_API Workbook {
   // Colours 8..63 of the palette as 0xRRGGBB; starts as Excel's default palette.
   std::array<uint32_t, 56> palette;
   std::vector<KeptStream> keptStreams;
-  // What a file held that the model does not (drawings, comments, ...), one line each;
-  // filled when the workbook is read and not written back.
+  // What a file held that the model does not (drawings, comments, ...) and what was changed
+  // to fit it (a sheet name repaired), one line each; filled when the workbook is read and
+  // not written back.
   std::vector<std::string> droppedOnOpen;
 
  private:

@@ -8,9 +8,11 @@
 
 namespace kq::xls {
 
-// Reads the workbook at `path`, choosing the format by content. Throws RuntimeError 1004
-// with a description naming the file and what is wrong (not a workbook, encrypted, older
-// format, damaged at offset N), or 53 when the file does not exist.
+// Reads the workbook at `path`, choosing the format by content; of the file only the parts
+// needed are read. Throws RuntimeError 1004 with a description naming the file and what is
+// wrong (not a workbook, encrypted, older format, damaged at offset N, cut short, not enough
+// memory to read it), 53 when the file does not exist, or the file layer's numbers when it
+// cannot be read.
 KQ_API std::unique_ptr<workbook::Workbook> LoadWorkbook(const std::string& path);
 
 // Writes `book` to `path` as an Excel 97-2003 workbook. The file appears whole or not at

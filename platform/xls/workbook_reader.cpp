@@ -5,14 +5,13 @@
 #include <unordered_set>
 
 #include "platform/basic/ascii_case.h"
-#include "platform/basic/text.h"
+#include "platform/basic/runtime_error.h"
 #include "platform/workbook/formula_lexer.h"
 #include "platform/workbook/sheet_name.h"
 #include "platform/xls/biff_string.h"
 #include "platform/xls/byte_order.h"
 #include "platform/xls/compound_file_reader.h"
 #include "platform/xls/format_error.h"
-#include "platform/basic/runtime_error.h"
 #include "platform/xls/formula_decoder.h"
 #include "platform/xls/formula_encoder.h"
 #include "platform/xls/number_formats.h"
@@ -20,6 +19,7 @@
 #include "platform/xls/record_ids.h"
 #include "platform/xls/record_reader.h"
 #include "platform/xls/shared_strings.h"
+#include "platform/xls/unicode_text.h"
 
 namespace kq::xls {
 namespace {
@@ -282,10 +282,10 @@ std::unique_ptr<workbook::Workbook> ReadWorkbook(const ByteSource& file) {
   for (size_t i = 0; i < sheets.size(); ++i) {
     if (sheets[i].name.empty())
       throw FormatError("sheet " + std::to_string(i + 1) + " has an empty name");
-    if (Len(sheets[i].name) > workbook::kMaxSheetNameLength)
-      throw FormatError("sheet \"" + sheets[i].name + "\" has a name of " +
-                        std::to_string(Len(sheets[i].name)) + " characters, more than " +
-                        std::to_string(workbook::kMaxSheetNameLength));
+    // Counted as the file and the writer count them, in UTF-16 units.
+    if (size_t length = Utf8ToUtf16(sheets[i].name).size(); length > workbook::kMaxSheetNameLength)
+      throw FormatError("sheet \"" + sheets[i].name + "\" has a name of " + std::to_string(length) +
+                        " characters, more than " + std::to_string(workbook::kMaxSheetNameLength));
     if (sheets[i].type != 0) {
       static const char* kKinds[] = {"worksheet", "macro sheet", "chart sheet", "", "", "",
                                      "VB module"};
