@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/basic/runtime_error.h"
 #include "platform/xls/codec.h"
 #include "tests/platform/xls/biff_builder.h"
 
@@ -42,6 +43,15 @@ std::vector<uint8_t> NumberFormats(int formats, int used) {
   return kq::xls::testing::CompoundFileOf(kq::xls::testing::WorkbookStream({{"Formats", body}}, globals));
 }
 
+// 2,000 sheet entries on one body of 50,000 cells: refused at once rather than read 2,000 times.
+std::vector<uint8_t> EntriesOnOneBody() {
+  Records body;
+  for (int i = 0; i < 50'000; ++i) body.Number(i / 200, i % 200, i);
+  std::vector<kq::xls::testing::SheetEntry> sheets{{"Body", body}};
+  for (int i = 1; i < 2000; ++i) sheets.push_back({"Copy" + std::to_string(i), {}, true, 0});
+  return kq::xls::testing::CompoundFileOf(kq::xls::testing::WorkbookStream(sheets));
+}
+
 void Measure(const std::string& what, const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   // The best of three reads: a busy machine adds time, never takes it away.
@@ -50,12 +60,17 @@ void Measure(const std::string& what, const std::filesystem::path& path, const s
   for (int run = 0; run < 3; ++run) {
     book.reset();
     auto start = std::chrono::steady_clock::now();
-    book = kq::xls::LoadWorkbook(path.string());
+    try {
+      book = kq::xls::LoadWorkbook(path.string());
+    } catch (const kq::RuntimeError&) {
+      book.reset();  // refused: the time is the time to refuse
+    }
     seconds = std::min(seconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   double megabytes = bytes.size() / 1048576.0;
-  std::printf("%-34s %8.2f MB  %7.3f s  %7.3f s/MB  %zu cells\n", what.c_str(), megabytes, seconds,
-              seconds / megabytes, book->Sheet(0).CellCount());
+  std::string result = book ? std::to_string(book->Sheet(0).CellCount()) + " cells" : "refused";
+  std::printf("%-38s %8.2f MB  %7.3f s  %7.3f s/MB  %s\n", what.c_str(), megabytes, seconds,
+              seconds / megabytes, result.c_str());
   std::filesystem::remove(path);
 }
 
@@ -64,6 +79,7 @@ void Measure(const std::string& what, const std::filesystem::path& path, const s
 int main(int argc, char** argv) {
   std::filesystem::path folder = argc > 1 ? argv[1] : std::filesystem::temp_directory_path();
   std::filesystem::path path = folder / "bench_xls_reader.xls";
+  Measure("2000 entries on one body", path, EntriesOnOneBody());
   for (int cells : {250'000, 500'000, 1'000'000})
     Measure(std::to_string(cells) + " cells", path, PlainCells(cells));
   for (int shared : {20'000, 40'000, 80'000})
