@@ -99,14 +99,14 @@ TEST_F(RowReferences, PrintAreaAndTitlesAreNamesThatFollowTheRows) {
       << sheet.PageSetup().PrintArea();
 }
 
-// A file may hold formulas the lexer cannot read (an array constant here): every edit that
+// A file may hold formulas the lexer cannot read (a character that starts no token here): every edit that
 // rewrites references passes them by as written, and none of them fails for it.
 TEST_F(RowReferences, FormulasTheLexerCannotReadStayAsWritten) {
-  const std::string unreadable = "={1,2}+A5", elsewhere = "={1,2}+Sheet1!A5";
+  const std::string unreadable = "=@1+A5", elsewhere = "=@1+Sheet1!A5";
   model().SetValue(40, 1, workbook::Formula{unreadable, {}});
   other.Model().SetValue(1, 1, workbook::Formula{elsewhere, {}});
-  book.Model().names.push_back({"Print_Area", 0, "={1,2}", false, true});
-  book.Model().names.push_back({"Print_Titles", 0, "={1,2}", false, true});
+  book.Model().names.push_back({"Print_Area", 0, "=@1", false, true});
+  book.Model().names.push_back({"Print_Titles", 0, "=@1", false, true});
   sheet.Rows("5:6").Insert(Variant(xlShiftDown));
   EXPECT_EQ(FormulaAt(model(), 42, 1), unreadable);
   sheet.Rows("1:2").Delete(Variant(xlShiftUp));
@@ -119,7 +119,7 @@ TEST_F(RowReferences, FormulasTheLexerCannotReadStayAsWritten) {
   EXPECT_EQ(FormulaAt(other.Model(), 1, 1), elsewhere);
   sheet.Copy(sheet);
   EXPECT_EQ(FormulaAt(book.Worksheets(1).Model(), 40, 1), unreadable);
-  EXPECT_EQ(sheet.PageSetup().PrintArea(), "={1,2}");
+  EXPECT_EQ(sheet.PageSetup().PrintArea(), "=@1");
   EXPECT_EQ(sheet.PageSetup().PrintTitleRows(), "");
   sheet.PageSetup().SetPrintTitleRows(Variant("$1:$2"));
   EXPECT_EQ(sheet.PageSetup().PrintTitleRows(), "$1:$2");
