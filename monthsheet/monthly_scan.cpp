@@ -22,9 +22,8 @@ constexpr int kBaseMark = 103;
 constexpr int kYes = 104;
 constexpr int kMonthCaption = 1001;
 
-void ShowStop(int firstLine, int secondLine) {
-  ui::MsgBox(common::ResString(firstLine) + "\n" + common::ResString(secondLine),
-             ui::MsgBoxButtons::OKOnly, ui::MsgBoxIcon::None, common::BoxTitle());
+void ShowStop(const std::string& text) {
+  ui::MsgBox(text, ui::MsgBoxButtons::OKOnly, ui::MsgBoxIcon::None, common::BoxTitle());
 }
 
 // The rows between the marks: the base-point mark (a later one wins) with its model rows
@@ -109,29 +108,40 @@ std::string DayColumnAlias(int column) {
   return std::string(static_cast<size_t>((column - 1) / 25 + 1), letter);
 }
 
-std::optional<TemplateLayout> ScanMonthlyTemplate(excel::Worksheet& sheet,
-                                                  const std::string& reportTable) {
-  TemplateLayout layout;
+void FindMonthlyMarks(excel::Worksheet& sheet, TemplateLayout& layout) {
   layout.LastColumn = common::FindColumnEndMark(sheet, common::ResString(kEndMark));
   ScanRows(sheet, layout);
   ReadOptions(sheet, layout);
+}
 
-  bool stop = false;
-  if (layout.LastRow < 1) {
-    ShowStop(1026, 1027);
-    stop = true;
-  }
-  if (layout.LastColumn < 1) {
-    ShowStop(1028, 1029);
-    stop = true;
-  }
-  if (stop) return std::nullopt;
+std::vector<std::string> MissingMarkTexts(const TemplateLayout& layout) {
+  std::vector<std::string> texts;
+  auto text = [](int first, int second) {
+    return common::ResString(first) + "\n" + common::ResString(second);
+  };
+  if (layout.LastRow < 1) texts.push_back(text(1026, 1027));
+  if (layout.LastColumn < 1) texts.push_back(text(1028, 1029));
+  return texts;
+}
 
+void ScanMonthlyPlaceholders(excel::Worksheet& sheet, const std::string& reportTable,
+                             TemplateLayout& layout) {
   ScanPlaceholders(sheet, reportTable, layout);
-  if (layout.Fields.empty())
-    ShowStop(1030, 1031);
-  else
-    layout.SelectList.pop_back();  // the trailing comma
+  if (!layout.Fields.empty()) layout.SelectList.pop_back();  // the trailing comma
+}
+
+std::string NoFieldText() { return common::ResString(1030) + "\n" + common::ResString(1031); }
+
+std::optional<TemplateLayout> ScanMonthlyTemplate(excel::Worksheet& sheet,
+                                                  const std::string& reportTable) {
+  TemplateLayout layout;
+  FindMonthlyMarks(sheet, layout);
+  const std::vector<std::string> missing = MissingMarkTexts(layout);
+  for (const std::string& text : missing) ShowStop(text);
+  if (!missing.empty()) return std::nullopt;
+
+  ScanMonthlyPlaceholders(sheet, reportTable, layout);
+  if (layout.Fields.empty()) ShowStop(NoFieldText());
   return layout;
 }
 
