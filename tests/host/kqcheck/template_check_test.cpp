@@ -1,0 +1,330 @@
+// kqcheck on the sample templates, on one template per mistake made from them, through its
+// program's exit statuses, and over the shared corpus.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "host/db/demo_generator.h"
+#include "host/kqcheck/template_check.h"
+#include "host/templates/sample_templates.h"
+#include "platform/workbook/workbook.h"
+#include "platform/workbook/worksheet.h"
+#include "platform/xls/codec.h"
+#include "tests/common/fake_host.h"
+
+namespace kq::host {
+namespace {
+
+namespace fs = std::filesystem;
+using workbook::CellValue;
+
+const std::string kMonthly = "考勤月报表.xls";
+
+std::string Text(const workbook::Worksheet& s, int row, int column) {
+  const workbook::Cell* cell = s.FindCell(row, column);
+  if (!cell) return {};
+  const std::string* text = std::get_if<std::string>(&cell->value);
+  return text ? *text : std::string();
+}
+
+// The first row of column 1 holding `text`, or 0.
+int RowOf(const workbook::Worksheet& s, const std::string& text) {
+  for (int row = 1; row <= 255; ++row)
+    if (Text(s, row, 1) == text) return row;
+  return 0;
+}
+
+void Put(workbook::Worksheet& s, int row, int column, const std::string& text) {
+  s.SetValue(row, column, CellValue(text));
+}
+void Clear(workbook::Worksheet& s, int row, int column) { s.SetValue(row, column, CellValue()); }
+
+class TemplateCheckTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    database = folder.path + "/host.db";
+    GenerateDemoDatabase(database, DemoOptions{});
+    std::ostringstream log;
+    fs::create_directories(folder.path + "/Model");
+    WriteSampleTemplates(folder.path + "/Model", log);
+  }
+
+  std::string Sample(const std::string& table) const {
+    for (const SampleTemplate& t : SampleTemplates())
+      if (t.table == table) return folder.path + "/Model/" + t.fileName;
+    ADD_FAILURE() << "no sample for " << table;
+    return {};
+  }
+
+  CheckReport Check(TemplateDialect dialect, const std::string& path,
+                    const std::string& table = "") const {
+    CheckOptions options;
+    options.dialect = dialect;
+    options.templatePath = path;
+    options.databasePath = database;
+    options.table = table;
+    options.edition = ui::Edition::Simplified;
+    options.sampleYear = 2024;
+    options.sampleMonth = 1;
+    return Check(options);
+  }
+  static CheckReport Check(const CheckOptions& options) { return CheckTemplate(options); }
+
+  // A copy of a sample with its template sheet edited.
+  std::string Edited(const std::string& sample, const std::string& name,
+                     const std::function<void(workbook::Worksheet&)>& edit) const {
+    auto book = xls::LoadWorkbook(sample);
+    edit(book->Sheet(static_cast<size_t>(book->activeSheet)));
+    const std::string path = folder.path + "/" + name + ".xls";
+    xls::SaveWorkbook(*book, path);
+    return path;
+  }
+
+  testing::TempFolder folder;
+  std::string database;
+};
+
+std::string Problems(const CheckReport& report) {
+  std::ostringstream out;
+  PrintReport(report, out);
+  return out.str();
+}
+
+TEST_F(TemplateCheckTest, SamplesHaveNoProblem) {
+  const struct {
+    TemplateDialect dialect;
+    std::string table;
+  } samples[] = {{TemplateDialect::Monthly, "AttenResult"},
+                 {TemplateDialect::Summary, "AttenSum"},
+                 {TemplateDialect::Summary, "WageDetail"}};
+  for (const auto& s : samples) {
+    const CheckReport report = Check(s.dialect, Sample(s.table), s.table);
+    EXPECT_TRUE(report.problems.empty()) << s.table << "\n" << Problems(report);
+    const std::string out = Problems(report);
+    EXPECT_NE(out.find("column list: "), std::string::npos) << out;
+    EXPECT_NE(out.find("query: select "), std::string::npos) << out;
+    EXPECT_NE(out.find("no problem found"), std::string::npos) << out;
+  }
+}
+
+TEST_F(TemplateCheckTest, MonthlySampleFindingsNameMarksFieldsAndSums) {
+  const std::string out = Problems(Check(TemplateDialect::Monthly, Sample("AttenResult")));
+  for (const char* piece : {"row end mark: A", "column end mark: ", "base row ", "options: ",
+                            ": caption 工号, column EmpID", "the month cell", "month cell ", "column list: EmpID,",
+                            "B4 [上班1]: [OnDuty1] AS C", "between '2024-01-01' and '2024-01-31'"})
+    EXPECT_NE(out.find(piece), std::string::npos) << piece << "\n" << out;
+}
+
+struct Mistake {
+  const char* name;
+  TemplateDialect dialect;
+  const char* table;
+  std::function<void(workbook::Worksheet&)> edit;
+  std::function<std::string(const workbook::Worksheet&)> cell;  // of the sample, before the edit
+  const char* text;
+};
+
+int BaseRow(const workbook::Worksheet& s) { return RowOf(s, "行基准点"); }
+int EndRow(const workbook::Worksheet& s) { return RowOf(s, "结束"); }
+int EndColumn(const workbook::Worksheet& s) {
+  for (int c = 1; c <= 255; ++c)
+    if (Text(s, 1, c) == "结束") return c;
+  return 0;
+}
+// The first cell of `row` whose text holds `piece`, as a column number.
+int ColumnHolding(const workbook::Worksheet& s, int row, const std::string& piece) {
+  for (int c = 1; c <= 255; ++c)
+    if (Text(s, row, c).find(piece) != std::string::npos) return c;
+  return 0;
+}
+std::string At(int row, int column) {
+  std::string letters;
+  for (int c = column; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), char('A' + (c - 1) % 26));
+  return letters + std::to_string(row);
+}
+
+const std::vector<Mistake>& Mistakes() {
+  static const std::vector<Mistake> cases = {
+      {"no_row_end_mark", TemplateDialect::Monthly, "AttenResult",
+       [](workbook::Worksheet& s) { Clear(s, EndRow(s), 1); },
+       [](const workbook::Worksheet&) { return std::string("A1:A255"); }, "模版没有行结束标志"},
+      {"no_column_end_mark", TemplateDialect::Monthly, "AttenResult",
+       [](workbook::Worksheet& s) { Clear(s, 1, EndColumn(s)); },
+       [](const workbook::Worksheet&) { return std::string("A1:IU1"); }, "模版没有列结束标志"},
+      {"no_fields", TemplateDialect::Monthly, "AttenResult",
+       [](workbook::Worksheet& s) {
+         for (int r = 1; r < EndRow(s); ++r)
+           for (int c = 1; c < EndColumn(s); ++c)
+             if (Text(s, r, c).find('[') != std::string::npos) Clear(s, r, c);
+       },
+       [](const workbook::Worksheet& s) { return "A1:" + At(EndRow(s) - 1, EndColumn(s) - 1); },
+       "模版没有可用的字段"},
+      {"base_mark_below_row_end", TemplateDialect::Monthly, "AttenResult",
+       [](workbook::Worksheet& s) {
+         const int base = BaseRow(s);
+         Put(s, EndRow(s) + 8, 1, "行基准点");
+         Clear(s, base, 1);
+       },
+       [](const workbook::Worksheet& s) { return At(EndRow(s) + 8, 1); },
+       "below the row end mark"},
+      {"unknown_caption_in_day_expression", TemplateDialect::Monthly, "AttenResult",
+       [](workbook::Worksheet& s) { Put(s, BaseRow(s), 8, "[无此字段]*60"); },
+       [](const workbook::Worksheet& s) { return At(BaseRow(s), 8); }, "caption 无此字段"},
+      {"block_wider_than_70_columns", TemplateDialect::Monthly, "AttenResult",
+       [](workbook::Worksheet& s) {
+         Clear(s, 1, EndColumn(s));
+         Put(s, 1, 75, "结束");
+       },
+       [](const workbook::Worksheet&) { return std::string("BW1"); }, "74 columns wide"},
+      {"sum_cell_below_base_row", TemplateDialect::Monthly, "AttenResult",
+       [](workbook::Worksheet& s) { Put(s, BaseRow(s) + 3, 3, "{H}"); },
+       [](const workbook::Worksheet& s) { return At(BaseRow(s) + 3, 3); },
+       "at or below the base row"},
+      {"punch_columns_after_threshold", TemplateDialect::Monthly, "AttenResult",
+       [](workbook::Worksheet& s) { s.SetValue(BaseRow(s) + 3, 1, CellValue(2.0)); },
+       [](const workbook::Worksheet& s) { return At(BaseRow(s), 5); },
+       "punch column E is day column 4, after the totals threshold 2"},
+      {"no_employee_number", TemplateDialect::Monthly, "AttenResult",
+       [](workbook::Worksheet& s) {
+         for (int r = 1; r < BaseRow(s); ++r)
+           if (int c = ColumnHolding(s, r, "[工号]")) Clear(s, r, c);
+       },
+       [](const workbook::Worksheet& s) { return "A1:" + At(BaseRow(s) - 1, EndColumn(s) - 1); },
+       "no header field for EmpID"},
+      {"query_fails", TemplateDialect::Monthly, "AttenResult",
+       [](workbook::Worksheet& s) { Put(s, BaseRow(s), 8, "[出勤工时]*"); },
+       [](const workbook::Worksheet&) { return std::string("query"); }, "the query fails on"},
+      {"threshold_not_a_number", TemplateDialect::Monthly, "AttenResult",
+       [](workbook::Worksheet& s) { Put(s, BaseRow(s) + 3, 1, "七"); },
+       [](const workbook::Worksheet& s) { return At(BaseRow(s) + 3, 1); },
+       "the totals threshold is not a whole number: 13:"},
+      {"summary_no_base_mark", TemplateDialect::Summary, "AttenSum",
+       [](workbook::Worksheet& s) { Clear(s, BaseRow(s), 1); },
+       [](const workbook::Worksheet& s) { return "A1:A" + std::to_string(EndRow(s) - 1); },
+       "no base-point mark 行基准点"},
+      {"summary_no_row_end_mark", TemplateDialect::Summary, "AttenSum",
+       [](workbook::Worksheet& s) { Clear(s, EndRow(s), 1); },
+       [](const workbook::Worksheet&) { return std::string("A1:A255"); }, "模版没有行结束标志"},
+      {"summary_unknown_caption", TemplateDialect::Summary, "WageDetail",
+       [](workbook::Worksheet& s) { Put(s, BaseRow(s), 3, "[无此字段]+1"); },
+       [](const workbook::Worksheet& s) { return At(BaseRow(s), 3); }, "caption 无此字段"},
+      {"summary_query_fails", TemplateDialect::Summary, "AttenSum",
+       [](workbook::Worksheet& s) { Put(s, BaseRow(s), 3, "[出勤工时]*)"); },
+       [](const workbook::Worksheet&) { return std::string("query"); }, "the query fails on"},
+  };
+  return cases;
+}
+
+TEST_F(TemplateCheckTest, EachMistakeIsNamedWithItsCell) {
+  for (const Mistake& m : Mistakes()) {
+    SCOPED_TRACE(m.name);
+    const std::string sample = Sample(m.table);
+    auto book = xls::LoadWorkbook(sample);
+    const std::string cell = m.cell(book->Sheet(static_cast<size_t>(book->activeSheet)));
+    const CheckReport report = Check(m.dialect, Edited(sample, m.name, m.edit), m.table);
+    bool named = false;
+    for (const TemplateProblem& p : report.problems)
+      if (p.cell == cell && p.text.find(m.text) != std::string::npos) named = true;
+    EXPECT_TRUE(named) << "expected " << cell << ": " << m.text << "\n" << Problems(report);
+  }
+}
+
+TEST_F(TemplateCheckTest, TheTemplateIsNeverChanged) {
+  const std::string path = Sample("AttenResult");
+  auto bytes = [](const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string before = bytes(path);
+  const auto stamp = fs::last_write_time(path);
+  Check(TemplateDialect::Monthly, path);
+  EXPECT_EQ(bytes(path), before);
+  EXPECT_EQ(fs::last_write_time(path), stamp);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path + "/Model"), {}),
+            static_cast<long>(SampleTemplates().size()));
+}
+
+TEST_F(TemplateCheckTest, UnreadableFileOrDatabaseRaises) {
+  const std::string junk = folder.path + "/junk.xls";
+  std::ofstream(junk) << "not a workbook";
+  EXPECT_THROW(Check(TemplateDialect::Monthly, junk), RuntimeError);
+  CheckOptions options;
+  options.templatePath = Sample("AttenResult");
+  options.databasePath = folder.path + "/none.db";
+  EXPECT_THROW(Check(options), RuntimeError);
+}
+
+// The program: its exit statuses and its output.
+int RunKqcheck(const std::string& arguments, const std::string& output) {
+  const std::string command = "timeout 120 " + std::string(KQ_BIN_DIR) + "/kqcheck " + arguments +
+                              " > '" + output + "' 2>&1";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(TemplateCheckTest, ProgramExitsZeroOneOrTwo) {
+  const std::string out = folder.path + "/out.txt";
+  const std::string db = " --db '" + database + "' --edition simplified";
+  EXPECT_EQ(RunKqcheck("monthsheet '" + Sample("AttenResult") + "'" + db, out), 0) << Read(out);
+  EXPECT_NE(Read(out).find("no problem found"), std::string::npos) << Read(out);
+  EXPECT_EQ(RunKqcheck("tallysheet '" + Sample("WageDetail") + "' --table WageDetail" + db, out), 0)
+      << Read(out);
+
+  const std::string noRowEnd = Edited(Sample("AttenResult"), "no_end", [](workbook::Worksheet& s) {
+    Clear(s, EndRow(s), 1);
+  });
+  EXPECT_EQ(RunKqcheck("monthsheet '" + noRowEnd + "'" + db, out), 1) << Read(out);
+  EXPECT_NE(Read(out).find("A1:A255: 模版没有行结束标志"), std::string::npos) << Read(out);
+
+  const std::string junk = folder.path + "/junk.xls";
+  std::ofstream(junk) << "not a workbook";
+  EXPECT_EQ(RunKqcheck("monthsheet '" + junk + "'" + db, out), 2) << Read(out);
+  EXPECT_NE(Read(out).find("kqcheck: 1004: "), std::string::npos) << Read(out);
+  EXPECT_EQ(RunKqcheck("monthsheet '" + folder.path + "/missing.xls'" + db, out), 2) << Read(out);
+  EXPECT_EQ(RunKqcheck("weekly '" + Sample("AttenResult") + "'" + db, out), 2) << Read(out);
+}
+
+TEST_F(TemplateCheckTest, ProgramFindsTheDatabaseOfTheInstallationItRunsIn) {
+  fs::create_directories(folder.path + "/system");
+  fs::copy_file(database, folder.path + "/system/host.db");
+  const std::string out = folder.path + "/out.txt";
+  const std::string command = "cd '" + folder.path + "' && " + std::string(KQ_BIN_DIR) +
+                              "/kqcheck monthsheet Model/" + kMonthly +
+                              " --edition simplified > out.txt 2>&1";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << Read(out);
+}
+
+// Every corpus file, in both dialects: 0, 1 or 2, never a crash or a hang.
+TEST_F(TemplateCheckTest, CorpusFilesNeverCrashTheChecker) {
+  const fs::path corpus = fs::path(KQ_SOURCE_DIR) / ".." / "shared" / "corpus";
+  if (!fs::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+  const std::string out = folder.path + "/out.txt";
+  int files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(corpus)) {
+    std::string ext = entry.path().extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (!entry.is_regular_file() || (ext != ".xls" && ext != ".xlt")) continue;
+    ++files;
+    for (const char* dialect : {"monthsheet", "tallysheet"}) {
+      const int status =
+          RunKqcheck(std::string(dialect) + " '" + entry.path().string() + "' --db '" + database + "'", out);
+      EXPECT_TRUE(status == 0 || status == 1 || status == 2)
+          << entry.path() << " " << dialect << " exit " << status << "\n" << Read(out);
+    }
+  }
+  EXPECT_GT(files, 0);
+}
+
+}  // namespace
+}  // namespace kq::host
