@@ -47,11 +47,16 @@ Int16 WriteSummaryRows(excel::Worksheet& report, const SummaryLayout& layout,
 }
 
 void WriteSummarySums(excel::Worksheet& report, const SummaryLayout& layout, Int16 rowsWritten) {
-  const Int32 lastDataRow = layout.BaseRow + Int32(rowsWritten.value()) - Int32(1);
+  const Int32 written(rowsWritten.value());
+  const std::string firstRow = std::to_string(layout.BaseRow.value());
+  const std::string lastRow = std::to_string((layout.BaseRow + written - Int32(1)).value());
   for (const common::SumCell& sum : layout.SumCells) {
-    const std::string formula = "=Sum(" + sum.ColumnText + std::to_string(layout.BaseRow.value()) +
-                                ":" + sum.ColumnText + std::to_string(lastDataRow.value()) + ")";
-    report.Cells(sum.Row + Int32(rowsWritten.value()) - Int32(1), sum.Column).SetValue(Variant(formula));
+    // Rows below the base row have moved down by the rows written less the model row. The
+    // header has not moved: a sum there stays where the designer put it.
+    const Int32 row = sum.Row < layout.BaseRow ? sum.Row : sum.Row + written - Int32(1);
+    report.Cells(row, sum.Column)
+        .SetValue(Variant("=Sum(" + sum.ColumnText + firstRow + ":" + sum.ColumnText + lastRow +
+                          ")"));
   }
 }
 

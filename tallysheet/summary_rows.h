@@ -22,7 +22,7 @@ Int16 WriteSummaryRows(excel::Worksheet& report, const SummaryLayout& layout,
                        ado::Recordset& records, ui::ProgressBar* progressBar);
 
 // Every sum cell as "=Sum(E5:E24)" over the `rowsWritten` rows from the base row, at the
-// place its template row has moved to.
+// place its template row has moved to (a sum in the header keeps its place).
 void WriteSummarySums(excel::Worksheet& report, const SummaryLayout& layout, Int16 rowsWritten);
 
 }  // namespace kq::tallysheet

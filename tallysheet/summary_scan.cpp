@@ -1,5 +1,7 @@
 #include "tallysheet/summary_scan.h"
 
+#include <set>
+
 #include "common/cell_text.h"
 #include "common/column_address.h"
 #include "common/end_marks.h"
@@ -45,13 +47,22 @@ void ScanHeaderPlaceholder(const std::string& caption, int row, int column,
   layout.SelectList += name + ",";
 }
 
+// Column letters that are reserved words of SQL (AS, IN, IS, ... ) cannot stand bare as an
+// alias; in brackets the database reads them as names, and the record still names the
+// value by the letters alone.
+std::string AliasInQuery(const std::string& alias) {
+  static const std::set<std::string> kReserved = {"AS", "BY", "IF", "IN", "IS",
+                                                  "OF", "ON", "OR", "TO"};
+  return kReserved.count(alias) ? "[" + alias + "]" : alias;
+}
+
 // The expression of a data-area cell, aliased by its column's letters; the cell is emptied.
 void ScanDataPlaceholder(excel::Worksheet& sheet, const std::string& text, int row, int column,
                          const common::CaptionToColumn& columnOf, SummaryLayout& layout) {
   const std::string expression = common::RewriteExpression(text, columnOf);
   const std::string alias = common::ColumnLetter(static_cast<int16_t>(column));
   layout.Fields.push_back({alias, "", row, column});
-  layout.SelectList += expression + "  AS " + alias + ",";
+  layout.SelectList += expression + "  AS " + AliasInQuery(alias) + ",";
   sheet.Cells(row, column).SetValue(Variant());
 }
 

@@ -133,10 +133,14 @@ TEST_F(SummaryScan, DataExpressionsKeepTheirArithmeticAndUnknownCaptions) {
       {6, "[未知]", "[未知]  AS F"},
       {7, "[]", "[]  AS G"},
       {30, "[迟到]", "[LateMin]  AS AD"},
+      // Letters that are words of SQL are bracketed, or the query could not be read.
+      {45, "[P]", "[X]  AS [AS]"},
+      {77, "[Q]", "[Y]  AS [BY]"},
+      {248, "[Q]", "[Y]  AS [IN]"},
   };
   Row(1, {"行基准点"});
   for (const auto& c : cases) sheet.Cells(1, c.column).SetValue(Variant(c.text));
-  sheet.Cells(1, 31).SetValue(Variant("结束"));
+  sheet.Cells(1, 250).SetValue(Variant("结束"));
   Row(2, {"结束"});
   const std::optional<SummaryLayout> layout = ScanSummaryTemplate(sheet, request);
   ASSERT_TRUE(layout.has_value());
@@ -146,7 +150,7 @@ TEST_F(SummaryScan, DataExpressionsKeepTheirArithmeticAndUnknownCaptions) {
     EXPECT_EQ(Text(1, c.column), "") << c.text;
   }
   EXPECT_EQ(layout->SelectList, expected);
-  EXPECT_EQ(layout->Fields.back(), (SummaryField{"AD", "", 1, 30}));
+  EXPECT_EQ(layout->Fields.back(), (SummaryField{"IN", "", 1, 248}));
 }
 
 TEST_F(SummaryScan, HeaderCellsAreWholePlaceholders) {
