@@ -1,12 +1,73 @@
-// The summary report engine. It is not part of this build yet: every export ends with a
-// failure that says so in the dialog's status bar.
+// The summary report: attendance summary and wage detail, one numbered row per record of
+// the report table for the period, with column sums and the title.
 #include "tallysheet/summary_engine.h"
 
+#include "common/engine_run.h"
+#include "common/host_components.h"
+#include "common/report_context.h"
+#include "common/res_string.h"
+#include "platform/ado/connection.h"
+#include "platform/excel/page_setup.h"
+#include "platform/excel/worksheet.h"
+#include "tallysheet/summary_query.h"
+#include "tallysheet/summary_report_sheet.h"
+#include "tallysheet/summary_rows.h"
+#include "tallysheet/summary_scan.h"
+
 namespace kq::tallysheet {
+namespace {
+
+// A line break inside box 1038, as the host's boxes of this report have always had it.
+constexpr const char* kBoxLineBreak = "\n\r";
+
+// A path that cannot be reached names both files; any other failure its number and text.
+std::string SummaryFailureText(const RuntimeError& e, const common::ExportRequest& request) {
+  if (e.number() != ErrorNumber::kPathNotFound) return common::FailureText(e);
+  try {
+    return common::ReplaceResInContext(
+        common::ResString(1038),
+        {kBoxLineBreak, request.TemplatePath + kBoxLineBreak, request.OutputPath});
+  } catch (const RuntimeError&) {
+    return common::FailureText(e);  // no language component to fill the text
+  }
+}
+
+const common::EngineEndings kSummaryEndings{1035, 1036, &SummaryFailureText};
+
+}  // namespace
 
 Int16 ExportSummaryReport(common::ExportRequest& request) {
-  request.LastErrorText = "The summary report engine is not available in this build.";
-  return Int16(-1);
+  common::EngineRun run(request, kSummaryEndings);
+  return run.Guarded([&]() -> Int16 {
+    if (!run.TemplateExists()) return Int16(common::kRunFailed);
+    run.OpenCopy();
+
+    const std::optional<SummaryLayout> scanned = ScanSummaryTemplate(run.TemplateSheet(), request);
+    if (!scanned) return run.EndWithSavedCopy();
+    const SummaryLayout& layout = *scanned;
+
+    const common::ReportContext& context = common::Context();
+    if (!context.Connection) throw RuntimeError(ErrorNumber::kObjectNotSet);
+    const Ref<ado::Recordset> records = context.Connection->Execute(SummaryQueryText(
+        layout.SelectList, context.ReportTable,
+        SummaryCondition(request.EmployeeIds, request.Condition), request.YearText,
+        request.MonthText));
+    if (records->RecordCount() < 1) return run.EndNoRows();
+
+    excel::Worksheet report =
+        MakeSummaryReportSheet(run, layout, context.Title, records->RecordCount());
+    const Int16 written = WriteSummaryRows(report, layout, *records, run);
+    WriteSummarySums(report, layout, written);
+
+    run.Finish([&] {
+      report.PageSetup().SetPrintTitleRows(run.TemplateSheet().PageSetup().PrintTitleRows());
+    });
+    run.ShowApplication();
+    run.EmptyClipboard();
+    run.HideProgressBar();
+    run.CopyPageSetup(report);
+    return written;
+  });
 }
 
 }  // namespace kq::tallysheet

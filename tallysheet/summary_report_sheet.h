@@ -3,21 +3,20 @@
 
 #include "tallysheet/summary_layout.h"
 
+namespace kq::common {
+class EngineRun;
+}
 namespace kq::excel {
 class Worksheet;
-}
-namespace kq::ui {
-class ProgressBar;
 }
 
 namespace kq::tallysheet {
 
-// The report sheet of a summary: the scanned template sheet, named "模版", is copied in front
-// of itself; the copy, named `title`, is cleared (rows 1:200), takes the layout's widths, the
-// layout up to its last row (columns as far as ColumnAbsRef reaches), the title and the
-// heights. The progress bar is shown with `recordCount` + 1 steps. Returns the report sheet.
-excel::Worksheet MakeSummaryReportSheet(excel::Worksheet& templateSheet, const SummaryLayout& layout,
-                                        const std::string& title, int32_t recordCount,
-                                        ui::ProgressBar* progressBar);
+// The report sheet of a summary: the frame's copy of the scanned template sheet in front of
+// it, named `title` and cleared, with the layout's widths; the progress bar shown for
+// `recordCount` records; then the layout up to its last row pasted at A1 (as far as
+// ColumnAbsRef reaches, column BR), the title, and the layout's heights.
+excel::Worksheet MakeSummaryReportSheet(common::EngineRun& run, const SummaryLayout& layout,
+                                        const std::string& title, int32_t recordCount);
 
 }  // namespace kq::tallysheet

@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "common/engine_run.h"
 #include "platform/ado/recordset.h"
 #include "platform/excel/constants.h"
 #include "platform/excel/application.h"
 #include "platform/excel/worksheet.h"
-#include "platform/ui/progress_bar.h"
 
 namespace kq::tallysheet {
 namespace {
@@ -20,7 +20,7 @@ Variant CellValueOf(const Variant& value) {
 }  // namespace
 
 Int16 WriteSummaryRows(excel::Worksheet& report, const SummaryLayout& layout,
-                       ado::Recordset& records, ui::ProgressBar* progressBar) {
+                       ado::Recordset& records, common::EngineRun& run) {
   const Variant shiftDown(int32_t{excel::xlShiftDown});
   const Variant shiftUp(int32_t{excel::xlShiftUp});
   const Int16 modelHeight = layout.RowHeight(layout.BaseRow);
@@ -39,7 +39,7 @@ Int16 WriteSummaryRows(excel::Worksheet& report, const SummaryLayout& layout,
     ++rowsWritten;
     ++outputRow;
     records.MoveNext();
-    if (progressBar) progressBar->SetValue(k + 1);
+    run.SetProgress(k + 1);
   }
   // The model row itself, now below the last written row.
   report.Rows(outputRow.value()).Delete(shiftUp);

@@ -41,8 +41,7 @@ TEST_F(DeliverableExport, ConfirmRunsTheInstalledEngineWithTheInstallationsFolde
     bool copied;  // the new output stands in Excel
   } cases[] = {
       {"monthsheet", "考勤月报表", "考勤月报表", "1004:", "考勤月报表输出失败！", true},
-      {"tallysheet", "考勤汇总表", "考勤汇总表", "",
-       "The summary report engine is not available in this build.", false},
+      {"tallysheet", "考勤汇总表", "考勤汇总表", "1004:", "报表输出失败！", true},
   };
   const std::string root = InstallDeliverables();
   for (const auto& c : cases) {

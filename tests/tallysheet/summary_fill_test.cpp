@@ -4,9 +4,9 @@
 
 #include "common/column_address.h"
 
+#include "common/engine_run.h"
 #include "platform/ado/recordset.h"
 #include "platform/excel/workbook.h"
-#include "platform/ui/progress_bar.h"
 #include "tallysheet/summary_report_sheet.h"
 #include "tallysheet/summary_rows.h"
 #include "tallysheet/summary_scan.h"
@@ -24,16 +24,18 @@ class SummaryFill : public testing::SummaryTest {
         ") INSERT INTO AttenResult SELECT printf('%04d', n), 'E' || n, n, 2 * n, 0, 0, '2024', "
         "'03' FROM k;");
   }
-  // Scans the sheet, queries every row of the period and writes the report.
-  excel::Worksheet Report() {
-    layout = ScanSummaryTemplate(sheet, request).value();
+  // Saves and opens the template as the frame does, scans it, queries every row of the
+  // period and writes the report sheet, the rows and the sums.
+  void Report() {
+    SaveTemplate();
+    run = std::make_unique<common::EngineRun>(request, common::EngineEndings{1035, 1036, nullptr});
+    run->OpenCopy();
+    layout = ScanSummaryTemplate(run->TemplateSheet(), request).value();
     records = connection->Execute("select " + layout.SelectList +
                                   "  from AttenResult where Yea='2024' order by EmpID");
-    report = MakeSummaryReportSheet(sheet, layout, "考勤汇总表", records->RecordCount(),
-                                    progress.get());
-    written = WriteSummaryRows(report, layout, *records, progress.get());
+    report = MakeSummaryReportSheet(*run, layout, "考勤汇总表", records->RecordCount());
+    written = WriteSummaryRows(report, layout, *records, *run);
     WriteSummarySums(report, layout, written);
-    return report;
   }
   std::string At(int row, int column) { return report.Cells(row, column).Formula(); }
 
@@ -47,11 +49,11 @@ class SummaryFill : public testing::SummaryTest {
     Row(8, {"结束"});
   }
 
+  std::unique_ptr<common::EngineRun> run;
   SummaryLayout layout;
   Ref<ado::Recordset> records;
   excel::Worksheet report;
   Int16 written = 0;
-  Ref<ui::ProgressBar> progress = ui::ProgressBar::Create();
 };
 
 TEST_F(SummaryFill, TwentyRecordsFromBaseRowFive) {
@@ -141,14 +143,15 @@ TEST_F(SummaryFill, TheReportSheetStandsInFrontOfTheRenamedTemplateSheet) {
   TotalsTemplate();
   AddRecords(2);
   Report();
+  excel::Worksheet& templateSheet = run->TemplateSheet();
   EXPECT_EQ(report.Name(), "考勤汇总表");
-  EXPECT_EQ(sheet.Name(), "模版");
-  EXPECT_EQ(report.Index() + 1, sheet.Index());
-  EXPECT_EQ(book.ActiveSheet(), report);
+  EXPECT_EQ(templateSheet.Name(), "模版");
+  EXPECT_EQ(report.Index() + 1, templateSheet.Index());
+  EXPECT_EQ(run->Workbook().ActiveSheet(), report);
   // The template sheet keeps what the scan left: marks and data placeholders cleared.
-  EXPECT_EQ(sheet.Cells(5, 1).Formula(), "");
-  EXPECT_EQ(sheet.Cells(5, 3).Formula(), "");
-  EXPECT_EQ(sheet.Cells(7, 5).Formula(), "{E}");
+  EXPECT_EQ(templateSheet.Cells(5, 1).Formula(), "");
+  EXPECT_EQ(templateSheet.Cells(5, 3).Formula(), "");
+  EXPECT_EQ(templateSheet.Cells(7, 5).Formula(), "{E}");
 }
 
 TEST_F(SummaryFill, RowsAfterTheTwoHundredthAreClearedFromTheReportSheet) {
