@@ -1,0 +1,214 @@
+// The summary reports as a user gets them: `kqhost run` exports the attendance summary and
+// the wage detail of a generated installation, and two programs we did not write read the
+// saved workbooks back: xlrd for the cells as stored, LibreOffice for the sums it computes.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "platform/ado/connection.h"
+
+namespace kq::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  std::string out;
+  int status = -1;
+};
+
+Result Shell(const std::string& command) {
+  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return {};
+  Result r;
+  char buffer[4096];
+  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) r.out.append(buffer, n);
+  const int raw = ::pclose(pipe);
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return r;
+}
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+// Rows of cells as text, one line per row and a tab between cells.
+using Grid = std::vector<std::vector<std::string>>;
+
+Grid ParseGrid(const std::string& text, char separator) {
+  Grid grid;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::vector<std::string> cells;
+    std::string cell;
+    std::istringstream parts(line);
+    while (std::getline(parts, cell, separator)) {
+      if (cell.size() >= 2 && cell.front() == '"' && cell.back() == '"')
+        cell = cell.substr(1, cell.size() - 2);  // a quoted text of the CSV
+      cells.push_back(cell);
+    }
+    grid.push_back(cells);
+  }
+  return grid;
+}
+
+std::string Cell(const Grid& g, size_t row, size_t column) {
+  return row < g.size() && column < g[row].size() ? g[row][column] : std::string();
+}
+
+// xlrd's view of a workbook: the sheet names, then every cell of the first sheet as stored
+// (numbers in repr, formulas as the value xlrd reads).
+constexpr const char* kXlrdDump = R"(
+import sys, xlrd
+book = xlrd.open_workbook(sys.argv[1])
+print("\t".join(book.sheet_names()))
+sheet = book.sheet_by_index(0)
+for r in range(sheet.nrows):
+    cells = []
+    for c in range(sheet.ncols):
+        v = sheet.cell_value(r, c)
+        cells.append(repr(v) if isinstance(v, float) else str(v))
+    print("\t".join(cells))
+)";
+
+class SummaryExportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("kq_e2e_summary_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    const Result init = Shell(std::string(KQ_BIN_DIR) + "/kqhost init " + Quote(dir_.string()) +
+                              " --seed 11 --employees 30");
+    ASSERT_EQ(init.status, 0) << init.out;
+    db_ = ado::Connection::Create();
+    db_->Open("Provider=SQLite;Data Source=" + (dir_ / "system" / "host.db").string(), true);
+  }
+  void TearDown() override {
+    if (db_) db_->Close();
+    fs::remove_all(dir_);
+  }
+
+  Result Run(const std::string& script) {
+    const fs::path file = dir_ / "script.txt";
+    std::ofstream(file) << script;
+    return Shell(std::string(KQ_BIN_DIR) + "/kqhost run " + Quote(dir_.string()) + " " +
+                 Quote(file.string()));
+  }
+  // The one output in Excel/ whose name starts with `prefix`.
+  fs::path Output(const std::string& prefix) const {
+    std::vector<fs::path> found;
+    for (const auto& e : fs::directory_iterator(dir_ / "Excel"))
+      if (e.path().filename().string().rfind(prefix + "_", 0) == 0) found.push_back(e.path());
+    return found.size() == 1 ? found.front() : fs::path();
+  }
+  Grid Xlrd(const fs::path& book) const {
+    const fs::path script = dir_ / "dump.py";
+    std::ofstream(script) << kXlrdDump;
+    const Result r = Shell("/usr/bin/python3 " + Quote(script.string()) + " " + Quote(book.string()));
+    EXPECT_EQ(r.status, 0) << r.out;
+    return ParseGrid(r.out, '\t');
+  }
+  // LibreOffice's first sheet as CSV, with the formulas computed by LibreOffice.
+  Grid LibreOffice(const fs::path& book) const {
+    const fs::path out = dir_ / "csv";
+    fs::create_directories(out);
+    const Result r = Shell("timeout 180 soffice -env:UserInstallation=file://" +
+                           (out / "profile").string() +
+                           " --headless --norestore --convert-to 'csv:Text - txt - csv (StarCalc):9,34,76,1' --outdir " +
+                           Quote(out.string()) + " " + Quote(book.string()));
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::ifstream in(out / (book.stem().string() + ".csv"));
+    std::stringstream text;
+    text << in.rdbuf();
+    return ParseGrid(text.str(), '\t');
+  }
+  std::vector<std::vector<std::string>> Rows(const std::string& sql) const {
+    std::vector<std::vector<std::string>> rows;
+    for (Ref<ado::Recordset> r = db_->Execute(sql); !r->Eof(); r->MoveNext()) {
+      std::vector<std::string> row;
+      for (int i = 0; i < r->FieldCount(); ++i)
+        row.push_back(r->Fields(i).IsNull() ? "" : r->Fields(i).ToString());
+      rows.push_back(row);
+    }
+    return rows;
+  }
+  static double Number(const std::string& text) { return text.empty() ? 0 : std::stod(text); }
+
+  // Checks one exported report: the title, one numbered row per record in query order with
+  // its values, and LibreOffice's totals of `summed` columns (numbers from 0 for A).
+  void CheckReport(const fs::path& book, const std::string& reportName, const std::string& title,
+                   const std::string& valuesSql, const std::vector<int>& summed) {
+    ASSERT_FALSE(book.empty());
+    const auto expected = Rows(valuesSql);
+    ASSERT_GT(expected.size(), 1u);
+    const Grid x = Xlrd(book);
+    ASSERT_FALSE(x.empty());
+    EXPECT_EQ(x[0], (std::vector<std::string>{reportName, "模版"}));
+    EXPECT_EQ(Cell(x, 1, 0), title);
+    // Line 0 of xlrd's dump names the sheets, so line r holds row r; the model row of the
+    // sample templates is row 3.
+    const size_t firstRow = 3;
+    for (size_t k = 0; k < expected.size(); ++k) {
+      SCOPED_TRACE("record " + std::to_string(k + 1));
+      EXPECT_EQ(Cell(x, firstRow + k, 0), std::to_string(k + 1) + ".0");
+      for (size_t c = 0; c < expected[k].size(); ++c) {
+        const std::string& want = expected[k][c];
+        const std::string got = Cell(x, firstRow + k, c + 1);
+        char* end = nullptr;
+        const double n = std::strtod(want.c_str(), &end);
+        if (!want.empty() && *end == '\0')  // numbers (and numeric texts) are stored as numbers
+          EXPECT_NEAR(Number(got), n, 1e-9) << "column " << c + 1;
+        else
+          EXPECT_EQ(got, want.empty() ? "0.0" : want) << "column " << c + 1;
+      }
+    }
+    const Grid lo = LibreOffice(book);
+    const size_t totals = firstRow + expected.size() - 1;  // the template's row 4, from line 0
+    EXPECT_EQ(Cell(lo, totals, 0), "合计");
+    for (int c : summed) {
+      double sum = 0;
+      for (const auto& row : expected) sum += Number(row[c - 1]);
+      EXPECT_NEAR(Number(Cell(lo, totals, c)), sum, 1e-6) << "totals of column " << c + 1;
+    }
+  }
+
+  fs::path dir_;
+  Ref<ado::Connection> db_;
+};
+
+TEST_F(SummaryExportTest, AttendanceSummaryAndWageDetailAreSavedWithRowsTitleAndSums) {
+  const Result r = Run(
+      "clock 2024-01-31 09:30:05\n"
+      "showa tallysheet user=admin title=考勤汇总表 table=AttenSum\n"
+      "title 生产部\n"
+      "node Root.0.1\n"
+      "confirm\n"
+      "close\n"
+      "showa tallysheet user=admin title=工资明细报表 table=WageDetail\n"
+      "title 工资\n"
+      "node Root.0.1\n"
+      "confirm\n"
+      "close\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string dept = "FROM Persinfo WHERE Factory='一厂' AND Dept='生产部'";
+  const std::string people = Rows("SELECT count(*) " + dept)[0][0];
+  EXPECT_NE(r.out.find("status: 报表输出成功！本次共输出人数：" + people + "\n"), std::string::npos)
+      << r.out;
+  const std::string chosen = " WHERE EmpID IN (SELECT EmpID " + dept + ") AND Yea='2024' AND Mon='01'";
+  CheckReport(Output("考勤汇总表"), "考勤汇总表", "2024年01月生产部",
+              "SELECT EmpID, Employee, Dept, Team, ShouldDays, WorkDays, WorkHours, LateTimes, "
+              "EarlyTimes, AbsentDays, LeaveHours, OTHours FROM AttenSum" + chosen + " ORDER BY rowid",
+              {5, 6, 7, 8, 9, 10, 11, 12});
+  CheckReport(Output("工资明细报表"), "工资明细报表", "2024年01月工资",
+              "SELECT EmpID, Employee, Dept, WageType, BaseWage, OTPay, Allowance, Bonus, "
+              "Deduction, Insurance, Tax, NetPay FROM WageDetail" + chosen + " ORDER BY rowid",
+              {5, 6, 7, 8, 9, 10, 11, 12});
+}
+
+}  // namespace
+}  // namespace kq::host
