@@ -1,5 +1,6 @@
 #include "tallysheet/summary_query.h"
 
+#include "common/employee_list.h"
 #include "platform/ado/sql_literal.h"
 
 namespace kq::tallysheet {
@@ -7,11 +8,7 @@ namespace kq::tallysheet {
 std::string SummaryCondition(const std::vector<std::string>& employeeIds,
                              const std::string& condition) {
   if (!condition.empty()) return condition;
-  // An empty text first, so that the list is never empty.
-  std::string list = "('',";
-  for (const std::string& id : employeeIds) list += ado::QuoteLiteral(id) + ",";
-  list.pop_back();
-  return "EmpID in " + list + ")";
+  return "EmpID in " + common::EmployeeListText(employeeIds);
 }
 
 std::string SummaryQueryText(const std::string& selectList, const std::string& reportTable,
