@@ -75,8 +75,10 @@ void MonthlyLayout(Worksheet& s, workbook::StyleTable& styles) {
   s.pageSetup.landscape = true;
 }
 
-// Title, column titles, the model row with the running number in column A, the sums.
-void SummaryLayout(Worksheet& s, const std::vector<std::string>& captions, int firstSummed) {
+// Title, column titles, the model row with the running number in column A, the sums. The
+// employee number is formatted as text in the model row, so that 0012 keeps its zeros.
+void SummaryLayout(Worksheet& s, workbook::StyleTable& styles,
+                   const std::vector<std::string>& captions, int firstSummed) {
   const int lastColumn = 1 + static_cast<int>(captions.size());
   Text(s, 1, 1, "[标题]");
   Text(s, 1, lastColumn + 1, kEndMark);
@@ -92,6 +94,9 @@ void SummaryLayout(Worksheet& s, const std::vector<std::string>& captions, int f
       Text(s, 4, column, "{" + letters + "}");
     }
   }
+  workbook::CellStyle asText;
+  asText.numberFormat = "@";
+  s.SetStyle(3, 2, styles.Intern(asText));
   Text(s, 5, 1, kEndMark);
   Width(s, 1, 6);
   for (int c = 2; c <= lastColumn; ++c) Width(s, c, 11);
@@ -126,15 +131,17 @@ void WriteSampleTemplates(const std::filesystem::path& modelFolder, std::ostream
     if (t.table == "AttenResult") {
       Write(path, t.title, MonthlyLayout);
     } else if (t.table == "AttenSum") {
-      Write(path, t.title, [](Worksheet& s, workbook::StyleTable&) {
-        SummaryLayout(s, {"工号", "姓名", "部门", "班组", "应出勤天数", "实出勤天数", "出勤工时",
-                          "迟到次数", "早退次数", "旷工天数", "请假工时", "平时加班工时"},
+      Write(path, t.title, [](Worksheet& s, workbook::StyleTable& styles) {
+        SummaryLayout(s, styles,
+                      {"工号", "姓名", "部门", "班组", "应出勤天数", "实出勤天数", "出勤工时",
+                       "迟到次数", "早退次数", "旷工天数", "请假工时", "平时加班工时"},
                       6);
       });
     } else {
-      Write(path, t.title, [](Worksheet& s, workbook::StyleTable&) {
-        SummaryLayout(s, {"工号", "姓名", "部门", "薪资类别", "基本工资", "加班费", "津贴", "奖金",
-                          "扣款", "社保", "个人所得税", "实发工资"},
+      Write(path, t.title, [](Worksheet& s, workbook::StyleTable& styles) {
+        SummaryLayout(s, styles,
+                      {"工号", "姓名", "部门", "薪资类别", "基本工资", "加班费", "津贴", "奖金",
+                       "扣款", "社保", "个人所得税", "实发工资"},
                       6);
       });
     }

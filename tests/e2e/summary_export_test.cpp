@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -14,11 +13,14 @@
 #include <vector>
 
 #include "platform/ado/connection.h"
+#include "tests/platform/xls/interop_tools.h"
 
 namespace kq::host {
 namespace {
 
 namespace fs = std::filesystem;
+
+using xls::testing::Quote;
 
 struct Result {
   std::string out;
@@ -26,17 +28,9 @@ struct Result {
 };
 
 Result Shell(const std::string& command) {
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return {};
-  Result r;
-  char buffer[4096];
-  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) r.out.append(buffer, n);
-  const int raw = ::pclose(pipe);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return r;
+  const xls::testing::CommandResult r = xls::testing::RunCommand(command);
+  return {r.output, WIFEXITED(r.status) ? WEXITSTATUS(r.status) : -1};
 }
-
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
 // Rows of cells as text, one line per row and a tab between cells.
 using Grid = std::vector<std::vector<std::string>>;
@@ -109,7 +103,8 @@ class SummaryExportTest : public ::testing::Test {
   Grid Xlrd(const fs::path& book) const {
     const fs::path script = dir_ / "dump.py";
     std::ofstream(script) << kXlrdDump;
-    const Result r = Shell("/usr/bin/python3 " + Quote(script.string()) + " " + Quote(book.string()));
+    const Result r = Shell(std::string(xls::testing::kPython) + " " + Quote(script.string()) + " " +
+                           Quote(book.string()));
     EXPECT_EQ(r.status, 0) << r.out;
     return ParseGrid(r.out, '\t');
   }
@@ -117,11 +112,9 @@ class SummaryExportTest : public ::testing::Test {
   Grid LibreOffice(const fs::path& book) const {
     const fs::path out = dir_ / "csv";
     fs::create_directories(out);
-    const Result r = Shell("timeout 180 soffice -env:UserInstallation=file://" +
-                           (out / "profile").string() +
-                           " --headless --norestore --convert-to 'csv:Text - txt - csv (StarCalc):9,34,76,1' --outdir " +
-                           Quote(out.string()) + " " + Quote(book.string()));
-    EXPECT_EQ(r.status, 0) << r.out;
+    const xls::testing::CommandResult r =
+        xls::testing::SofficeConvert({book.string()}, "csv:Text - txt - csv (StarCalc):9,34,76,1", out);
+    EXPECT_EQ(r.status, 0) << r.output;
     std::ifstream in(out / (book.stem().string() + ".csv"));
     std::stringstream text;
     text << in.rdbuf();
@@ -156,6 +149,8 @@ class SummaryExportTest : public ::testing::Test {
     for (size_t k = 0; k < expected.size(); ++k) {
       SCOPED_TRACE("record " + std::to_string(k + 1));
       EXPECT_EQ(Cell(x, firstRow + k, 0), std::to_string(k + 1) + ".0");
+      // The sample templates format the employee number as text: its zeros stay.
+      EXPECT_EQ(Cell(x, firstRow + k, 1), expected[k][0]);
       for (size_t c = 0; c < expected[k].size(); ++c) {
         const std::string& want = expected[k][c];
         const std::string got = Cell(x, firstRow + k, c + 1);
