@@ -1,9 +1,11 @@
 #include "tallysheet/summary_rows.h"
 
 #include <string>
+#include <vector>
 
 #include "common/engine_run.h"
 #include "platform/ado/recordset.h"
+#include "platform/basic/ascii_case.h"
 #include "platform/excel/constants.h"
 #include "platform/excel/application.h"
 #include "platform/excel/worksheet.h"
@@ -17,6 +19,20 @@ Variant CellValueOf(const Variant& value) {
   return value;
 }
 
+// The position of each field's value in the records, found once: reading by name would
+// search the columns for every cell. -1 for a name the records lack, read by name so that
+// it fails as such a read does.
+std::vector<int32_t> FieldOrdinals(const SummaryLayout& layout, const ado::Recordset& records) {
+  std::vector<int32_t> ordinals;
+  for (const SummaryField& field : layout.Fields) {
+    int32_t found = -1;
+    for (int32_t i = 0; i < records.FieldCount() && found < 0; ++i)
+      if (EqualsIgnoringAsciiCase(records.FieldName(i), field.Name)) found = i;
+    ordinals.push_back(found);
+  }
+  return ordinals;
+}
+
 }  // namespace
 
 Int16 WriteSummaryRows(excel::Worksheet& report, const SummaryLayout& layout,
@@ -27,6 +43,7 @@ Int16 WriteSummaryRows(excel::Worksheet& report, const SummaryLayout& layout,
   Int32 outputRow = layout.BaseRow;
   Int16 rowsWritten = 0;
   const int32_t recordCount = records.RecordCount();
+  const std::vector<int32_t> ordinals = FieldOrdinals(layout, records);
   for (int32_t k = 0; k < recordCount; ++k) {
     const std::string rowAddress =
         std::to_string(outputRow.value()) + ":" + std::to_string(outputRow.value());
@@ -34,8 +51,12 @@ Int16 WriteSummaryRows(excel::Worksheet& report, const SummaryLayout& layout,
     report.Rows(rowAddress).Insert(shiftDown);
     report.Rows(outputRow).SetRowHeight(modelHeight);
     report.Cells(outputRow, 1).SetValue(Variant(k + 1));
-    for (const SummaryField& field : layout.Fields)
-      report.Cells(outputRow, field.Column).SetValue(CellValueOf(records.Fields(field.Name)));
+    for (size_t f = 0; f < layout.Fields.size(); ++f) {
+      const SummaryField& field = layout.Fields[f];
+      const Variant value =
+          ordinals[f] >= 0 ? records.Fields(ordinals[f]) : records.Fields(field.Name);
+      report.Cells(outputRow, field.Column).SetValue(CellValueOf(value));
+    }
     ++rowsWritten;
     ++outputRow;
     records.MoveNext();

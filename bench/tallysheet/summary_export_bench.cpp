@@ -103,6 +103,14 @@ void MakeTemplate(const std::string& path) {
   xls::SaveWorkbook(book, path);
 }
 
+// User and system time of the process: wall time on a busy machine says little alone.
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 }  // namespace
 
 int main() {
@@ -134,6 +142,7 @@ int main() {
   request.MonthText = "03";
   request.TitleText = "汇总";
 
+  const double cpuBefore = CpuSeconds();
   kq::bench::Stopwatch watch;
   const Int16 written = tallysheet::ExportSummaryReport(request);
   const double exported = watch.Seconds();
@@ -144,8 +153,8 @@ int main() {
   excel::Desktop::Instance().SaveAll();
   const double total = watch.Seconds();
   std::printf("summary export of %d records: query, scan and fill %.3f s, save %.3f s, "
-              "file %.1f MB\n",
-              kRecords, exported, total - exported,
+              "processor time %.3f s, file %.1f MB\n",
+              kRecords, exported, total - exported, CpuSeconds() - cpuBefore,
               std::filesystem::file_size(request.OutputPath) / 1048576.0);
   kq::bench::Report("bench_summary_export", total, 0.3,
                     static_cast<size_t>(kRecords) * (3 + kValues));

@@ -211,6 +211,23 @@ TEST_F(SummaryScan, TheTitlePlaceholderFollowsTheEditionAndALaterOneWins) {
   EXPECT_EQ(layout->SelectList, "[X]  AS B");  // neither title is a field
 }
 
+TEST_F(SummaryScan, TheTraditionalEditionReadsItsOwnMarkWords) {
+  ui::SetEdition(ui::Edition::Traditional);
+  Row(1, {"[标题]", "[標題]", "结束", "結束"});
+  Row(2, {"行基准点"});
+  Row(3, {"行基準點", "[P]"});
+  Row(4, {"结束"});
+  Row(5, {"結束"});
+  const std::optional<SummaryLayout> layout = ScanSummaryTemplate(sheet, request);
+  ASSERT_TRUE(layout.has_value());
+  EXPECT_EQ(layout->LastColumn.value(), 3);
+  EXPECT_EQ(layout->LastRow.value(), 4);
+  EXPECT_EQ(layout->BaseRow.value(), 3);
+  EXPECT_EQ(layout->TitleColumn.value(), 2);
+  EXPECT_EQ(layout->TitleCellText, "2024年03月考勤汇总");
+  EXPECT_EQ(Text(2, 1), "行基准点");  // the other edition's word is plain text
+}
+
 TEST_F(SummaryScan, WithoutATitlePlaceholderThereIsNoTitle) {
   Row(1, {"行基准点", "[P]", "结束"});
   Row(2, {"结束"});
