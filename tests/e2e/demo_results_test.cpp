@@ -99,7 +99,7 @@ TEST(DemoReports, XlrdShowsTheResultsLibreOfficeCalculates) {
     size_t formulas = 0;
     for (size_t s = 0; s < book->SheetCount(); ++s)
       book->Sheet(s).ForEachFormula([&](int, int, const kq::workbook::Formula&) { ++formulas; });
-    EXPECT_GT(formulas, 10u);
+    EXPECT_GE(formulas, 8u);  // the summary has eight sums, the monthly report many more
     EXPECT_EQ(kq::workbook::CalculateFormulas(*book).leftOver(), 0u);
     Cells ours = Read("xlrd_values.py", report);
     Cells theirs = Read("xlsx_values.py", converted);
