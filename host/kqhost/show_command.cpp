@@ -20,7 +20,6 @@
 #include "platform/excel/desktop.h"
 #include "platform/excel/print_preview.h"
 #include "platform/excel/worksheet.h"
-#include "platform/ui/boxes.h"
 #include "platform/ui/edition.h"
 #include "platform/ui/qt/qt_entry.h"
 #include "platform/xls/codec.h"
@@ -81,8 +80,11 @@ int RunProgram(const std::vector<std::string>& argv, bool wait = true) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-void Tell(const std::string& text, ui::MsgBoxIcon icon = ui::MsgBoxIcon::Information) {
-  ui::MsgBox(text, ui::MsgBoxButtons::OKOnly, icon);
+void Tell(ui::Toolkit& toolkit, const std::string& text, ui::MsgBoxIcon icon = ui::MsgBoxIcon::Information) {
+  ui::MessageBoxRequest box;
+  box.text = text;
+  box.icon = icon;
+  toolkit.ShowMessageBox(box);
 }
 
 // A script word that keeps blanks and quotes.
@@ -116,13 +118,13 @@ void PreviewWorkbook(const excel::Workbook& book, ui::Toolkit& toolkit) {
   std::string office = FindProgram("soffice");
   if (office.empty()) office = FindProgram("libreoffice");
   if (office.empty()) {
-    Tell(Text().no_office, ui::MsgBoxIcon::Exclamation);
+    Tell(toolkit, Text().no_office, ui::MsgBoxIcon::Exclamation);
     return;
   }
   std::error_code ec;
   char pattern[] = "/tmp/kqhost-preview-XXXXXX";
   if (!mkdtemp(pattern)) {
-    Tell(std::string(Text().failed) + "mkdtemp", ui::MsgBoxIcon::Critical);
+    Tell(toolkit, std::string(Text().failed) + "mkdtemp", ui::MsgBoxIcon::Critical);
     return;
   }
   const fs::path folder(pattern);
@@ -142,12 +144,12 @@ void PreviewWorkbook(const excel::Workbook& book, ui::Toolkit& toolkit) {
                                       copy.string()});
     const fs::path pdf = folder / "report.pdf";
     if (converted != 0 || !fs::is_regular_file(pdf)) {
-      Tell(std::string(Text().failed) + "LibreOffice " + std::to_string(converted), ui::MsgBoxIcon::Critical);
+      Tell(toolkit, std::string(Text().failed) + "LibreOffice " + std::to_string(converted), ui::MsgBoxIcon::Critical);
       return;
     }
     const std::string pdftoppm = FindProgram("pdftoppm");
     if (pdftoppm.empty()) {
-      Tell(std::string(Text().no_pages) + pdf.string(), ui::MsgBoxIcon::Exclamation);
+      Tell(toolkit, std::string(Text().no_pages) + pdf.string(), ui::MsgBoxIcon::Exclamation);
       return;
     }
     RunProgram({pdftoppm, "-png", "-r", "80", pdf.string(), (folder / "page").string()});
@@ -159,7 +161,7 @@ void PreviewWorkbook(const excel::Workbook& book, ui::Toolkit& toolkit) {
     std::sort(pages.begin(), pages.end());
     toolkit.ShowPages(book.Name(), pages);
   } catch (const RuntimeError& e) {
-    Tell(std::string(Text().failed) + std::to_string(e.number()) + ":" + e.description(), ui::MsgBoxIcon::Critical);
+    Tell(toolkit, std::string(Text().failed) + std::to_string(e.number()) + ":" + e.description(), ui::MsgBoxIcon::Critical);
   }
 }
 
@@ -185,7 +187,7 @@ void OfferWorkbook(excel::Workbook book, ui::Toolkit& toolkit) {
         case kSave:
           book.Save();
           saved = true;
-          Tell(w.saved + book.FullName());
+          Tell(toolkit, w.saved + book.FullName());
           break;
         case kSaveAs: {
           ui::SaveFileRequest where;
@@ -194,7 +196,7 @@ void OfferWorkbook(excel::Workbook book, ui::Toolkit& toolkit) {
           if (auto path = toolkit.ChooseSaveFile(where)) {
             book.SaveAs(*path);
             saved = true;
-            Tell(w.saved + book.FullName());
+            Tell(toolkit, w.saved + book.FullName());
           }
           break;
         }
@@ -212,7 +214,7 @@ void OfferWorkbook(excel::Workbook book, ui::Toolkit& toolkit) {
           return;
       }
     } catch (const RuntimeError& e) {
-      Tell(std::to_string(e.number()) + ":" + e.description(), ui::MsgBoxIcon::Critical);
+      Tell(toolkit, std::to_string(e.number()) + ":" + e.description(), ui::MsgBoxIcon::Critical);
     }
   }
 }

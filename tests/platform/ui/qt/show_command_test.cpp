@@ -9,7 +9,11 @@
 #include <set>
 
 #include "host/kqhost/show_command.h"
+#include "platform/excel/application.h"
 #include "platform/excel/desktop.h"
+#include "platform/excel/range.h"
+#include "platform/excel/worksheet.h"
+#include "platform/ui/headless_toolkit.h"
 #include "platform/ui/list_box.h"
 #include "platform/ui/qt/screen_units.h"
 #include "platform/ui/status_bar.h"
@@ -95,6 +99,36 @@ TEST_F(QtDialogTest, PreviewWithoutLibreOfficeSaysSoAndReturns) {
   setenv("PATH", path.c_str(), 1);
   ASSERT_EQ(answers.texts.size(), 1u);
   EXPECT_EQ(answers.texts[0], "没有安装 LibreOffice，无法预览。");
+}
+
+// The preview is the workbook as LibreOffice prints it, one picture per page, shown until closed.
+TEST(Preview, PagesComeFromLibreOfficesPdf) {
+  if (host::FindProgram("soffice").empty() && host::FindProgram("libreoffice").empty())
+    GTEST_SKIP() << "LibreOffice is not installed";
+  if (host::FindProgram("pdftoppm").empty()) GTEST_SKIP() << "pdftoppm is not installed";
+  struct PageToolkit : HeadlessToolkit {
+    void ShowPages(const std::string& title, const std::vector<std::string>& files) override {
+      this->title = title;
+      for (const std::string& f : files) pages.push_back(QImage(QString::fromStdString(f)));
+    }
+    std::string title;
+    std::vector<QImage> pages;
+  } toolkit;
+  auto app = excel::Application::Create();
+  excel::Workbook book = app->Workbooks().Add();
+  book.Worksheets(Variant(1)).Range("A1").SetValue(Variant(std::string("预览")));
+  book.Worksheets(Variant(1)).Range("B60").SetValue(Variant(42.0));
+  host::PreviewWorkbook(book, toolkit);
+  EXPECT_EQ(toolkit.title, book.Name());
+  ASSERT_GE(toolkit.pages.size(), 1u);
+  for (const QImage& page : toolkit.pages) {
+    EXPECT_FALSE(page.isNull());
+    // A portrait page.
+    EXPECT_GT(page.height(), page.width());
+  }
+  EXPECT_TRUE(toolkit.Shown().empty());  // no box: nothing went wrong
+  book.Close(Variant(false));
+  app->Quit();
 }
 
 TEST_F(QtDialogTest, ShowWithoutADisplaySaysHowToRunAScript) {
