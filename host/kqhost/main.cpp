@@ -2,6 +2,7 @@
 //   kqhost init DIR [--seed N] [--employees N] [--month YYYY-MM]
 //   kqhost demo [DIR]
 //   kqhost run DIR SCRIPT|-
+//   kqhost show DIR monthsheet|tallysheet user=U title=T table=TBL [date=D] [lang=N] [--gui]
 //   kqhost schema
 #include <fstream>
 #include <iostream>
@@ -12,7 +13,14 @@
 #include "host/db/host_schema.h"
 #include "host/kqhost/installation.h"
 #include "host/kqhost/script_runner.h"
+#include "host/kqhost/show_command.h"
 #include "platform/basic/runtime_error.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The desktop toolkit's font library keeps its caches until the process ends, which the leak
+// checker of a sanitized build would report at every `kqhost show`.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+#endif
 
 namespace {
 
@@ -23,6 +31,7 @@ constexpr const char* kUsage =
     "usage: kqhost init DIR [--seed N] [--employees N] [--month YYYY-MM]\n"
     "       kqhost demo [DIR]\n"
     "       kqhost run DIR SCRIPT   (SCRIPT - reads standard input)\n"
+    "       kqhost show DIR monthsheet|tallysheet user=U title=T table=TBL [date=D] [lang=N] [--gui]\n"
     "       kqhost schema\n";
 
 // What the demonstration does on a fresh installation: each plug-in opened as the host
@@ -106,6 +115,7 @@ int Main(const std::vector<std::string>& args) {
     }
     return Run(args[1], script);
   }
+  if (command == "show") return kq::host::ShowCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
   if (command == "schema" && args.size() == 1) {
     std::cout << kq::host::HostSchemaSql();
     return 0;

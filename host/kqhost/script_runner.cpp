@@ -127,6 +127,17 @@ int ScriptRunner::Run(std::istream& script) {
   return status;
 }
 
+int ScriptRunner::RunWith(std::shared_ptr<ui::Toolkit> toolkit, std::istream& script) {
+  try {
+    UseInstallation(installation_);
+  } catch (const std::exception& e) {
+    out_ << "error: " << e.what() << "\n";
+    return kRunFailed;
+  }
+  ui::SetCurrentToolkit(std::move(toolkit));
+  return RunLines(script);
+}
+
 int ScriptRunner::RunLines(std::istream& script) {
   std::string line;
   while (std::getline(script, line)) {

@@ -32,6 +32,9 @@ class ScriptRunner {
 
   // Runs every line of `script`; returns one of the exit statuses above.
   int Run(std::istream& script);
+  // Runs the lines with a person's toolkit instead of the script's boxes (kqhost show). The
+  // dialogs stay open afterwards and the workbooks are the person's to save.
+  int RunWith(std::shared_ptr<ui::Toolkit> toolkit, std::istream& script);
 
  private:
   struct Deliverable {

@@ -19,6 +19,7 @@ IUnknown* StatusBar::QueryInterface(const Guid& iid) {
 void StatusBar::SetPanelCount(int count) {
   if (count < 1) throw errors::InvalidPropertyValue();
   panels_.assign(static_cast<size_t>(count), std::string());
+  NotifyChanged();
 }
 
 const std::string& StatusBar::PanelText(int index) const {
@@ -31,6 +32,7 @@ void StatusBar::SetPanelText(int index, std::string text) {
   std::string& panel = panels_[static_cast<size_t>(index - 1)];
   if (panel == text) return;
   panel = std::move(text);
+  NotifyChanged();
   PanelTextChange.Raise(index);
 }
 
@@ -47,17 +49,20 @@ void ProgressBar::SetMin(double min) {
   if (!(min < max_)) throw errors::InvalidPropertyValue();
   min_ = min;
   value_ = std::clamp(value_, min_, max_);
+  NotifyChanged();
 }
 
 void ProgressBar::SetMax(double max) {
   if (!(min_ < max)) throw errors::InvalidPropertyValue();
   max_ = max;
   value_ = std::clamp(value_, min_, max_);
+  NotifyChanged();
 }
 
 void ProgressBar::SetValue(double value) {
   if (!(value >= min_ && value <= max_)) throw errors::InvalidPropertyValue();
   value_ = value;
+  NotifyChanged();
 }
 
 }  // namespace kq::ui

@@ -14,12 +14,16 @@ IUnknown* ComboBox::QueryInterface(const Guid& iid) {
   return iid == Iid() ? AnswerSelf() : Control::QueryInterface(iid);
 }
 
-void ComboBox::AddItem(std::string text) { items_.push_back(std::move(text)); }
+void ComboBox::AddItem(std::string text) {
+  items_.push_back(std::move(text));
+  NotifyChanged();
+}
 
 void ComboBox::Clear() {
   items_.clear();
   listIndex_ = -1;
   text_.clear();
+  NotifyChanged();
 }
 
 const std::string& ComboBox::List(int index) const {
@@ -32,6 +36,7 @@ void ComboBox::SetListIndex(int index) {
   bool changed = index != listIndex_;
   listIndex_ = index;
   text_ = index < 0 ? std::string() : items_[static_cast<size_t>(index)];
+  NotifyChanged();
   if (changed) Click.Raise();
 }
 
@@ -41,6 +46,7 @@ void ComboBox::SetText(std::string text) {
     listIndex_ = -1;
     for (int i = 0; i < ListCount(); ++i)
       if (items_[static_cast<size_t>(i)] == text_) listIndex_ = i;
+    NotifyChanged();
     return;
   }
   for (int i = 0; i < ListCount(); ++i) {

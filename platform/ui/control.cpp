@@ -1,5 +1,8 @@
 #include "platform/ui/control.h"
 
+#include "platform/ui/form.h"
+#include "platform/ui/toolkit.h"
+
 namespace kq::ui {
 
 const Guid& Control::Iid() {
@@ -14,6 +17,32 @@ void Control::Move(int left, int top, int width, int height) {
   top_ = top;
   width_ = width;
   height_ = height;
+  NotifyChanged();
+}
+
+void Control::SetCaption(std::string caption) {
+  caption_ = std::move(caption);
+  NotifyChanged();
+}
+
+void Control::SetVisible(bool visible) {
+  visible_ = visible;
+  NotifyChanged();
+}
+
+void Control::SetEnabled(bool enabled) {
+  enabled_ = enabled;
+  NotifyChanged();
+}
+
+void Control::SetForeColor(Color color) {
+  foreColor_ = color;
+  NotifyChanged();
+}
+
+void Control::NotifyChanged() {
+  Form* form = kind_ == ControlKind::Form ? static_cast<Form*>(this) : parent_;
+  if (form && form->IsShown()) CurrentToolkit().ControlChanged(*this);
 }
 
 const char* ControlKindName(ControlKind kind) {

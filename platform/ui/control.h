@@ -48,7 +48,7 @@ class KQ_API Control : public RefCounted<IUnknown> {
   void SetTag(std::string tag) { tag_ = std::move(tag); }
   // Controls without a caption (text box, lists, bars) keep it but show nothing of it.
   const std::string& Caption() const { return caption_; }
-  virtual void SetCaption(std::string caption) { caption_ = std::move(caption); }
+  virtual void SetCaption(std::string caption);
 
   int Left() const { return left_; }
   int Top() const { return top_; }
@@ -57,11 +57,11 @@ class KQ_API Control : public RefCounted<IUnknown> {
   void Move(int left, int top, int width, int height);
 
   bool Visible() const { return visible_; }
-  void SetVisible(bool visible) { visible_ = visible; }
+  void SetVisible(bool visible);
   bool Enabled() const { return enabled_; }
-  void SetEnabled(bool enabled) { enabled_ = enabled; }
+  void SetEnabled(bool enabled);
   Color ForeColor() const { return foreColor_; }
-  void SetForeColor(Color color) { foreColor_ = color; }
+  void SetForeColor(Color color);
 
   // The form that holds the control; nullptr for a control on its own.
   Form* Parent() const { return parent_; }
@@ -70,6 +70,9 @@ class KQ_API Control : public RefCounted<IUnknown> {
  protected:
   explicit Control(ControlKind kind) : kind_(kind) {}
   ~Control() override = default;
+  // Tells the toolkit that something it draws of this control changed, when the control is on
+  // a shown form; every setter of what a front end shows calls it.
+  void NotifyChanged();
 
  private:
   ControlKind kind_;

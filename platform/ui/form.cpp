@@ -58,8 +58,9 @@ void Form::Show() {
     BringToFront();
     return;
   }
-  shown_ = true;
+  // Visible first: the toolkit is told of the form as a whole, not of this change.
   SetVisible(true);
+  shown_ = true;
   CurrentToolkit().FormShown(*this);
 }
 

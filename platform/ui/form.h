@@ -58,6 +58,8 @@ class KQ_API Form : public Control {
 
   // Load raises Loading once (a loaded form stays loaded until Unload).
   bool IsLoaded() const { return loaded_; }
+  // Between Show and Unload: the toolkit draws it.
+  bool IsShown() const { return shown_; }
   void Load();
   // Shows the form modelessly: loads it if needed, makes it visible and registers it with
   // the current toolkit. Showing a shown form only brings it to the front.

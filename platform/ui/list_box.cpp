@@ -26,6 +26,7 @@ void ListBox::AddItem(std::string text, int index) {
   items_.insert(items_.begin() + index, Item{std::move(text), false});
   if (listIndex_ >= index) ++listIndex_;
   if (anchor_ >= index) ++anchor_;
+  NotifyChanged();
 }
 
 void ListBox::RemoveItem(int index) {
@@ -37,12 +38,14 @@ void ListBox::RemoveItem(int index) {
   };
   shift(listIndex_);
   shift(anchor_);
+  NotifyChanged();
 }
 
 void ListBox::Clear() {
   items_.clear();
   listIndex_ = -1;
   anchor_ = -1;
+  NotifyChanged();
 }
 
 const std::string& ListBox::List(int index) const {
@@ -61,6 +64,7 @@ void ListBox::SetSelected(int index, bool selected) {
     for (auto& item : items_) item.selected = false;
   items_[static_cast<size_t>(index)].selected = selected;
   if (selected) listIndex_ = index;
+  NotifyChanged();
 }
 
 int ListBox::SelCount() const {
@@ -78,6 +82,7 @@ void ListBox::SetListIndex(int index) {
     items_[static_cast<size_t>(index)].selected = true;
     anchor_ = index;
   }
+  NotifyChanged();
   Click.Raise();
 }
 
@@ -93,6 +98,7 @@ void ListBox::ClickItem(int index) {
   }
   anchor_ = index;
   listIndex_ = index;
+  NotifyChanged();
   Click.Raise();
 }
 
@@ -104,6 +110,7 @@ void ListBox::CtrlClickItem(int index) {
   item.selected = !item.selected;
   anchor_ = index;
   listIndex_ = index;
+  NotifyChanged();
   Click.Raise();
 }
 
@@ -116,6 +123,7 @@ void ListBox::ShiftClickItem(int index) {
   int to = std::max(anchor_, index);
   for (int i = 0; i < ListCount(); ++i) items_[static_cast<size_t>(i)].selected = i >= from && i <= to;
   listIndex_ = index;
+  NotifyChanged();
   Click.Raise();
 }
 

@@ -35,6 +35,21 @@ struct KQ_API InputBoxRequest {
   std::string defaultText;
 };
 
+// A box of named actions ("Save", "Open", ...), for what the runtime's boxes cannot ask.
+struct KQ_API ChoiceRequest {
+  std::string text;
+  std::optional<std::string> title;
+  std::vector<std::string> choices;  // in display order
+  int defaultChoice = 0;            // position in `choices`
+};
+
+// Where to save a file.
+struct KQ_API SaveFileRequest {
+  std::optional<std::string> title;
+  std::string suggestedPath;
+  std::string filter;  // "Excel 97-2003 (*.xls)"; empty for every file
+};
+
 // The buttons of `buttons` in display order ({OK, Cancel} for OKCancel).
 KQ_API std::vector<MsgBoxResult> ButtonsOf(MsgBoxButtons buttons);
 // The button that the default position names; the first when the position is out of range.

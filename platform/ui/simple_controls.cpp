@@ -38,6 +38,7 @@ IUnknown* DatePicker::QueryInterface(const Guid& iid) {
 void DatePicker::SetValue(Date value) {
   if (value == value_) return;
   value_ = value;
+  NotifyChanged();
   Change.Raise();
 }
 

@@ -22,6 +22,7 @@ void SpinControl::SetRange(int32_t min, int32_t max) {
   max_ = max;
   // Pulled in silently, as the original does; the buddy keeps its text until the next change.
   value_ = std::clamp(value_, min_, max_);
+  NotifyChanged();
 }
 
 void SpinControl::SetIncrement(int32_t increment) {
@@ -33,6 +34,7 @@ void SpinControl::SetValue(int32_t value) {
   if (value < min_ || value > max_) throw errors::InvalidPropertyValue();
   value_ = value;
   if (buddy_) buddy_->SetText(std::to_string(value_));
+  NotifyChanged();
   Change.Raise();
 }
 

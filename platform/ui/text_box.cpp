@@ -69,6 +69,7 @@ void TextBox::SetText(std::string text) {
   text_ = std::move(text);
   selStart_ = Length();
   selLength_ = 0;
+  NotifyChanged();
   if (changed) Change.Raise();
 }
 
@@ -88,6 +89,7 @@ void TextBox::Select(int start, int length) {
   int n = Length();
   selStart_ = std::clamp(start, 0, n);
   selLength_ = std::clamp(length, 0, n - selStart_);
+  NotifyChanged();
 }
 
 void TextBox::SetFocus() {
@@ -105,6 +107,7 @@ void TextBox::ReplaceSelection(const std::string& piece) {
   text_ = std::move(next);
   selStart_ = selStart_ + inserted;
   selLength_ = 0;
+  NotifyChanged();
   if (changed) Change.Raise();
 }
 

@@ -26,9 +26,15 @@ class KQ_API TextBox : public Control {
   int MaxLength() const { return maxLength_; }
   void SetMaxLength(int maxLength);
   bool Locked() const { return locked_; }  // read-only for the user
-  void SetLocked(bool locked) { locked_ = locked; }
+  void SetLocked(bool locked) {
+    locked_ = locked;
+    NotifyChanged();
+  }
   Alignment alignment() const { return alignment_; }
-  void SetAlignment(Alignment a) { alignment_ = a; }
+  void SetAlignment(Alignment a) {
+    alignment_ = a;
+    NotifyChanged();
+  }
   bool HasBorder() const { return border_; }
   void SetBorder(bool border) { border_ = border; }
 

@@ -11,6 +11,22 @@ Toolkit::~Toolkit() = default;
 
 void Toolkit::ShowPrintPreview(const std::string&) {}
 
+std::optional<int> Toolkit::ShowChoice(const ChoiceRequest& request) {
+  if (request.defaultChoice < 0 || request.defaultChoice >= static_cast<int>(request.choices.size()))
+    return std::nullopt;
+  return request.defaultChoice;
+}
+
+std::optional<std::string> Toolkit::ChooseSaveFile(const SaveFileRequest& request) {
+  return request.suggestedPath;
+}
+
+void Toolkit::ShowPages(const std::string&, const std::vector<std::string>&) {}
+
+void Toolkit::ControlChanged(Control&) {}
+
+void Toolkit::RunUntilClosed(const std::function<void()>&) {}
+
 void Toolkit::FormShown(Form& form) {
   std::erase_if(openForms_, [&](const Ref<Form>& f) { return f.get() == &form; });
   openForms_.push_back(Ref<Form>::Share(&form));

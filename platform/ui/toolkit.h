@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,20 @@ class KQ_API Toolkit {
   // Shows a print preview of the named workbook and returns when it is closed. The default
   // returns at once.
   virtual void ShowPrintPreview(const std::string& workbookName);
+  // Modal: the position of the choice taken, or nullopt when the box was closed without one.
+  // The default takes the default choice.
+  virtual std::optional<int> ShowChoice(const ChoiceRequest& request);
+  // Modal: the path chosen, or nullopt when cancelled. The default takes the suggestion.
+  virtual std::optional<std::string> ChooseSaveFile(const SaveFileRequest& request);
+  // Shows page images (a printed preview, one file each) and returns when they are closed.
+  // The default returns at once.
+  virtual void ShowPages(const std::string& title, const std::vector<std::string>& imageFiles);
+
+  // Something a front end draws of a control on a shown form changed (Control::NotifyChanged).
+  virtual void ControlChanged(Control& control);
+  // Runs the message loop until no form is open, calling `afterAction` after each action of
+  // the user that reached a form. A toolkit without a loop of its own returns at once.
+  virtual void RunUntilClosed(const std::function<void()>& afterAction);
 
   // Called by Form::Show, Form::BringToFront and Form::Unload; a front end that draws forms
   // overrides them and calls these base versions too.

@@ -67,6 +67,8 @@ TreeNode& TreeView::AddNode(const std::optional<std::string>& relative,
   siblings->insert(siblings->begin() + static_cast<std::ptrdiff_t>(place), raw);
   if (!key.empty()) byKey_.emplace(key, raw);
   nodes_.push_back(std::move(node));
+  // Callers set a node's fields after adding it; a toolkit reads them when it draws.
+  NotifyChanged();
   return *raw;
 }
 
@@ -75,6 +77,7 @@ void TreeView::Clear() {
   roots_.clear();
   byKey_.clear();
   nodes_.clear();
+  NotifyChanged();
 }
 
 TreeNode* TreeView::FindNode(const std::string& key) const {
@@ -98,6 +101,7 @@ std::vector<TreeNode*> TreeView::Nodes() const {
 void TreeView::ClickNode(const std::string& key) {
   TreeNode& node = Node(key);
   selected_ = &node;
+  NotifyChanged();
   NodeClick.Raise(node);
 }
 

@@ -21,7 +21,7 @@ class HeadlessToolkitTest : public ::testing::Test {
 TEST_F(HeadlessToolkitTest, WithoutQueuedAnswersBoxesTakeTheirDefaults) {
   struct Case {
     MsgBoxButtons buttons;
-    int default_button;
+    int defaultButton;
     MsgBoxResult expected;
   } cases[] = {
       {MsgBoxButtons::OKOnly, 1, MsgBoxResult::OK},
@@ -34,7 +34,7 @@ TEST_F(HeadlessToolkitTest, WithoutQueuedAnswersBoxesTakeTheirDefaults) {
       {MsgBoxButtons::YesNo, 3, MsgBoxResult::Yes},  // no third button: the first
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(MsgBox("text", c.buttons, MsgBoxIcon::None, "t", c.default_button), c.expected);
+    EXPECT_EQ(MsgBox("text", c.buttons, MsgBoxIcon::None, "t", c.defaultButton), c.expected);
     EXPECT_EQ(toolkit->Shown().back().answered, Answered::Default);
     EXPECT_EQ(toolkit->Shown().back().button, c.expected);
   }

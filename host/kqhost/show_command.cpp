@@ -1,0 +1,281 @@
+#include "host/kqhost/show_command.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <sstream>
+
+#include "host/kqhost/installation.h"
+#include "host/kqhost/script_runner.h"
+#include "platform/basic/runtime_error.h"
+#include "platform/excel/desktop.h"
+#include "platform/excel/print_preview.h"
+#include "platform/excel/worksheet.h"
+#include "platform/ui/edition.h"
+#include "platform/ui/qt/qt_entry.h"
+#include "platform/xls/codec.h"
+
+extern char** environ;
+
+namespace kq::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kShowUsage =
+    "usage: kqhost show DIR monthsheet|tallysheet user=U title=T table=TBL [date=D] [lang=N] "
+    "[--gui] [--snapshot FILE.png]\n";
+
+// The host's own words in the boxes it adds, by edition.
+struct Words {
+  const char* ready;
+  const char* saved;
+  const char* save;
+  const char* save_as;
+  const char* open;
+  const char* preview;
+  const char* close;
+  const char* no_office;
+  const char* no_pages;
+  const char* failed;
+};
+const Words& Text() {
+  static const Words simplified{"报表已输出：", "已保存：", "保存", "另存为…", "打开", "预览", "关闭",
+                                "没有安装 LibreOffice，无法预览。",
+                                "没有安装 pdftoppm (poppler-utils)，无法显示预览：",
+                                "预览失败："};
+  static const Words traditional{"報表已輸出：", "已儲存：", "儲存", "另存新檔…", "開啟", "預覽", "關閉",
+                                 "沒有安裝 LibreOffice，無法預覽。",
+                                 "沒有安裝 pdftoppm (poppler-utils)，無法顯示預覽：",
+                                 "預覽失敗："};
+  return ui::CurrentEdition() == ui::Edition::Traditional ? traditional : simplified;
+}
+
+// Runs a program with these arguments (no shell between), its output discarded; returns its
+// exit status, or -1 when it could not be started. With `wait` false it is left running.
+int RunProgram(const std::vector<std::string>& argv, bool wait = true) {
+  std::vector<char*> raw;
+  for (const std::string& a : argv) raw.push_back(const_cast<char*>(a.c_str()));
+  raw.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int started = posix_spawnp(&pid, raw[0], &actions, nullptr, raw.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (started != 0) return -1;
+  if (!wait) return 0;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void Tell(ui::Toolkit& toolkit, const std::string& text, ui::MsgBoxIcon icon = ui::MsgBoxIcon::Information) {
+  ui::MessageBoxRequest box;
+  box.text = text;
+  box.icon = icon;
+  toolkit.ShowMessageBox(box);
+}
+
+// A script word that keeps blanks and quotes.
+std::string Quote(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return out + "\"";
+}
+
+bool HasDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+    if (const char* v = getenv(name); v && *v) return true;
+  return false;
+}
+
+}  // namespace
+
+std::string FindProgram(const std::string& name) {
+  const char* path = getenv("PATH");
+  std::istringstream folders(path ? path : "");
+  std::string folder;
+  while (std::getline(folders, folder, ':')) {
+    if (folder.empty()) continue;
+    const fs::path candidate = fs::path(folder) / name;
+    if (::access(candidate.c_str(), X_OK) == 0 && fs::is_regular_file(candidate)) return candidate.string();
+  }
+  return {};
+}
+
+void PreviewWorkbook(const excel::Workbook& book, ui::Toolkit& toolkit) {
+  std::string office = FindProgram("soffice");
+  if (office.empty()) office = FindProgram("libreoffice");
+  if (office.empty()) {
+    Tell(toolkit, Text().no_office, ui::MsgBoxIcon::Exclamation);
+    return;
+  }
+  std::error_code ec;
+  char pattern[] = "/tmp/kqhost-preview-XXXXXX";
+  if (!mkdtemp(pattern)) {
+    Tell(toolkit, std::string(Text().failed) + "mkdtemp", ui::MsgBoxIcon::Critical);
+    return;
+  }
+  const fs::path folder(pattern);
+  struct Cleanup {
+    fs::path folder;
+    ~Cleanup() {
+      std::error_code ignored;
+      fs::remove_all(folder, ignored);
+    }
+  } cleanup{folder};
+  try {
+    const fs::path copy = folder / "report.xls";
+    xls::SaveWorkbook(book.Model(), copy.string());
+    // A profile of its own, so a LibreOffice the person has open does not take the job.
+    const int converted = RunProgram({office, "-env:UserInstallation=file://" + (folder / "profile").string(),
+                                      "--headless", "--convert-to", "pdf", "--outdir", folder.string(),
+                                      copy.string()});
+    const fs::path pdf = folder / "report.pdf";
+    if (converted != 0 || !fs::is_regular_file(pdf)) {
+      Tell(toolkit, std::string(Text().failed) + "LibreOffice " + std::to_string(converted), ui::MsgBoxIcon::Critical);
+      return;
+    }
+    const std::string pdftoppm = FindProgram("pdftoppm");
+    if (pdftoppm.empty()) {
+      Tell(toolkit, std::string(Text().no_pages) + pdf.string(), ui::MsgBoxIcon::Exclamation);
+      return;
+    }
+    RunProgram({pdftoppm, "-png", "-r", "80", pdf.string(), (folder / "page").string()});
+    std::vector<std::string> pages;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+      if (entry.path().extension() == ".png") pages.push_back(entry.path().string());
+    // page-1 ... page-10 sort as numbers only when they have as many digits, which pdftoppm
+    // gives them.
+    std::sort(pages.begin(), pages.end());
+    toolkit.ShowPages(book.Name(), pages);
+  } catch (const RuntimeError& e) {
+    Tell(toolkit, std::string(Text().failed) + std::to_string(e.number()) + ":" + e.description(), ui::MsgBoxIcon::Critical);
+  }
+}
+
+void OfferWorkbook(excel::Workbook book, ui::Toolkit& toolkit) {
+  const Words& w = Text();
+  const bool can_open = !FindProgram("xdg-open").empty();
+  enum Action { kSave, kSaveAs, kOpen, kPreview, kClose };
+  std::vector<Action> actions{kSave, kSaveAs};
+  if (can_open) actions.push_back(kOpen);
+  actions.push_back(kPreview);
+  actions.push_back(kClose);
+  bool saved = false;
+  for (;;) {
+    ui::ChoiceRequest request;
+    request.text = std::string(w.ready) + "\n" + book.FullName();
+    for (Action a : actions)
+      request.choices.push_back(a == kSave ? w.save : a == kSaveAs ? w.save_as : a == kOpen ? w.open
+                                : a == kPreview ? w.preview : w.close);
+    std::optional<int> chosen = toolkit.ShowChoice(request);
+    if (!chosen || actions[static_cast<size_t>(*chosen)] == kClose) return;
+    try {
+      switch (actions[static_cast<size_t>(*chosen)]) {
+        case kSave:
+          book.Save();
+          saved = true;
+          Tell(toolkit, w.saved + book.FullName());
+          break;
+        case kSaveAs: {
+          ui::SaveFileRequest where;
+          where.suggestedPath = book.FullName();
+          where.filter = "Excel 97-2003 (*.xls)";
+          if (auto path = toolkit.ChooseSaveFile(where)) {
+            book.SaveAs(*path);
+            saved = true;
+            Tell(toolkit, w.saved + book.FullName());
+          }
+          break;
+        }
+        case kOpen:
+          if (!saved) {
+            book.Save();
+            saved = true;
+          }
+          RunProgram({"xdg-open", book.FullName()}, false);
+          break;
+        case kPreview:
+          PreviewWorkbook(book, toolkit);
+          break;
+        case kClose:
+          return;
+      }
+    } catch (const RuntimeError& e) {
+      Tell(toolkit, std::to_string(e.number()) + ":" + e.description(), ui::MsgBoxIcon::Critical);
+    }
+  }
+}
+
+int ShowCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  bool gui = false;
+  std::optional<std::string> snapshot;
+  std::vector<std::string> words;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--gui") gui = true;
+    else if (args[i] == "--snapshot" && i + 1 < args.size()) snapshot = args[++i];
+    else words.push_back(args[i]);
+  }
+  if (words.size() < 2) {
+    err << kShowUsage;
+    return kRunScriptError;
+  }
+  if (gui) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  } else if (!HasDisplay()) {
+    err << "kqhost: no display was found (DISPLAY and WAYLAND_DISPLAY are not set), so the dialog cannot "
+           "be shown.\n"
+           "Run it from a script instead: kqhost run "
+        << words[0] << " SCRIPT (docs/scripting.md), or add --gui to use Qt's offscreen platform.\n";
+    return kRunScriptError;
+  }
+  const fs::path library = ProgramFolder() / kQtToolkitLibrary;
+  void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    err << "kqhost: the desktop toolkit cannot be loaded (" << dlerror()
+        << "); this build may have been made without Qt 6. Run the dialog from a script: kqhost run "
+        << words[0] << " SCRIPT\n";
+    return kRunScriptError;
+  }
+  // Never closed: the toolkit's code runs until the process ends.
+  auto create = reinterpret_cast<decltype(&kq_ui_qt_create_toolkit)>(dlsym(handle, kQtToolkitEntry));
+  if (!create) {
+    err << "kqhost: " << library.string() << " has no " << kQtToolkitEntry << "\n";
+    return kRunFailed;
+  }
+  std::shared_ptr<ui::Toolkit> toolkit(create(snapshot ? snapshot->c_str() : nullptr));
+
+  std::string line = "showa " + Quote(words[1]);
+  for (size_t i = 2; i < words.size(); ++i) line += " " + Quote(words[i]);
+  ScriptRunner runner(Installation{fs::absolute(words[0])}, out);
+  std::istringstream script(line + "\n");
+  const int status = runner.RunWith(toolkit, script);
+  if (status != kRunOk) return status;
+  if (ui::CurrentToolkit().OpenForms().empty()) {
+    err << "kqhost: the plug-in showed no dialog\n";
+    return kRunFailed;
+  }
+  excel::SetPrintPreviewHandler([&toolkit](const excel::Worksheet& sheet) { PreviewWorkbook(sheet.Parent(), *toolkit); });
+  std::set<std::string> offered;
+  toolkit->RunUntilClosed([&] {
+    for (const excel::Workbook& book : excel::Desktop::Instance().Workbooks())
+      if (offered.insert(book.FullName()).second) OfferWorkbook(book, *toolkit);
+  });
+  excel::SetPrintPreviewHandler(nullptr);
+  out.flush();
+  return kRunOk;
+}
+
+}  // namespace kq::host
