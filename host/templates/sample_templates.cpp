@@ -71,8 +71,11 @@ void MonthlyLayout(Worksheet& s, workbook::StyleTable& styles) {
   }
   Width(s, 1, 10);
   for (int c = 2; c <= lastColumn; ++c) Width(s, c, 9);
-  // The report takes the template's orientation: thirteen columns fit across a landscape page.
+  // The report sheet is a copy of this sheet: thirteen columns fit across a landscape page,
+  // and at 80 % a block of a long month fits on it, so each employee prints on one page.
   s.pageSetup.landscape = true;
+  s.pageSetup.scale = 80;
+  s.pageSetup.topMargin = s.pageSetup.bottomMargin = 0.5;
 }
 
 // Title, column titles, the model row with the running number in column A, the sums. The

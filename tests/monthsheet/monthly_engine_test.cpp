@@ -154,6 +154,19 @@ TEST_F(MonthlyEngineTest, ATemplate75ColumnsWideIsCopiedToColumnBROnly) {
   EXPECT_EQ(Show(report, 35, 60), "=Sum($BH4:$BH34)");
 }
 
+TEST_F(MonthlyEngineTest, ASumCellBelowTheBaseRowKeepsItsTemplateRowInEveryBlock) {
+  // Outside the format, kept as the format's rule has it: the formula stands at the cell's
+  // template row in each block, whatever the expansion moved there.
+  TemplateSpec spec;
+  spec.edit = [](workbook::Worksheet& s) { Put(s, 8, 9, "{H}"); };
+  MakeDatabase(Month({"0012", "0031"}));
+  WriteTemplate(spec);
+  ASSERT_EQ(Export({"0012", "0031"}), 2) << FirstBoxText();
+  workbook::Worksheet& report = Report();
+  EXPECT_EQ(Show(report, 8, 9), "=Sum(H4:H34)");
+  EXPECT_EQ(Show(report, 37 + 8, 9), "=Sum(H41:H71)");
+}
+
 TEST_F(MonthlyEngineTest, EarlyEndingsLeaveASavedCopyAndNoApplication) {
   const std::string noRow = "提示信息|模版没有行结束标志，无法输出。\n行结束标志是：'结束'两个字|0";
   MakeDatabase(Month({"0012"}));
