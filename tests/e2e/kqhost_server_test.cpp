@@ -271,6 +271,71 @@ TEST_F(KqhostServerTest, InitRecordsTheConnectionAndRunsUseItAsTheyUseTheFile) {
   EXPECT_EQ(Checksums("kq_init"), before);
 }
 
+// Every fact xlrd sees in a workbook: sheets, names, cells with their formats, merges, rows
+// and columns.
+std::string XlrdDump(const fs::path& workbook) {
+  const Result r = Shell("/usr/bin/python3 '" + std::string(KQ_SOURCE_DIR) +
+                         "/tests/platform/xls/fixtures/xlrd_dump.py' " + ShellWord(workbook.string()));
+  EXPECT_EQ(r.status, 0) << r.out;
+  return r.out;
+}
+
+// The exports of both plug-ins (monthly report, attendance summary, wage detail) on the
+// server and on the SQLite file, made from the same generated data, saved side by side.
+TEST_F(KqhostServerTest, TheExportsOnTheServerAreTheExportsOnTheFile) {
+  const std::string cs = FreshDatabase("kq_exports");
+  const fs::path onServer = dir_ / "server";
+  const fs::path onFile = dir_ / "file";
+  Result a = Shell(kKqhost + " init '" + onServer.string() + "' --seed 5 --employees 24 --server -",
+                   cs + "\n");
+  ASSERT_EQ(a.status, 0) << a.out;
+  Result b = Shell(kKqhost + " init '" + onFile.string() + "' --seed 5 --employees 24");
+  ASSERT_EQ(b.status, 0) << b.out;
+
+  // Each export saved into a folder of its own, since two may have the same name.
+  const auto script = [](const fs::path& out) {
+    const auto save = [&](const char* folder) {
+      return "save \"" + (out / folder).string() + "\"\nclose\n";
+    };
+    return "clock 2024-01-31 09:30:05\n"
+           "showa monthsheet user=admin title=考勤月报表 table=AttenResult\n"
+           "node Root.0.1\nconfirm\n" + save("monthly") +
+           "showa monthsheet user=admin title=考勤月报表 table=DimAttenResult\n"
+           "node Root\nconfirm\n" + save("leavers") +
+           "showa tallysheet user=admin title=考勤汇总表 table=AttenSum\n"
+           "node Root.1\nconfirm\n" + save("summary") +
+           "showa tallysheet user=admin title=工资明细报表 table=WageDetail\n"
+           "wagetype 计件\nnode Root\nconfirm\n" + save("wages");
+  };
+  const std::string before = Checksums("kq_exports");
+  Result runA = Shell(kKqhost + " run '" + onServer.string() + "' -", script(dir_ / "out_server"));
+  Result runB = Shell(kKqhost + " run '" + onFile.string() + "' -", script(dir_ / "out_file"));
+  EXPECT_EQ(runA.status, 0) << runA.out;
+  EXPECT_EQ(Replace(Replace(runA.out, onServer.string(), "DIR"), "out_server", "OUT"),
+            Replace(Replace(runB.out, onFile.string(), "DIR"), "out_file", "OUT"));
+  EXPECT_EQ(Checksums("kq_exports"), before);
+
+  const auto files = [](const fs::path& folder) {
+    std::vector<std::string> names;
+    if (fs::is_directory(folder))
+      for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file()) names.push_back(fs::relative(entry.path(), folder).string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> names = files(dir_ / "out_file");
+  EXPECT_EQ(files(dir_ / "out_server"), names);
+  // The monthly report of the unit and of the leavers at least; the summaries as far as
+  // this build's engines write them.
+  ASSERT_GE(names.size(), 2u) << runB.out;
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::string expected = XlrdDump(dir_ / "out_file" / name);
+    EXPECT_NE(expected.find("cell "), std::string::npos);
+    EXPECT_EQ(XlrdDump(dir_ / "out_server" / name), expected);
+  }
+}
+
 TEST_F(KqhostServerTest, ASelectOnlyAccountServesAnInstallationOfAnExistingServer) {
   ASSERT_EQ(WriteDemoToServer(server_->ConnectionString("kq_shared", "kqadmin", kAdminPassword),
                               DemoOptions{3, 12, 2024, 2}),
