@@ -22,6 +22,7 @@ std::string DateQuoteFor(const std::string& connection_string, const std::string
   if (cs.find(LCase("Provider=Microsoft.Jet.OLEDB.4.0;")) != std::string::npos) return "#";
   if (cs.find(LCase("Provider=SQLOLEDB.1;")) != std::string::npos) return "'";
   if (cs.find(LCase("Provider=SQLite;")) != std::string::npos) return "'";
+  if (cs.find(LCase("Provider=MariaDB;")) != std::string::npos) return "'";
   return current;
 }
 

@@ -19,8 +19,9 @@ PersonTableChoice ChoosePersonTable(Flavour flavour, const std::string& report_t
 // or, when it is the zero date, the first day of `now`'s month at 00:00.
 Date ChoosePeriodDate(Date reference, Date now);
 
-// SQL date-literal delimiter for a connection string: "#" for Jet, "'" for SQL Server and
-// for the embedded SQLite provider; any other provider keeps `current`.
+// SQL date-literal delimiter for a connection string: "#" for Jet, "'" for SQL Server, for
+// the embedded SQLite provider and for the MariaDB server; any other provider keeps
+// `current`.
 std::string DateQuoteFor(const std::string& connection_string, const std::string& current);
 
 }  // namespace kq::common

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "host/components/host_classes.h"
+#include "host/text/connection_record.h"
 #include "platform/ado/connection.h"
 #include "platform/basic/runtime_error.h"
 
@@ -15,14 +16,20 @@ Ref<ado::Connection>& SharedConnection() {
   return connection;
 }
 
-// The installation's database: <folder of this library>/../system/host.db.
+// The installation's database: the server connection recorded in
+// <folder of this library>/../system, or the file host.db there.
 std::string DefaultConnectionString() {
   Dl_info info{};
   if (!dladdr(reinterpret_cast<const void*>(&DefaultConnectionString), &info) || !info.dli_fname)
     throw RuntimeError(ErrorNumber::kPathNotFound, "Path not found: the host component library");
-  std::filesystem::path lib = std::filesystem::absolute(info.dli_fname);
-  return "Provider=SQLite;Data Source=" +
-         (lib.parent_path().parent_path() / "system" / "host.db").string();
+  const std::filesystem::path system =
+      std::filesystem::absolute(info.dli_fname).parent_path().parent_path() / "system";
+  try {
+    if (auto recorded = ReadRecordedConnection(system)) return *recorded;
+  } catch (const std::runtime_error& e) {
+    throw RuntimeError(ErrorNumber::kPathFileAccess, e.what());
+  }
+  return "Provider=SQLite;Data Source=" + (system / "host.db").string();
 }
 
 Ref<ado::Connection> OpenReadOnly(const std::string& connectionString) {

@@ -8,7 +8,13 @@
 #include <vector>
 
 #include "host/db/host_schema.h"
+#include "host/db/server_writer.h"
 #include "host/db/sqlite_writer.h"
+#include "platform/ado/connection.h"
+#include "platform/ado/connection_string.h"
+#include "platform/ado/sql_literal.h"
+#include "platform/basic/ascii_case.h"
+#include "platform/basic/runtime_error.h"
 #include "platform/fs/atomic_write.h"
 
 namespace kq::host {
@@ -106,7 +112,7 @@ struct MonthTotals {
 
 class Generator {
  public:
-  Generator(SqliteWriter& db, const DemoOptions& o) : db_(db), o_(o), rnd_(o.seed) {
+  Generator(HostDbWriter& db, const DemoOptions& o) : db_(db), o_(o), rnd_(o.seed) {
     for (int d = 1; d <= DaysInMonth(o.year, o.month); ++d)
       days_.push_back({o.year, o.month, d, Weekday(o.year, o.month, d)});
   }
@@ -404,7 +410,7 @@ class Generator {
                values);
   }
 
-  SqliteWriter& db_;
+  HostDbWriter& db_;
   const DemoOptions& o_;
   Random rnd_;
   std::vector<Day> days_;
@@ -434,6 +440,11 @@ void WriteDemoDatabase(const std::string& file, const DemoOptions& options) {
   db.Close();
 }
 
+// The server's answer to one question of a single number.
+int64_t Count(ado::Connection& cn, const std::string& sql) {
+  return static_cast<int64_t>(cn.Execute(sql)->Fields(0).ToDouble());
+}
+
 }  // namespace
 
 void GenerateDemoDatabase(const std::string& path, const DemoOptions& options) {
@@ -446,6 +457,64 @@ bool GenerateDemoDatabaseIfAbsent(const std::string& path, const DemoOptions& op
   CheckOptions(options);
   return kq::fs::CreateFileAtomically(
       path, [&](const std::string& file) { WriteDemoDatabase(file, options); });
+}
+
+ServerDemo WriteDemoToServer(const std::string& connectionString, const DemoOptions& options) {
+  CheckOptions(options);
+  const auto provider = ado::ConnectionString::Parse(connectionString).Find("Provider");
+  if (!provider || !EqualsIgnoringAsciiCase(*provider, "MariaDB"))
+    throw std::invalid_argument("a server database is named by a MariaDB connection string "
+                                "(Provider=MariaDB;Server=...;Database=...;User ID=...)");
+  auto cn = ado::Connection::Create();
+  try {
+    cn->Open(connectionString, /*readOnly=*/false);
+  } catch (const RuntimeError& e) {
+    throw std::runtime_error("cannot open the server database: " + e.description());
+  }
+  // The plug-ins name tables in other letter cases than the schema ("PersInfo", "dict_pub").
+  if (Count(*cn, "SELECT @@lower_case_table_names") == 0)
+    throw std::runtime_error("the server compares table names with letter case; the plug-ins "
+                             "need lower_case_table_names=1 (see docs/database.md)");
+  const auto tableCount = [&](const std::string& name) {
+    return Count(*cn, "SELECT count(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
+                      "DATABASE() AND TABLE_NAME = " + ado::QuoteLiteral(name));
+  };
+  if (tableCount("TableInfo") > 0) {
+    if (Count(*cn, "SELECT count(*) FROM TableInfo") > 0) return ServerDemo::Kept;
+    throw std::runtime_error("the server database has the host's tables but no field dictionary "
+                             "(an interrupted init?); drop those tables or name another database");
+  }
+
+  // Table definitions commit at once on the server; the rows go in one transaction. What a
+  // failure leaves is removed again, table by table.
+  std::vector<std::string> created;
+  try {
+    const auto statements = ServerSchemaStatements();
+    for (size_t i = 0; i < statements.size(); ++i) {
+      cn->Execute(statements[i]);
+      created.push_back(HostTables()[i].name);
+    }
+    cn->Execute("START TRANSACTION");
+    ServerWriter writer(*cn);
+    Generator(writer, options).Run();
+    writer.Flush();
+    cn->Execute("COMMIT");
+  } catch (const std::exception& e) {
+    try {
+      cn->Execute("ROLLBACK");
+    } catch (const std::exception&) {
+    }
+    for (auto it = created.rbegin(); it != created.rend(); ++it) {
+      try {
+        cn->Execute("DROP TABLE " + *it);
+      } catch (const std::exception&) {
+      }
+    }
+    const auto* runtime = dynamic_cast<const RuntimeError*>(&e);
+    throw std::runtime_error("writing the demo data into the server database: " +
+                             (runtime ? runtime->description() : std::string(e.what())));
+  }
+  return ServerDemo::Written;
 }
 
 }  // namespace kq::host

@@ -22,5 +22,12 @@ void GenerateDemoDatabase(const std::string& path, const DemoOptions& options);
 // only if nothing is there by then, so of two processes creating one database, one keeps
 // the other's. Returns whether this call's database is the one at `path`.
 bool GenerateDemoDatabaseIfAbsent(const std::string& path, const DemoOptions& options);
+// Writes the same content into the server database that `connectionString` names, through
+// a connection that may create tables and insert: the schema (ServerSchemaStatements) and
+// the rows in one transaction. A database that already holds the field dictionary is kept
+// as it is (Kept). A failure removes the tables this call created and throws
+// std::runtime_error with the server's message (never the connection string).
+enum class ServerDemo { Written, Kept };
+ServerDemo WriteDemoToServer(const std::string& connectionString, const DemoOptions& options);
 
 }  // namespace kq::host

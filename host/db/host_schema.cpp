@@ -181,6 +181,30 @@ std::string HostSchemaSql() {
   return sql;
 }
 
+std::vector<std::string> ServerSchemaStatements() {
+  std::vector<std::string> statements;
+  for (const auto& t : HostTables()) {
+    std::string sql = "CREATE TABLE " + t.name + " (";
+    for (size_t i = 0; i < t.columns.size(); ++i) {
+      const auto& c = t.columns[i];
+      std::string type = c.sqlType == "TEXT"      ? "VARCHAR(" + std::to_string(c.fieldLength) + ")"
+                         : c.sqlType == "REAL"    ? std::string("DOUBLE")
+                         : c.sqlType == "INTEGER" ? std::string("INT")
+                                                  : c.sqlType;
+      sql += (i ? ", " : "") + c.name + " " + type;
+      if (c.notNull) sql += " NOT NULL";
+    }
+    if (!t.primaryKey.empty()) {
+      sql += ", PRIMARY KEY (";
+      for (size_t i = 0; i < t.primaryKey.size(); ++i) sql += (i ? ", " : "") + t.primaryKey[i];
+      sql += ")";
+    }
+    sql += ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci";
+    statements.push_back(std::move(sql));
+  }
+  return statements;
+}
+
 void CreateHostSchema(sqlite3* db) {
   char* error = nullptr;
   if (sqlite3_exec(db, HostSchemaSql().c_str(), nullptr, nullptr, &error) != SQLITE_OK) {

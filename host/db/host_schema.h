@@ -33,6 +33,11 @@ const TableDef& HostTable(const std::string& name);
 // CREATE TABLE statements for HostTables(), one per line group, ending in ";".
 std::string HostSchemaSql();
 
+// CREATE TABLE statements for HostTables() on a MariaDB server, one statement each: text
+// as VARCHAR of the dictionary's length in utf8mb4_general_ci (letter case and trailing
+// blanks ignored, as HOSTTEXT does), DATE, DOUBLE and INT, keys as primary keys.
+std::vector<std::string> ServerSchemaStatements();
+
 // Creates every table on `db`, which must have HOSTTEXT registered. Throws
 // std::runtime_error with SQLite's message.
 void CreateHostSchema(sqlite3* db);

@@ -1,23 +1,18 @@
 #pragma once
 #include <sqlite3.h>
 
-#include <cstdint>
-#include <optional>
 #include <string>
-#include <variant>
 #include <vector>
+
+#include "host/db/host_db_writer.h"
 
 namespace kq::host {
 
-// A value bound into a statement of the host's own writer: null, whole, real or text.
-using SqlValue = std::variant<std::monostate, int64_t, double, std::string>;
-
 // The generator's read-write handle on a fresh database file, with HOSTTEXT registered.
-// Only the host's own tools write; the reports read through their read-only connection.
-class SqliteWriter {
+class SqliteWriter final : public HostDbWriter {
  public:
   explicit SqliteWriter(const std::string& path);
-  ~SqliteWriter();
+  ~SqliteWriter() override;
   SqliteWriter(const SqliteWriter&) = delete;
   SqliteWriter& operator=(const SqliteWriter&) = delete;
 
@@ -25,7 +20,7 @@ class SqliteWriter {
   void Exec(const std::string& sql);
   // INSERT INTO table (columns...) VALUES (?...), prepared once per table and reused.
   void Insert(const std::string& table, const std::vector<std::string>& columns,
-              const std::vector<SqlValue>& values);
+              const std::vector<SqlValue>& values) override;
   void Close();
 
  private:

@@ -5,10 +5,14 @@
 #include <stdexcept>
 #include <vector>
 
+#include "host/templates/sample_templates.h"
+#include "host/text/connection_record.h"
+#include "platform/ado/connection_string.h"
+#include "platform/basic/ascii_case.h"
+#include "platform/basic/runtime_error.h"
 #include "platform/com/in_process_server.h"
 #include "platform/fs/atomic_write.h"
 #include "platform/fs/file_system.h"
-#include "host/templates/sample_templates.h"
 
 namespace kq::host {
 namespace fs = std::filesystem;
@@ -57,8 +61,25 @@ void UseInstallation(const Installation& installation) {
   ::setenv("KQ_REGISTRY", installation.Registry().c_str(), 1);
 }
 
+std::string HostConnectionString(const Installation& installation) {
+  if (auto recorded = ReadRecordedConnection(installation.System())) return *recorded;
+  return "Provider=SQLite;Data Source=" + installation.Database().string();
+}
+
+std::string ShownConnectionString(const std::string& connectionString) {
+  try {
+    const auto parts = ado::ConnectionString::Parse(connectionString);
+    const auto provider = parts.Find("Provider");
+    if (provider && EqualsIgnoringAsciiCase(*provider, "SQLite"))
+      return parts.Find("Data Source").value_or("");
+    return parts.TextWithout("Password");
+  } catch (const RuntimeError&) {
+    return "(a connection string that cannot be read)";
+  }
+}
+
 void InitInstallation(const Installation& installation, const fs::path& buildBin,
-                      const DemoOptions& demo, std::ostream& log) {
+                      const DemoOptions& demo, const std::string& server, std::ostream& log) {
   for (const auto& folder : {installation.Bin(), installation.Model(), installation.Excel(),
                              installation.System()})
     fs::create_directories(folder);
@@ -75,8 +96,23 @@ void InitInstallation(const Installation& installation, const fs::path& buildBin
                                 "; settings shared by the host and its report plug-ins\n");
     log << "created " << installation.Settings().string() << "\n";
   }
-  if (!fs::exists(installation.Database()) &&
-      GenerateDemoDatabaseIfAbsent(installation.Database().string(), demo)) {
+  if (!server.empty()) {
+    const std::string shown = ShownConnectionString(server);
+    if (WriteDemoToServer(server, demo) == ServerDemo::Written)
+      log << "wrote the demo data into the server database (seed " << demo.seed << ", "
+          << demo.employeeCount << " employees, " << demo.year << "-" << demo.month
+          << "): " << shown << "\n";
+    else
+      log << "kept the server database: " << shown << "\n";
+    RecordConnection(installation.System(), server);
+    log << "recorded the server connection in "
+        << ConnectionRecordPath(installation.System()).string()
+        << " (readable by its owner only)\n";
+  } else if (ReadRecordedConnection(installation.System())) {
+    log << "uses the server connection recorded in "
+        << ConnectionRecordPath(installation.System()).string() << "\n";
+  } else if (!fs::exists(installation.Database()) &&
+             GenerateDemoDatabaseIfAbsent(installation.Database().string(), demo)) {
     log << "created " << installation.Database().string() << " (seed " << demo.seed << ", "
         << demo.employeeCount << " employees, " << demo.year << "-" << demo.month << ")\n";
   } else {
@@ -86,9 +122,9 @@ void InitInstallation(const Installation& installation, const fs::path& buildBin
   WriteSampleTemplates(installation.Model(), log);
 
   UseInstallation(installation);
-  for (const auto& server : servers) {
-    com::RegisterServer(server.string());
-    log << "registered " << server.filename().string() << "\n";
+  for (const auto& library : servers) {
+    com::RegisterServer(library.string());
+    log << "registered " << library.filename().string() << "\n";
   }
 }
 

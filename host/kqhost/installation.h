@@ -29,10 +29,21 @@ inline constexpr const char* kPlugInLibraries[] = {"libmonthsheet.so", "libtally
 // `buildBin` (each replaced through a rename, never rewritten in place), the settings file
 // and the demo database when they are missing (existing ones are kept), and every server
 // of bin registered in the installation's registry, which becomes this process's registry
-// ($KQ_REGISTRY). Tells `log` what it did. Throws std::runtime_error or RuntimeError naming
-// what failed.
+// ($KQ_REGISTRY). With a `server` connection string the demo database is the server's
+// (WriteDemoToServer; one that holds the host's tables is kept) and the connection is
+// recorded (connection_record.h); without one, a connection recorded earlier stays in use.
+// Tells `log` what it did, never showing a password. Throws std::runtime_error or
+// RuntimeError naming what failed.
 void InitInstallation(const Installation& installation, const std::filesystem::path& buildBin,
-                      const DemoOptions& demo, std::ostream& log);
+                      const DemoOptions& demo, const std::string& server, std::ostream& log);
+
+// The connection string of the installation's database: the recorded server connection, or
+// the SQLite file system/host.db.
+std::string HostConnectionString(const Installation& installation);
+
+// A connection string as it may be shown: the file of an SQLite one, any other without its
+// password.
+std::string ShownConnectionString(const std::string& connectionString);
 
 // Makes the installation's registry this process's registry; raises when the installation
 // has no bin folder.

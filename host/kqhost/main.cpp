@@ -1,5 +1,5 @@
 // kqhost: the time-and-attendance host of the report plug-ins.
-//   kqhost init DIR [--seed N] [--employees N] [--month YYYY-MM]
+//   kqhost init DIR [--seed N] [--employees N] [--month YYYY-MM] [--server CONNECTION|-]
 //   kqhost demo [DIR]
 //   kqhost run DIR SCRIPT|-
 //   kqhost show DIR monthsheet|tallysheet user=U title=T table=TBL [date=D] [lang=N] [--gui]
@@ -29,6 +29,7 @@ using kq::host::Installation;
 
 constexpr const char* kUsage =
     "usage: kqhost init DIR [--seed N] [--employees N] [--month YYYY-MM]\n"
+    "                       [--server CONNECTION]   (- reads it from standard input)\n"
     "       kqhost demo [DIR]\n"
     "       kqhost run DIR SCRIPT   (SCRIPT - reads standard input)\n"
     "       kqhost show DIR monthsheet|tallysheet user=U title=T table=TBL [date=D] [lang=N] [--gui]\n"
@@ -61,26 +62,49 @@ long Number(const std::string& option, const std::string& text) {
   return n;
 }
 
-DemoOptions ParseDemoOptions(const std::vector<std::string>& args, size_t from) {
-  DemoOptions o;
+struct InitOptions {
+  DemoOptions demo;
+  std::string server;  // a connection string; empty: the installation's SQLite file
+};
+
+// "-" stands for one line of standard input, which keeps a password out of the process list.
+std::string ServerConnection(const std::string& value) {
+  if (value != "-") return value;
+  std::string line;
+  if (!std::getline(std::cin, line) || line.empty())
+    throw std::invalid_argument("--server - wants a connection string on standard input");
+  if (line.back() == '\r') line.pop_back();
+  return line;
+}
+
+InitOptions ParseInitOptions(const std::vector<std::string>& args, size_t from) {
+  InitOptions options;
+  DemoOptions& o = options.demo;
   for (size_t i = from; i < args.size(); i += 2) {
     if (i + 1 >= args.size()) throw std::invalid_argument(args[i] + " wants a value");
     const std::string& v = args[i + 1];
-    if (args[i] == "--seed") o.seed = static_cast<uint64_t>(Number(args[i], v));
+    if (args[i] == "--server") {
+      if (!options.server.empty()) throw std::invalid_argument("--server is given twice");
+      options.server = ServerConnection(v);
+      if (options.server.empty()) throw std::invalid_argument("--server wants a connection string");
+    } else if (args[i] == "--seed") o.seed = static_cast<uint64_t>(Number(args[i], v));
     else if (args[i] == "--employees") o.employeeCount = static_cast<int>(Number(args[i], v));
     else if (args[i] == "--month" && v.size() == 7 && v[4] == '-') {
       o.year = static_cast<int>(Number(args[i], v.substr(0, 4)));
       o.month = static_cast<int>(Number(args[i], v.substr(5)));
+    } else if (args[i] == "--month") {
+      throw std::invalid_argument("--month wants YYYY-MM, not " + v);
     } else {
-      throw std::invalid_argument("unknown option " + args[i] + " " + v);
+      // The value is not repeated: it may be a password meant for --server.
+      throw std::invalid_argument("unknown option " + args[i]);
     }
   }
-  return o;
+  return options;
 }
 
-void Init(const std::string& dir, const DemoOptions& options) {
+void Init(const std::string& dir, const InitOptions& options) {
   kq::host::InitInstallation(Installation{std::filesystem::absolute(dir)},
-                             kq::host::ProgramFolder(), options, std::cout);
+                             kq::host::ProgramFolder(), options.demo, options.server, std::cout);
 }
 
 int Run(const std::string& dir, std::istream& script) {
@@ -97,12 +121,12 @@ int Main(const std::vector<std::string>& args) {
   }
   const std::string& command = args[0];
   if (command == "init" && args.size() >= 2) {
-    Init(args[1], ParseDemoOptions(args, 2));
+    Init(args[1], ParseInitOptions(args, 2));
     return 0;
   }
   if (command == "demo" && args.size() <= 2) {
     const std::string dir = args.size() == 2 ? args[1] : "kq-demo";
-    Init(dir, DemoOptions{});
+    Init(dir, InitOptions{});
     std::istringstream script(kDemoScript);
     return Run(dir, script);
   }

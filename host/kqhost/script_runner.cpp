@@ -215,7 +215,9 @@ void ScriptRunner::SetEdition(const Words& words) {
   else throw ScriptError("edition is simplified or traditional, not \"" + words[1].text + "\"");
 }
 
-void ScriptRunner::UseDatabase(const Words& words) { OpenDatabase(words[1].text); }
+void ScriptRunner::UseDatabase(const Words& words) {
+  OpenDatabase("Provider=SQLite;Data Source=" + words[1].text);
+}
 
 void ScriptRunner::ClickNode(const Words& words) {
   Dialog().Get<ui::TreeView>("tvwGroup").ClickNode(words[1].text);
@@ -319,10 +321,11 @@ void ScriptRunner::Expect(const Words& words) {
 
 void ScriptRunner::DumpCommand(const Words& words) { Dump(words[1].text); }
 
-void ScriptRunner::OpenDatabase(const std::string& path) {
+void ScriptRunner::OpenDatabase(const std::string& connectionString) {
   RequireRegistry();
   if (!database_) database_ = com::CreateObject("Corekit.Cls_DataBase");
-  Arg open[] = {Arg::ByVal("Provider=SQLite;Data Source=" + path)};
+  Arg open[] = {Arg::ByVal(connectionString)};
+  const std::string path = ShownConnectionString(connectionString);
   try {
     CallByName(database_, "Open", InvokeKind::Method, open);
   } catch (const RuntimeError& e) {
@@ -401,7 +404,7 @@ void ScriptRunner::ShowA(const Words& words) {
                 date ? Arg::ByRef(varSysDate) : Arg::Missing(),
                 language ? Arg::ByVal(*language) : Arg::Missing()};
 
-  if (!database_) OpenDatabase(installation_.Database().string());
+  if (!database_) OpenDatabase(HostConnectionString(installation_));
   Deliverable& d = deliverables_[name];
   current_ = name;
   d.kq = com::CreateObject(name + ".KQ");

@@ -58,7 +58,7 @@ class ScriptRunner {
   int RunLines(std::istream& script);
   void Execute(const Words& words);
   // Opens the host's database and checks that it holds the host's tables.
-  void OpenDatabase(const std::string& path);
+  void OpenDatabase(const std::string& connectionString);
   // The installation's registry must exist and read, or nothing can be created from it.
   void RequireRegistry();
 

@@ -2,6 +2,7 @@
 
 #include "platform/ado/ado_error.h"
 #include "platform/ado/connection_string.h"
+#include "platform/ado/mariadb_provider.h"
 #include "platform/ado/provider.h"
 #include "platform/ado/result_table.h"
 #include "platform/ado/sqlite_provider.h"
@@ -20,10 +21,11 @@ std::unique_ptr<Provider> OpenProvider(const ado::ConnectionString& parts, bool 
   if (!provider || provider->empty())
     throw RuntimeError(AdoError::kProviderNotFound,
                        "Provider cannot be found: the connection string names no Provider.");
+  if (EqualsIgnoringAsciiCase(*provider, "MariaDB")) return OpenMariaDbProvider(parts, readOnly);
   if (!EqualsIgnoringAsciiCase(*provider, "SQLite"))
     throw RuntimeError(AdoError::kProviderNotFound,
                        "Provider cannot be found: '" + *provider +
-                           "' is not a provider of this system (known: SQLite).");
+                           "' is not a provider of this system (known: SQLite, MariaDB).");
   const std::optional<std::string> source = parts.Find("Data Source");
   if (!source || source->empty())
     throw RuntimeError(AdoError::kOpenFailed, "The connection string names no Data Source.");
@@ -42,8 +44,11 @@ Connection::~Connection() = default;
 void Connection::Open(const std::string& connectionString, bool readOnly) {
   if (provider_)
     throw RuntimeError(AdoError::kObjectOpen, "Operation is not allowed when the object is open.");
-  provider_ = OpenProvider(ado::ConnectionString::Parse(connectionString), readOnly);
-  connectionString_ = connectionString;
+  const auto parts = ado::ConnectionString::Parse(connectionString);
+  provider_ = OpenProvider(parts, readOnly);
+  // As ADO does unless told to persist security information: once open, the password is
+  // needed no more and is not shown to whoever reads the connection string.
+  connectionString_ = parts.TextWithout("Password");
 }
 
 const std::string& Connection::ConnectionString() const { return connectionString_; }

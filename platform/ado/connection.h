@@ -18,6 +18,7 @@ class Provider;
 //
 // Providers: "Provider=SQLite;Data Source=PATH", the embedded default. The file must exist
 // (it is never created); the HOSTTEXT collation (host_text_collation.h) is registered on it.
+// "Provider=MariaDB;..." a MariaDB server (mariadb_provider.h).
 //
 // A command text is one statement: blanks and one ";" may follow it, anything else is
 // refused before anything runs. Failures are RuntimeError with the numbers of ado_error.h;
@@ -33,7 +34,7 @@ class KQ_API Connection : public RefCounted<IUnknown> {
   // data source that is missing, not a database or not given, kObjectOpen when open already.
   // `readOnly` makes every write fail with the database's message.
   void Open(const std::string& connectionString, bool readOnly);
-  // As given to Open; empty before.
+  // As given to Open less its Password entry; empty before.
   const std::string& ConnectionString() const;
   bool IsOpen() const;
 

@@ -22,9 +22,21 @@ class KQ_API ConnectionString {
 
   // The value of `key` (letter case ignored), or nothing when the string does not have it.
   std::optional<std::string> Find(const std::string& key) const;
+  // The keys as written, in order, repeats included.
+  std::vector<std::string> Keys() const;
+  // The text as parsed, less every entry whose key is `key` (letter case ignored), with the
+  // ";" that ended it. What a connection shows once open: its password is not kept there.
+  std::string TextWithout(const std::string& key) const;
 
  private:
-  std::vector<std::pair<std::string, std::string>> entries_;  // key as written, value unquoted
+  struct Entry {
+    std::string key;    // as written
+    std::string value;  // unquoted
+    size_t begin = 0;   // the entry's span in text_, its closing ";" included
+    size_t end = 0;
+  };
+  std::string text_;
+  std::vector<Entry> entries_;
 };
 
 }  // namespace kq::ado

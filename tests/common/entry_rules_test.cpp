@@ -54,6 +54,8 @@ TEST(DateQuote, ByProvider) {
       {"PROVIDER=MICROSOFT.JET.OLEDB.4.0;Data Source=a.mdb", "'", "#"},
       {"Provider=SQLOLEDB.1;Server=x", "", "'"},
       {"Provider=SQLite;Data Source=/tmp/host.db", "", "'"},
+      {"Provider=MariaDB;Socket=/run/kq.sock;Database=kq", "#", "'"},
+      {"provider=mariadb;Server=db1;Database=kq", "", "'"},
       {"Provider=Microsoft.Jet.OLEDB.4.0", "", ""},  // no semicolon: not recognised
       {"Provider=MSDASQL;DSN=x", "", ""},
       {"Provider=MSDASQL;DSN=x", "#", "#"},

@@ -46,7 +46,7 @@ TEST(InstallationTest, AFullDiskLeavesNoTemporaryLibrary) {
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(90);
     std::ostringstream log;
     try {
-      InitInstallation(installation, build, DemoOptions{}, log);
+      InitInstallation(installation, build, DemoOptions{}, "", log);
     } catch (const RuntimeError& e) {
       ::_exit(e.number() == ErrorNumber::kDiskFull ? 0 : 1);
     } catch (...) {

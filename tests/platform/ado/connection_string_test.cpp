@@ -73,5 +73,40 @@ TEST(ConnectionStringTest, RefusesEntriesItCannotReadAndSaysWhich) {
   }
 }
 
+TEST(ConnectionStringTest, DropsOneKeyAndKeepsTheRestAsWritten) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Provider=MariaDB;Server=db;Password=pw;Database=kq", "Provider=MariaDB;Server=db;Database=kq"},
+      {"Provider=MariaDB; PASSWORD = \"a;b\"\"c\" ;Database=kq", "Provider=MariaDB;Database=kq"},
+      {"Password=x;Provider=MariaDB;password=y", "Provider=MariaDB;"},
+      {"Provider=MariaDB;Server=db;Password=pw", "Provider=MariaDB;Server=db;"},
+      {"Provider=SQLite;Data Source=/srv/kq.db", "Provider=SQLite;Data Source=/srv/kq.db"},
+      {"Provider=MariaDB;Passwords=kept", "Provider=MariaDB;Passwords=kept"},
+  };
+  for (const auto& [text, kept] : cases) {
+    SCOPED_TRACE(text);
+    const auto parts = ConnectionString::Parse(text);
+    EXPECT_EQ(parts.TextWithout("Password"), kept);
+    EXPECT_EQ(ConnectionString::Parse(kept).Find("Password"), std::nullopt);
+  }
+  EXPECT_EQ(ConnectionString::Parse(" a=1;;B = 2 ;a=3").Keys(),
+            (std::vector<std::string>{"a", "B", "a"}));
+}
+
+TEST(ConnectionStringTest, AnUnreadableTextWithAPasswordIsNotRepeated) {
+  const char* cases[] = {"Provider=MariaDB;Password=se;cret;Database=kq",
+                         "Provider=MariaDB;Password=\"secret", "PASSWORD='secret' x"};
+  for (const char* text : cases) {
+    SCOPED_TRACE(text);
+    try {
+      ConnectionString::Parse(text);
+      ADD_FAILURE() << "accepted";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.number(), AdoError::kOpenFailed);
+      EXPECT_EQ(e.description().find("cret"), std::string::npos) << e.description();
+      EXPECT_NE(e.description().find("not shown"), std::string::npos) << e.description();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kq::ado

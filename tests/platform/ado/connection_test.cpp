@@ -140,5 +140,16 @@ TEST(ConnectionOpenTest, TravelsInsideAVariant) {
   if (unknown) unknown->Release();
 }
 
+#ifndef KQ_HAVE_MARIADB
+TEST(ConnectionOpenTest, SaysWhenTheServerProviderIsNotBuiltIn) {
+  auto cn = Connection::Create();
+  const auto e =
+      CaughtError([&] { cn->Open("Provider=MariaDB;Server=db;Database=kq;Password=pw", true); });
+  EXPECT_EQ(e.number(), AdoError::kProviderNotFound);
+  EXPECT_NE(e.description().find("not built into this system"), std::string::npos);
+  EXPECT_FALSE(cn->IsOpen());
+}
+#endif
+
 }  // namespace
 }  // namespace kq::ado
