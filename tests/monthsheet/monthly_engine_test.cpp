@@ -130,8 +130,8 @@ TEST_F(MonthlyEngineTest, TheFifthBlockIsPastedAfterTheClipboardWasEmptied) {
 }
 
 TEST_F(MonthlyEngineTest, ATemplate75ColumnsWideIsCopiedToColumnBROnly) {
-  TemplateSpec spec;
-  spec.edit = [](workbook::Worksheet& s) {
+  TemplateDesign design;
+  design.edit = [](workbook::Worksheet& s) {
     Put(s, 1, 10, "");
     Put(s, 1, 76, "结束");
     Put(s, 3, 60, "工时");
@@ -142,7 +142,7 @@ TEST_F(MonthlyEngineTest, ATemplate75ColumnsWideIsCopiedToColumnBROnly) {
     s.MutableColumn(72).customWidth = true;
   };
   MakeDatabase(Month({"0012"}));
-  WriteTemplate(spec);
+  WriteTemplate(design);
   ASSERT_EQ(Export({"0012"}), 1) << FirstBoxText();
   workbook::Worksheet& report = Report();
   EXPECT_EQ(Show(report, 3, 70), "BR");
@@ -157,10 +157,10 @@ TEST_F(MonthlyEngineTest, ATemplate75ColumnsWideIsCopiedToColumnBROnly) {
 TEST_F(MonthlyEngineTest, ASumCellBelowTheBaseRowKeepsItsTemplateRowInEveryBlock) {
   // Outside the format, kept as the format's rule has it: the formula stands at the cell's
   // template row in each block, whatever the expansion moved there.
-  TemplateSpec spec;
-  spec.edit = [](workbook::Worksheet& s) { Put(s, 8, 9, "{H}"); };
+  TemplateDesign design;
+  design.edit = [](workbook::Worksheet& s) { Put(s, 8, 9, "{H}"); };
   MakeDatabase(Month({"0012", "0031"}));
-  WriteTemplate(spec);
+  WriteTemplate(design);
   ASSERT_EQ(Export({"0012", "0031"}), 2) << FirstBoxText();
   workbook::Worksheet& report = Report();
   EXPECT_EQ(Show(report, 8, 9), "=Sum(H4:H34)");
@@ -183,9 +183,9 @@ TEST_F(MonthlyEngineTest, EarlyEndingsLeaveASavedCopyAndNoApplication) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     boxes.toolkit->ClearRecord();
-    TemplateSpec spec;
-    spec.edit = c.edit;
-    WriteTemplate(spec);
+    TemplateDesign design;
+    design.edit = c.edit;
+    WriteTemplate(design);
     const std::string tpl = Bytes(request.TemplatePath);
     EXPECT_EQ(Export(c.employees), -1);
     EXPECT_EQ(Boxes(), c.boxes);
@@ -216,23 +216,23 @@ TEST_F(MonthlyEngineTest, BadInputEndsInAClearBoxAndLosesNothing) {
        "1004:", true},
       {"a row end mark pushed past row 255",
        [&] {
-         TemplateSpec spec;
-         spec.edit = [](workbook::Worksheet& s) { Put(s, 10, 1, ""); Put(s, 230, 1, "结束"); };
-         WriteTemplate(spec);
+         TemplateDesign design;
+         design.edit = [](workbook::Worksheet& s) { Put(s, 10, 1, ""); Put(s, 230, 1, "结束"); };
+         WriteTemplate(design);
        },
        "9:", true},
       {"a day expression naming a column the table lacks",
        [&] {
-         TemplateSpec spec;
-         spec.edit = [](workbook::Worksheet& s) { Put(s, 4, 9, "[迟到次数]"); };
-         WriteTemplate(spec);
+         TemplateDesign design;
+         design.edit = [](workbook::Worksheet& s) { Put(s, 4, 9, "[迟到次数]"); };
+         WriteTemplate(design);
        },
        "-2147217900:", true},
       {"a workbook that has a sheet named 模版 already",
        [&] {
-         TemplateSpec spec;
-         spec.otherSheets = {"模版"};
-         WriteTemplate(spec);
+         TemplateDesign design;
+         design.otherSheets = {"模版"};
+         WriteTemplate(design);
        },
        "1004:", true},
       {"a read-only Excel folder",
@@ -265,10 +265,10 @@ TEST_F(MonthlyEngineTest, BadInputEndsInAClearBoxAndLosesNothing) {
 }
 
 TEST_F(MonthlyEngineTest, ThePreviewOptionSavesShowsAndClosesTheWindow) {
-  TemplateSpec spec;
-  spec.preview = "是";
+  TemplateDesign design;
+  design.preview = "是";
   MakeDatabase(Month({"0012"}));
-  WriteTemplate(spec);
+  WriteTemplate(design);
   std::vector<std::string> previews;
   excel::SetPrintPreviewHandler([&](const excel::Worksheet& s) {
     previews.push_back(s.Name());

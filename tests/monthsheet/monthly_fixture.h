@@ -46,7 +46,7 @@ struct DayRow {
 // row 4 with punches B-G, 出勤工时 in H and 迟到分钟 times 60 in I, Saturday and Sunday
 // model rows 5 and 6 with heights of their own, the totals threshold 7 in A7, the row end
 // mark in row 10 and the options below it.
-struct TemplateSpec {
+struct TemplateDesign {
   std::string saturdayLabel = "星期六";
   std::string sundayLabel = "星期日";
   std::string showMakeUp = "是";
@@ -65,7 +65,7 @@ inline void Height(workbook::Worksheet& s, int row, double points) {
   s.MutableRow(row).customHeight = true;
 }
 
-inline void StandardLayout(workbook::Worksheet& s, const TemplateSpec& spec) {
+inline void StandardLayout(workbook::Worksheet& s, const TemplateDesign& design) {
   Put(s, 1, 1, "考勤月报表");
   Put(s, 1, 10, "结束");
   Put(s, 2, 1, "工号：");
@@ -91,8 +91,8 @@ inline void StandardLayout(workbook::Worksheet& s, const TemplateSpec& spec) {
   Put(s, 8, 1, "签名：");
   Put(s, 9, 1, "备注");
   Put(s, 10, 1, "结束");
-  const std::string options[] = {spec.saturdayLabel, spec.sundayLabel, spec.showMakeUp,
-                                 spec.showHoliday, spec.preview};
+  const std::string options[] = {design.saturdayLabel, design.sundayLabel, design.showMakeUp,
+                                 design.showHoliday, design.preview};
   for (int i = 0; i < 5; ++i) Put(s, 12 + i, 2, options[i]);
   Height(s, 4, 15);
   Height(s, 5, 18);
@@ -206,18 +206,18 @@ class MonthlyTest : public ::testing::Test {
     return rows;
   }
 
-  void WriteTemplate(const TemplateSpec& spec = {},
-                     const std::function<void(workbook::Worksheet&, const TemplateSpec&)>& layout =
+  void WriteTemplate(const TemplateDesign& design = {},
+                     const std::function<void(workbook::Worksheet&, const TemplateDesign&)>& layout =
                          StandardLayout) {
     workbook::Workbook book;
     workbook::Worksheet& s = book.AddSheet("考勤月报表");
-    layout(s, spec);
+    layout(s, design);
     // The employee number keeps its leading zeros in a cell formatted as text.
     workbook::CellStyle text;
     text.numberFormat = "@";
     s.SetStyle(2, 2, book.styles.Intern(text));
-    if (spec.edit) spec.edit(s);
-    for (const std::string& name : spec.otherSheets) book.AddSheet(name);
+    if (design.edit) design.edit(s);
+    for (const std::string& name : design.otherSheets) book.AddSheet(name);
     book.activeSheet = 0;
     xls::SaveWorkbook(book, request.TemplatePath);
   }

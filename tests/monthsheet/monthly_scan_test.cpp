@@ -22,8 +22,8 @@ class MonthlyScanTest : public MonthlyTest {
     MonthlyTest::SetUp();
     MakeDatabase({});
   }
-  std::optional<TemplateLayout> Scan(const TemplateSpec& spec = {}) {
-    WriteTemplate(spec);
+  std::optional<TemplateLayout> Scan(const TemplateDesign& design = {}) {
+    WriteTemplate(design);
     sheet = OpenTemplate();
     return ScanMonthlyTemplate(sheet, "AttenResult");
   }
@@ -91,9 +91,9 @@ TEST_F(MonthlyScanTest, MarksCountWithBlanksAroundThemAndNotWithOtherCharacters)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TemplateSpec spec;
-    spec.edit = c.edit;
-    std::optional<TemplateLayout> l = Scan(spec);
+    TemplateDesign design;
+    design.edit = c.edit;
+    std::optional<TemplateLayout> l = Scan(design);
     ASSERT_TRUE(l);
     EXPECT_EQ(l->LastColumn, c.lastColumn);
     EXPECT_EQ(l->LastRow, c.lastRow);
@@ -122,16 +122,16 @@ TEST_F(MonthlyScanTest, MissingEndMarksShowTheirBoxesAndStopTheExport) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     boxes.toolkit->ClearRecord();
-    TemplateSpec spec;
-    spec.edit = c.edit;
-    EXPECT_FALSE(Scan(spec));
+    TemplateDesign design;
+    design.edit = c.edit;
+    EXPECT_FALSE(Scan(design));
     EXPECT_EQ(Boxes(), c.boxes);
   }
 }
 
 TEST_F(MonthlyScanTest, PlaceholdersAndSumCellsByTheirWriting) {
-  TemplateSpec spec;
-  spec.edit = [](workbook::Worksheet& s) {
+  TemplateDesign design;
+  design.edit = [](workbook::Worksheet& s) {
     Put(s, 2, 2, "工号[工号]");      // a label before the caption: no known caption
     Put(s, 2, 5, "{$I}");            // a plain sum cell
     Put(s, 2, 6, "{}");              // only braces: no sum cell
@@ -139,7 +139,7 @@ TEST_F(MonthlyScanTest, PlaceholdersAndSumCellsByTheirWriting) {
     Put(s, 4, 8, "［出勤工时］+[迟到分钟]");  // full-width brackets kept in the expression
     Put(s, 4, 9, "[不存在]*2");      // unknown caption kept as written
   };
-  std::optional<TemplateLayout> l = Scan(spec);
+  std::optional<TemplateLayout> l = Scan(design);
   ASSERT_TRUE(l);
   EXPECT_EQ(l->HeaderFieldCount, 2);
   EXPECT_EQ(l->Fields[0].Name, "Employee");
@@ -152,12 +152,12 @@ TEST_F(MonthlyScanTest, PlaceholdersAndSumCellsByTheirWriting) {
 }
 
 TEST_F(MonthlyScanTest, OptionsAreReadBelowTheRowEndMark) {
-  TemplateSpec spec;
-  spec.saturdayLabel = "  Sat ";
-  spec.showMakeUp = "是 ";
-  spec.showHoliday = "是的";
-  spec.preview = " 是";
-  std::optional<TemplateLayout> l = Scan(spec);
+  TemplateDesign design;
+  design.saturdayLabel = "  Sat ";
+  design.showMakeUp = "是 ";
+  design.showHoliday = "是的";
+  design.preview = " 是";
+  std::optional<TemplateLayout> l = Scan(design);
   ASSERT_TRUE(l);
   EXPECT_EQ(l->SaturdayLabel, "  Sat ") << "labels keep their blanks";
   EXPECT_TRUE(l->ShowMakeUpDays);
@@ -166,15 +166,15 @@ TEST_F(MonthlyScanTest, OptionsAreReadBelowTheRowEndMark) {
 }
 
 TEST_F(MonthlyScanTest, ATemplateWithoutFieldsSaysSoAndLeavesAnEmptyColumnList) {
-  TemplateSpec spec;
-  spec.edit = [](workbook::Worksheet& s) {
+  TemplateDesign design;
+  design.edit = [](workbook::Worksheet& s) {
     for (int row = 1; row <= 9; ++row)
       for (int column = 1; column <= 9; ++column)
         if (const workbook::Cell* c = s.FindCell(row, column))
           if (auto* t = std::get_if<std::string>(&c->value); t && t->find('[') != std::string::npos)
             s.ClearCell(row, column);
   };
-  std::optional<TemplateLayout> l = Scan(spec);
+  std::optional<TemplateLayout> l = Scan(design);
   ASSERT_TRUE(l);
   EXPECT_EQ(l->SelectList, "");
   EXPECT_EQ(Boxes(), std::vector<std::string>{
@@ -182,9 +182,9 @@ TEST_F(MonthlyScanTest, ATemplateWithoutFieldsSaysSoAndLeavesAnEmptyColumnList) 
 }
 
 TEST_F(MonthlyScanTest, ATotalsThresholdThatIsNoNumberFailsTheScan) {
-  TemplateSpec spec;
-  spec.edit = [](workbook::Worksheet& s) { Put(s, 7, 1, "七"); };
-  WriteTemplate(spec);
+  TemplateDesign design;
+  design.edit = [](workbook::Worksheet& s) { Put(s, 7, 1, "七"); };
+  WriteTemplate(design);
   sheet = OpenTemplate();
   try {
     ScanMonthlyTemplate(sheet, "AttenResult");
