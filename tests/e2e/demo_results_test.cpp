@@ -14,6 +14,7 @@
 
 #include "platform/workbook/calc/formula_results.h"
 #include "platform/xls/codec.h"
+#include "tests/platform/xls/interop_tools.h"
 
 namespace {
 
@@ -22,21 +23,8 @@ namespace fs = std::filesystem;
 const std::string kKqhost = std::string(KQ_BIN_DIR) + "/kqhost";
 const std::string kFixtures = std::string(KQ_SOURCE_DIR) + "/tests/platform/xls/fixtures/";
 
-struct Result {
-  std::string out;
-  int status = -1;
-};
-
-Result Shell(const std::string& command) {
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return {};
-  Result r;
-  char buffer[4096];
-  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) r.out.append(buffer, n);
-  int raw = ::pclose(pipe);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return r;
-}
+using Result = kq::xls::testing::CommandResult;
+using kq::xls::testing::RunCommand;
 
 struct CellSeen {
   int type = 0;  // xlrd's: 1 text, 2 number, 4 logical, 5 error
@@ -46,11 +34,11 @@ struct CellSeen {
 using Cells = std::map<std::tuple<int, int, int>, CellSeen>;
 
 Cells Read(const char* script, const fs::path& file) {
-  Result r = Shell("PYTHONIOENCODING=utf-8 /usr/bin/python3 '" + kFixtures + script + "' '" +
+  Result r = RunCommand("PYTHONIOENCODING=utf-8 /usr/bin/python3 '" + kFixtures + script + "' '" +
                    file.string() + "' '*'");
-  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.status, 0) << r.output;
   Cells cells;
-  std::istringstream lines(r.out);
+  std::istringstream lines(r.output);
   for (std::string line; std::getline(lines, line);) {
     std::istringstream fields(line);
     int sheet, row, column;
@@ -75,25 +63,25 @@ std::string Normalised(const CellSeen& c) {
 }
 
 TEST(DemoReports, XlrdShowsTheResultsLibreOfficeCalculates) {
-  if (Shell("/usr/bin/python3 -c 'import xlrd' && command -v soffice").status != 0)
+  if (RunCommand("/usr/bin/python3 -c 'import xlrd' && command -v soffice").status != 0)
     GTEST_SKIP() << "xlrd (/usr/bin/python3) or soffice is not installed";
   const fs::path dir = fs::temp_directory_path() / ("kq_demo_results_" + std::to_string(::getpid()));
   fs::remove_all(dir);
-  Result demo = Shell(kKqhost + " demo '" + dir.string() + "'");
-  ASSERT_EQ(demo.status, 0) << demo.out;
+  Result demo = RunCommand(kKqhost + " demo '" + dir.string() + "'");
+  ASSERT_EQ(demo.status, 0) << demo.output;
   std::vector<fs::path> reports;
   for (const auto& entry : fs::directory_iterator(dir / "Excel"))
     if (entry.path().extension() == ".xls") reports.push_back(entry.path());
-  ASSERT_FALSE(reports.empty()) << demo.out;
+  ASSERT_FALSE(reports.empty()) << demo.output;
 
   std::string convert = "timeout 300 soffice -env:UserInstallation=file://" + (dir / "profile").string() +
                         " --headless --norestore --convert-to xlsx --outdir '" + (dir / "lo").string() + "'";
   for (const fs::path& report : reports) convert += " '" + report.string() + "'";
-  Result lo = Shell(convert);
+  Result lo = RunCommand(convert);
   for (const fs::path& report : reports) {
     SCOPED_TRACE(report.filename().string());
     const fs::path converted = dir / "lo" / (report.stem().string() + ".xlsx");
-    ASSERT_TRUE(fs::exists(converted)) << lo.out;
+    ASSERT_TRUE(fs::exists(converted)) << lo.output;
     // The totals are formulas, and each was saved with a result.
     auto book = kq::xls::LoadWorkbook(report.string());
     size_t formulas = 0;

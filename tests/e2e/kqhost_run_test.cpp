@@ -16,6 +16,7 @@
 #include "platform/ado/connection.h"
 #include "platform/ado/recordset.h"
 #include "platform/basic/variant.h"
+#include "tests/platform/xls/interop_tools.h"
 
 namespace kq::host {
 namespace {
@@ -24,21 +25,8 @@ namespace fs = std::filesystem;
 
 const std::string kKqhost = std::string(KQ_BIN_DIR) + "/kqhost";
 
-struct Result {
-  std::string out;
-  int status = -1;
-};
-
-Result Shell(const std::string& command) {
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return {};
-  Result r;
-  char buffer[4096];
-  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) r.out.append(buffer, n);
-  int raw = ::pclose(pipe);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return r;
-}
+using Result = kq::xls::testing::CommandResult;
+using kq::xls::testing::RunCommand;
 
 std::string Read(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -54,8 +42,8 @@ class KqhostRunTest : public ::testing::Test {
            ("kq_e2e_" + std::to_string(::getpid()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
-    Result init = Shell(kKqhost + " init '" + dir_.string() + "' --seed 11 --employees 30");
-    ASSERT_EQ(init.status, 0) << init.out;
+    Result init = RunCommand(kKqhost + " init '" + dir_.string() + "' --seed 11 --employees 30");
+    ASSERT_EQ(init.status, 0) << init.output;
     db_ = ado::Connection::Create();
     db_->Open("Provider=SQLite;Data Source=" + (dir_ / "system" / "host.db").string(), true);
   }
@@ -67,12 +55,12 @@ class KqhostRunTest : public ::testing::Test {
   Result RunScript(const std::string& script) {
     const fs::path file = dir_ / "script.txt";
     std::ofstream(file) << script;
-    return Shell(kKqhost + " run '" + dir_.string() + "' '" + file.string() + "'");
+    return RunCommand(kKqhost + " run '" + dir_.string() + "' '" + file.string() + "'");
   }
   Result RunFromStdin(const std::string& script) {
     const fs::path file = dir_ / "stdin.txt";
     std::ofstream(file) << script;
-    return Shell(kKqhost + " run '" + dir_.string() + "' - < '" + file.string() + "'");
+    return RunCommand(kKqhost + " run '" + dir_.string() + "' - < '" + file.string() + "'");
   }
 
   // A copy of the installation's database changed by `sql` (through the sqlite3 shell, which
@@ -81,8 +69,8 @@ class KqhostRunTest : public ::testing::Test {
     const fs::path copy = dir_ / "edited.db";
     fs::copy_file(dir_ / "system" / "host.db", copy, fs::copy_options::overwrite_existing);
     std::ofstream(dir_ / "edit.sql") << sql << ";\n";
-    Result edit = Shell("/usr/bin/sqlite3 '" + copy.string() + "' < '" + (dir_ / "edit.sql").string() + "'");
-    EXPECT_EQ(edit.status, 0) << edit.out;
+    Result edit = RunCommand("/usr/bin/sqlite3 '" + copy.string() + "' < '" + (dir_ / "edit.sql").string() + "'");
+    EXPECT_EQ(edit.status, 0) << edit.output;
     return copy;
   }
 
@@ -121,8 +109,8 @@ TEST_F(KqhostRunTest, InitInstallsRegistersAndKeepsWhatExists) {
 
   std::ofstream(dir_ / "system" / "public.sys", std::ios::app) << "[mine]\nkey=1\n";
   const std::string database = Read(dir_ / "system" / "host.db");
-  Result again = Shell(kKqhost + " init '" + dir_.string() + "' --seed 99");
-  ASSERT_EQ(again.status, 0) << again.out;
+  Result again = RunCommand(kKqhost + " init '" + dir_.string() + "' --seed 99");
+  ASSERT_EQ(again.status, 0) << again.output;
   EXPECT_NE(Read(dir_ / "system" / "public.sys").find("[mine]\nkey=1\n"), std::string::npos);
   EXPECT_EQ(Read(dir_ / "system" / "host.db"), database);
   EXPECT_EQ(Read(dir_ / "system" / "registry"), registry);
@@ -148,7 +136,7 @@ TEST_F(KqhostRunTest, MonthsheetTreeSearchSelectionAndSettings) {
                                   "DimissionInfo WHERE Factory='一厂') ORDER BY Dept)");
   ASSERT_EQ(depts, "品管部,生产部,行政部");
   const std::string second = Count("SELECT count(*) FROM Persinfo WHERE Factory='一厂' AND Dept='生产部'");
-  EXPECT_EQ(r.out, "status: 在职人员 人数：" + second +
+  EXPECT_EQ(r.output, "status: 在职人员 人数：" + second +
                        "\n"
                        "status: 共选中人数：2\n"
                        "status: 在职人员 人数：1\n" +
@@ -182,7 +170,7 @@ TEST_F(KqhostRunTest, SelectReplacesTheSelectionAndClicksOnce) {
   list.replace(list.find("0 selected"), 10, "1 selected");
   const size_t second = list.find("lstEmpInfo[1]: ");
   list.insert(list.find('\n', second), " selected");
-  EXPECT_EQ(r.out, "status: 在职人员 人数：" + Count("SELECT count(*) " + dept) +
+  EXPECT_EQ(r.output, "status: 在职人员 人数：" + Count("SELECT count(*) " + dept) +
                        "\n"
                        "status: 共选中人数：2\n"
                        "status: 共选中人数：1\n"
@@ -209,7 +197,7 @@ TEST_F(KqhostRunTest, TallysheetWageTypeFilterUnderTheUsersRights) {
   const std::string found = Count(
       "SELECT count(*) FROM Persinfo WHERE EmpID LIKE '%00%' AND ((Factory='二厂' AND Dept='生产部') OR "
       "(Factory='一厂' AND Dept='品管部' AND Team='品检组'))");
-  EXPECT_EQ(r.out, "CmbWageType: \"\", entries: \"\" \"月薪\" \"计件\" \"计时\"\n"
+  EXPECT_EQ(r.output, "CmbWageType: \"\", entries: \"\" \"月薪\" \"计件\" \"计时\"\n"
                    "status: 在职人员 人数：" + count + "\n" + listed +
                        "status: 在职人员 人数：" + found + "\n");
   EXPECT_EQ(r.status, 0);
@@ -228,7 +216,7 @@ TEST_F(KqhostRunTest, DatesTitleAndKeysReachTheDialogAndTheSettingsFile) {
       "dump TextTitle\n"
       "close\n"
       "dump settings\n");
-  EXPECT_EQ(r.out,
+  EXPECT_EQ(r.output,
             "TextTitle: \"一月 汇总\"\n"
             "settings: ; settings shared by the host and its report plug-ins\n"
             "settings: \n"
@@ -259,7 +247,7 @@ TEST_F(KqhostRunTest, TraditionalEditionChangesThePlugInsTextsAndSection) {
       "close\n"
       "dump settings\n");
   const std::string all = Count("SELECT count(*) FROM Persinfo WHERE Factory IS NOT NULL");
-  EXPECT_EQ(r.out, "status: 在职人员 人數：" + all +
+  EXPECT_EQ(r.output, "status: 在职人员 人數：" + all +
                        "\n"
                        "status: 共選中人數：1\n"
                        "settings: ; settings shared by the host and its report plug-ins\n"
@@ -278,10 +266,10 @@ TEST_F(KqhostRunTest, DimissionReportListsFormerEmployees) {
       "node Root\n"
       "dump context\n");
   const std::string left = Count("SELECT count(*) FROM DimissionInfo WHERE Factory IS NOT NULL");
-  EXPECT_NE(r.out.find("status: 离职人员 人数：" + left + "\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("context: PersonTable = \"DimissionInfo\"\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("context: ReportTable = \"dimATTENresult\"\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("context: GroupCondition = \" Factory=Factory\"\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.output.find("status: 离职人员 人数：" + left + "\n"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("context: PersonTable = \"DimissionInfo\"\n"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("context: ReportTable = \"dimATTENresult\"\n"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("context: GroupCondition = \" Factory=Factory\"\n"), std::string::npos) << r.output;
   EXPECT_EQ(r.status, 0);
 }
 
@@ -293,13 +281,13 @@ TEST_F(KqhostRunTest, BoxesOfABrokenDictionaryAreAnsweredFromTheScript) {
                        "answer ok\n"
                        "showa tallysheet user=admin title=考勤汇总表 table=AttenSum\n"
                        "dump tvwGroup\n");
-  EXPECT_EQ(r.out.substr(0, r.out.find("tvwGroup:")),
+  EXPECT_EQ(r.output.substr(0, r.output.find("tvwGroup:")),
             "msgbox: 提示信息 | 无信息记录 | OK | information\n"
             "answered: OK\n"
             "msgbox: 提示信息 | 13,Type mismatch | OK | information\n"
             "answered: OK (default, nothing queued)\n");
   // The host's own tree replaces the partial one.
-  EXPECT_NE(r.out.find("tvwGroup:   Root.1 \"二厂\" expanded\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.output.find("tvwGroup:   Root.1 \"二厂\" expanded\n"), std::string::npos) << r.output;
   EXPECT_EQ(r.status, 0);
 }
 
@@ -321,10 +309,10 @@ TEST_F(KqhostRunTest, InputBoxesTakeTheScriptsText) {
       "inputbox: 选择模版…… | 系统检测到有多个模版文件，请输入数字键选择模版：\\n0，考勤月报表.xls\\n1，"
       "考勤月报表_旧.xls | 0\n"
       "answered: \"1\"\n";
-  ASSERT_EQ(r.out.substr(0, asked.size()), asked) << r.out;
+  ASSERT_EQ(r.output.substr(0, asked.size()), asked) << r.output;
   // A valid choice asks nothing more; the yes queued first was never needed.
-  EXPECT_EQ(r.out.find("msgbox:"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("note: 1 queued answer was not used\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.output.find("msgbox:"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("note: 1 queued answer was not used\n"), std::string::npos) << r.output;
 }
 
 TEST_F(KqhostRunTest, AConfirmationPrintsEveryStatusItShows) {
@@ -337,32 +325,32 @@ TEST_F(KqhostRunTest, AConfirmationPrintsEveryStatusItShows) {
   const std::string output = dir_.string() + "/bin/../Excel/考勤月报表_20240131093005_" + second + ".xls";
   // Emptied, then the progress text, then the outcome: three changes within one command.
   // Every chosen employee has January's rows, so each gets a block.
-  EXPECT_EQ(r.out, "status: 在职人员 人数：" + second +
+  EXPECT_EQ(r.output, "status: 在职人员 人数：" + second +
                        "\n"
                        "status: \n"
                        "status: 您已选取[" + second + "]人的信息进行输出，正在处理中……\n"
                        "status: 考勤月报表输出成功！本次共输出人数：" + second + "\n"
                        "handed-over: " + output + "\n"
-                       "saved: " + output + "\n") << r.out;
+                       "saved: " + output + "\n") << r.output;
   EXPECT_EQ(r.status, 0);
 }
 
 // The monthly report as two programs we did not write read it: xlrd reads the saved
 // workbook's cells, print area and page breaks; LibreOffice computes the totals.
 TEST_F(KqhostRunTest, TheMonthlyReportReadsBackInXlrdAndLibreOffice) {
-  if (Shell("/usr/bin/python3 -c 'import xlrd' && command -v soffice").status != 0)
+  if (RunCommand("/usr/bin/python3 -c 'import xlrd' && command -v soffice").status != 0)
     GTEST_SKIP() << "xlrd (/usr/bin/python3) or soffice is not installed";
   Result r = RunScript(
       "clock 2024-01-31 09:30:05\n"
       "showa monthsheet user=admin title=考勤月报表 table=AttenResult\n"
       "node Root.0.1\n"
       "confirm\n");
-  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(r.status, 0) << r.output;
   const std::string dept = "FROM Persinfo WHERE Factory='一厂' AND Dept='生产部'";
   const int people = std::stoi(Count("SELECT count(*) " + dept));
   ASSERT_GE(people, 2);
   const fs::path file = dir_ / "Excel" / ("考勤月报表_20240131093005_" + std::to_string(people) + ".xls");
-  ASSERT_TRUE(fs::exists(file)) << r.out;
+  ASSERT_TRUE(fs::exists(file)) << r.output;
 
   // The sample template: row end mark in row 8, base row 4, 31 days: blocks of 35 rows,
   // day rows 4 to 34 and the totals in row 35; 出勤工时 in column H.
@@ -386,9 +374,9 @@ TEST_F(KqhostRunTest, TheMonthlyReportReadsBackInXlrdAndLibreOffice) {
       "  t = k * 35\n"
       "  print('block', k, v(t + 1, 1), v(t + 2, 2), v(t + 2, 5), v(t + 2, 11), v(t + 4, 1), "
       "v(t + 5, 2).strip() or '-', v(t + 34, 1), v(t + 35, 2))\n";
-  Result xl = Shell("/usr/bin/python3 '" + script.string() + "' '" + file.string() + "' " +
+  Result xl = RunCommand("/usr/bin/python3 '" + script.string() + "' '" + file.string() + "' " +
                     std::to_string(people));
-  ASSERT_EQ(xl.status, 0) << xl.out;
+  ASSERT_EQ(xl.status, 0) << xl.output;
   std::string expected = "sheets 考勤月报表|模版\nrows " + std::to_string(people * height) + "\nbreaks";
   for (int k = 1; k < people; ++k) expected += " " + std::to_string(k * height);
   expected += "\nprint_area 0 " + std::to_string(people * height) + " 0 13\n";
@@ -402,16 +390,16 @@ TEST_F(KqhostRunTest, TheMonthlyReportReadsBackInXlrdAndLibreOffice) {
                 employees->Fields("Employee").ToString() + " 2024-1 01月01日 " +
                 (punch.IsNull() ? "-" : punch.ToString()) + " 01月31日 合计\n";
   }
-  EXPECT_EQ(xl.out, expected);
+  EXPECT_EQ(xl.output, expected);
 
   // LibreOffice computes the sums of the first block's totals row as the database does.
   const fs::path out = dir_ / "lo";
   fs::create_directories(out);
-  Result lo = Shell("timeout 180 soffice -env:UserInstallation=file://" + (out / "profile").string() +
+  Result lo = RunCommand("timeout 180 soffice -env:UserInstallation=file://" + (out / "profile").string() +
                     " --headless --norestore --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' "
                     "--outdir '" + out.string() + "' '" + file.string() + "'");
   std::ifstream csv(out / (file.stem().string() + ".csv"));
-  ASSERT_TRUE(csv) << lo.out;
+  ASSERT_TRUE(csv) << lo.output;
   std::string line;
   for (int row = 1; row <= height && std::getline(csv, line); ++row) {
   }
@@ -430,7 +418,7 @@ TEST_F(KqhostRunTest, FailedExpectStopsTheRun) {
       "showa monthsheet user=admin title=考勤月报表 table=AttenResult\n"
       "expect status \"nothing yet\"\n"
       "node Root\n");
-  EXPECT_EQ(r.out, "expect failed: line 2: status is \"\", not \"nothing yet\"\n");
+  EXPECT_EQ(r.output, "expect failed: line 2: status is \"\", not \"nothing yet\"\n");
   EXPECT_EQ(r.status, 1);
 }
 
@@ -469,7 +457,7 @@ TEST_F(KqhostRunTest, LinesThatCannotBeUnderstoodNameTheirNumber) {
   };
   for (const auto& c : cases) {
     Result r = RunScript(c.script);
-    EXPECT_EQ(r.out, c.message) << c.script;
+    EXPECT_EQ(r.output, c.message) << c.script;
     EXPECT_EQ(r.status, 2) << c.script;
   }
 }
@@ -482,7 +470,7 @@ TEST_F(KqhostRunTest, FailuresOfTheDialogAreEventsAndTheRunGoesOn) {
       "node Root.9\n"
       "answer yes\n"
       "dump TxtYear\n");
-  EXPECT_EQ(r.out,
+  EXPECT_EQ(r.output,
             "error: line 3: 380:Invalid property value\n"
             "error: line 4: 35601:Element not found\n"
             "TxtYear: \"2024\"\n"
@@ -502,7 +490,7 @@ TEST_F(KqhostRunTest, TallysheetTitleLabelInEveryLanguage) {
       "showa tallysheet user=admin title=考勤汇总表 table=AttenSum lang=2\n"
       "dump Label5\n"
       "dump Label1\n");
-  EXPECT_EQ(r.out, "Label5: \"标题：\"\nLabel5: \"標題：\"\nLabel5: \"Title:\"\nLabel1: \"No.:\"\n");
+  EXPECT_EQ(r.output, "Label5: \"标题：\"\nLabel5: \"標題：\"\nLabel5: \"Title:\"\nLabel1: \"No.:\"\n");
   EXPECT_EQ(r.status, 0);
 }
 
@@ -520,12 +508,12 @@ TEST_F(KqhostRunTest, ADialogOn1999StoresNoRangeAndA2024DialogOpensOnItsMonth) {
       "dump dtpBeginDate\n"
       "dump dtpEndDate\n"
       "dump context\n");
-  EXPECT_EQ(r.out.substr(0, r.out.find("context:")),
+  EXPECT_EQ(r.output.substr(0, r.output.find("context:")),
             "TxtYear: \"1949\"\n"
             "dtpBeginDate: 2024-02-26\n"
             "dtpEndDate: 2024-03-25\n");
   for (const char* kept : {"BeginDateFlag = -1", "EndDateFlag = 0", "BeginDateValue = 26", "EndDateValue = 25"})
-    EXPECT_NE(r.out.find(std::string("context: ") + kept + "\n"), std::string::npos) << kept << "\n" << r.out;
+    EXPECT_NE(r.output.find(std::string("context: ") + kept + "\n"), std::string::npos) << kept << "\n" << r.output;
   EXPECT_EQ(Read(dir_ / "system" / "public.sys"), before);
   EXPECT_EQ(r.status, 0);
 }
@@ -537,11 +525,11 @@ TEST_F(KqhostRunTest, AFailingRootQueryIsFollowedByTheIdLookup) {
   Result r = RunScript("db " + broken.string() +
                        "\n"
                        "showa tallysheet user=admin title=考勤汇总表 table=AttenSum\n");
-  std::istringstream lines(r.out);
+  std::istringstream lines(r.output);
   std::vector<std::string> boxes;
   for (std::string line; std::getline(lines, line);)
     if (line.rfind("msgbox: ", 0) == 0) boxes.push_back(line);
-  ASSERT_EQ(boxes.size(), 3u) << r.out;
+  ASSERT_EQ(boxes.size(), 3u) << r.output;
   EXPECT_EQ(boxes[0].rfind("msgbox: 提示信息 | 3021,", 0), 0u) << boxes[0];
   EXPECT_EQ(boxes[0].substr(boxes[0].size() - 19), " | OK | information");
   EXPECT_EQ(boxes[1], "msgbox: 提示信息 | 无信息记录 | OK | information");
@@ -563,8 +551,8 @@ TEST_F(KqhostRunTest, AnExportWithoutATemplateDeletesOnlyItsOwnEarlierOutputs) {
       "showa tallysheet user=admin title=考勤 table=AttenSum\n"
       "node Root.0\n"
       "confirm\n");
-  EXPECT_NE(r.out.find("msgbox: 提示信息 | "), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("模版文件是以“考勤”开头的Excel文件"), std::string::npos) << r.out;
+  EXPECT_NE(r.output.find("msgbox: 提示信息 | "), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("模版文件是以“考勤”开头的Excel文件"), std::string::npos) << r.output;
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(dir_ / "Excel")) left.push_back(e.path().filename().string());
   std::sort(left.begin(), left.end());
@@ -587,10 +575,10 @@ TEST_F(KqhostRunTest, FourConcurrentRunsKeepEverySettingOfEveryDialog) {
     const fs::path file = dir_ / ("run" + std::to_string(p) + ".txt");
     std::ofstream(file) << script;
     command += kKqhost + " run '" + dir_.string() + "' '" + file.string() + "' > '" + file.string() +
-               ".out' 2>&1 || echo failed " + std::to_string(p) + " & ";
+               ".output' 2>&1 || echo failed " + std::to_string(p) + " & ";
   }
-  Result all = Shell(command + "wait");
-  EXPECT_EQ(all.out, "");
+  Result all = RunCommand(command + "wait");
+  EXPECT_EQ(all.output, "");
   const std::string settings = Read(dir_ / "system" / "public.sys");
   int complete = 0;
   for (int p = 0; p < kRuns; ++p) {
@@ -612,12 +600,12 @@ TEST_F(KqhostRunTest, AnUnknownUserInTallysheetSeesNoTreeAndConfirmStopsAtTheEmp
       "dump tvwGroup\n"
       "confirm\n"
       "dump context\n");
-  EXPECT_EQ(r.out.substr(0, r.out.find("context:")),
+  EXPECT_EQ(r.output.substr(0, r.output.find("context:")),
             "msgbox:  | 70:Permission denied: the host has no user \"nobody\" | OK | none\n"
             "answered: OK (default, nothing queued)\n"
             "tvwGroup: 0 nodes\n"
             "status: 请选择人员,再输出报表！\n");
-  EXPECT_NE(r.out.find("context: GroupCondition = \"\"\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.output.find("context: GroupCondition = \"\"\n"), std::string::npos) << r.output;
   EXPECT_EQ(r.status, 0);
 }
 
@@ -648,8 +636,8 @@ TEST_F(KqhostRunTest, AnUnusableInstallationEndsTheRunWithStatus3) {
     SCOPED_TRACE(c.name);
     c.spoil();
     Result r = RunScript(show + "node Root\n");
-    EXPECT_EQ(r.out.substr(0, c.message.size()), c.message) << r.out;
-    EXPECT_EQ(r.status, 3) << r.out;
+    EXPECT_EQ(r.output.substr(0, c.message.size()), c.message) << r.output;
+    EXPECT_EQ(r.status, 3) << r.output;
     std::error_code ec;
     fs::remove_all(registry, ec);
     std::ofstream(registry, std::ios::binary) << savedRegistry;
@@ -659,15 +647,15 @@ TEST_F(KqhostRunTest, AnUnusableInstallationEndsTheRunWithStatus3) {
   std::ofstream(database, std::ios::trunc);
   Result r = RunScript(show);
   for (const char* table : {"TableInfo", "Dict_Pub", "Persinfo", "DimissionInfo"})
-    EXPECT_NE(r.out.find(table), std::string::npos) << table << "\n" << r.out;
+    EXPECT_NE(r.output.find(table), std::string::npos) << table << "\n" << r.output;
 }
 
 // Two inits at once on a fresh folder: one makes the database, the other keeps it.
 TEST_F(KqhostRunTest, ConcurrentInitsCreateTheDatabaseOnce) {
   const fs::path fresh = dir_ / "fresh";
   const std::string init = kKqhost + " init '" + fresh.string() + "' --employees 200";
-  Result r = Shell(init + " > '" + dir_.string() + "/a.out' & " + init + " > '" + dir_.string() + "/b.out' & wait");
-  const std::string a = Read(dir_ / "a.out"), b = Read(dir_ / "b.out");
+  Result r = RunCommand(init + " > '" + dir_.string() + "/a.output' & " + init + " > '" + dir_.string() + "/b.output' & wait");
+  const std::string a = Read(dir_ / "a.output"), b = Read(dir_ / "b.output");
   const std::string created = "created " + (fresh / "system" / "host.db").string();
   const std::string kept = "kept " + (fresh / "system" / "host.db").string();
   EXPECT_NE(a.find(created) == std::string::npos, b.find(created) == std::string::npos) << a << b;
@@ -683,14 +671,14 @@ TEST_F(KqhostRunTest, MessagesSayWhatIsWrong) {
                        "wagetype 年薪\n"
                        "wagetype 计件\n"
                        "dump CmbWageType\n");
-  EXPECT_EQ(r.out,
+  EXPECT_EQ(r.output,
             "error: line 2: 380:CmbWageType has no entry \"年薪\"; its entries are \"\", \"月薪\", \"计件\", \"计时\"\n"
             "CmbWageType: \"计件\", entries: \"\" \"月薪\" \"计件\" \"计时\"\n");
   EXPECT_EQ(r.status, 0);
 
   for (const char* code : {"999999", "-1", "65536"}) {
     r = RunScript("showa monthsheet user=admin title=考勤月报表 table=AttenResult\nkey id " + std::string(code) + "\n");
-    EXPECT_EQ(r.out, "error: line 2: a character code is 0 to 65535, not \"" + std::string(code) + "\"\n");
+    EXPECT_EQ(r.output, "error: line 2: a character code is 0 to 65535, not \"" + std::string(code) + "\"\n");
     EXPECT_EQ(r.status, 2);
   }
 
@@ -702,7 +690,7 @@ TEST_F(KqhostRunTest, MessagesSayWhatIsWrong) {
     if (line.find("monthsheet") == std::string::npos) kept += line + "\n";
   std::ofstream(registry, std::ios::trunc) << kept;
   r = RunScript("showa monthsheet user=admin title=考勤月报表 table=AttenResult\n");
-  EXPECT_EQ(r.out, "error: line 1: 429:ActiveX component can't create object: \"monthsheet.KQ\" is not "
+  EXPECT_EQ(r.output, "error: line 1: 429:ActiveX component can't create object: \"monthsheet.KQ\" is not "
                    "registered in " + registry.string() + "\n");
 }
 
@@ -718,15 +706,15 @@ TEST_F(KqhostRunTest, SaveIntoAFolderKeepsAnOutputTheNextExportClears) {
       "save " + kept.string() + "\n"
       "clock 2024-01-31 10:00:00\n"
       "confirm\n");
-  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(r.status, 0) << r.output;
   const std::string first = "考勤月报表_20240131093005_" +
                             Count("SELECT count(*) FROM Persinfo WHERE Factory='一厂' AND Dept='生产部'") + ".xls";
-  EXPECT_NE(r.out.find("saved: " + (kept / first).string() + "\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.output.find("saved: " + (kept / first).string() + "\n"), std::string::npos) << r.output;
   EXPECT_FALSE(fs::exists(dir_ / "Excel" / first));
   ASSERT_TRUE(fs::is_regular_file(kept / first));
-  Result read = Shell("/usr/bin/python3 -c \"import xlrd,sys; b=xlrd.open_workbook(sys.argv[1]); "
+  Result read = RunCommand("/usr/bin/python3 -c \"import xlrd,sys; b=xlrd.open_workbook(sys.argv[1]); "
                       "print(b.nsheets > 0 and b.sheet_by_index(0).nrows > 0)\" '" + (kept / first).string() + "'");
-  EXPECT_EQ(read.out, "True\n");
+  EXPECT_EQ(read.output, "True\n");
 }
 
 }  // namespace

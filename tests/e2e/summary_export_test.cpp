@@ -22,15 +22,8 @@ namespace fs = std::filesystem;
 
 using xls::testing::Quote;
 
-struct Result {
-  std::string out;
-  int status = -1;
-};
-
-Result Shell(const std::string& command) {
-  const xls::testing::CommandResult r = xls::testing::RunCommand(command);
-  return {r.output, WIFEXITED(r.status) ? WEXITSTATUS(r.status) : -1};
-}
+using Result = kq::xls::testing::CommandResult;
+using kq::xls::testing::RunCommand;
 
 // Rows of cells as text, one line per row and a tab between cells.
 using Grid = std::vector<std::vector<std::string>>;
@@ -76,9 +69,9 @@ class SummaryExportTest : public ::testing::Test {
   void SetUp() override {
     dir_ = fs::temp_directory_path() / ("kq_e2e_summary_" + std::to_string(::getpid()));
     fs::remove_all(dir_);
-    const Result init = Shell(std::string(KQ_BIN_DIR) + "/kqhost init " + Quote(dir_.string()) +
+    const Result init = RunCommand(std::string(KQ_BIN_DIR) + "/kqhost init " + Quote(dir_.string()) +
                               " --seed 11 --employees 30");
-    ASSERT_EQ(init.status, 0) << init.out;
+    ASSERT_EQ(init.status, 0) << init.output;
     db_ = ado::Connection::Create();
     db_->Open("Provider=SQLite;Data Source=" + (dir_ / "system" / "host.db").string(), true);
   }
@@ -90,7 +83,7 @@ class SummaryExportTest : public ::testing::Test {
   Result Run(const std::string& script) {
     const fs::path file = dir_ / "script.txt";
     std::ofstream(file) << script;
-    return Shell(std::string(KQ_BIN_DIR) + "/kqhost run " + Quote(dir_.string()) + " " +
+    return RunCommand(std::string(KQ_BIN_DIR) + "/kqhost run " + Quote(dir_.string()) + " " +
                  Quote(file.string()));
   }
   // The one output in Excel/ whose name starts with `prefix`.
@@ -103,10 +96,10 @@ class SummaryExportTest : public ::testing::Test {
   Grid Xlrd(const fs::path& book) const {
     const fs::path script = dir_ / "dump.py";
     std::ofstream(script) << kXlrdDump;
-    const Result r = Shell(std::string(xls::testing::kPython) + " " + Quote(script.string()) + " " +
+    const Result r = RunCommand(std::string(xls::testing::kPython) + " " + Quote(script.string()) + " " +
                            Quote(book.string()));
-    EXPECT_EQ(r.status, 0) << r.out;
-    return ParseGrid(r.out, '\t');
+    EXPECT_EQ(r.status, 0) << r.output;
+    return ParseGrid(r.output, '\t');
   }
   // LibreOffice's first sheet as CSV, with the formulas computed by LibreOffice.
   Grid LibreOffice(const fs::path& book) const {
@@ -189,11 +182,11 @@ TEST_F(SummaryExportTest, AttendanceSummaryAndWageDetailAreSavedWithRowsTitleAnd
       "node Root.0.1\n"
       "confirm\n"
       "close\n");
-  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(r.status, 0) << r.output;
   const std::string dept = "FROM Persinfo WHERE Factory='一厂' AND Dept='生产部'";
   const std::string people = Rows("SELECT count(*) " + dept)[0][0];
-  EXPECT_NE(r.out.find("status: 报表输出成功！本次共输出人数：" + people + "\n"), std::string::npos)
-      << r.out;
+  EXPECT_NE(r.output.find("status: 报表输出成功！本次共输出人数：" + people + "\n"), std::string::npos)
+      << r.output;
   const std::string chosen = " WHERE EmpID IN (SELECT EmpID " + dept + ") AND Yea='2024' AND Mon='01'";
   CheckReport(Output("考勤汇总表"), "考勤汇总表", "2024年01月生产部",
               "SELECT EmpID, Employee, Dept, Team, ShouldDays, WorkDays, WorkHours, LateTimes, "

@@ -1,5 +1,6 @@
 #pragma once
 // Running the independent programs the tests check our files against.
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,7 +11,7 @@
 namespace kq::xls::testing {
 
 struct CommandResult {
-  int status = -1;
+  int status = -1;  // the exit status; -1 when the command did not exit normally
   std::string output;
 };
 
@@ -21,7 +22,8 @@ inline CommandResult RunCommand(const std::string& command) {
   char buf[4096];
   size_t n;
   while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) result.output.append(buf, n);
-  result.status = pclose(pipe);
+  const int raw = pclose(pipe);
+  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   return result;
 }
 
