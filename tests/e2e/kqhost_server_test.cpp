@@ -20,12 +20,15 @@
 #include "host/db/host_schema.h"
 #include "platform/ado/connection.h"
 #include "tests/platform/ado/mariadb_server.h"
+#include "tests/platform/xls/interop_tools.h"
 
 namespace kq::host {
 namespace {
 
 namespace fs = std::filesystem;
 using kq::testing::MariaDbServer;
+using Result = kq::xls::testing::CommandResult;
+using kq::xls::testing::RunCommand;
 
 const std::string kKqhost = std::string(KQ_BIN_DIR) + "/kqhost";
 constexpr const char* kAdminPassword = "ad;min\"pw'42";
@@ -39,44 +42,6 @@ GRANT SELECT ON kq_shared.* TO 'kqreader'@'localhost';
 CREATE DATABASE kq_shared;
 )sql";
 
-// The binary's one server, started by the first case that asks; null, with `why` set, when
-// it could not be started.
-MariaDbServer* SharedServer(std::string& why) {
-  static std::string failure;
-  static std::unique_ptr<MariaDbServer> server = []() -> std::unique_ptr<MariaDbServer> {
-    try {
-      auto s = std::make_unique<MariaDbServer>();
-      s->Admin(kSetup);
-      return s;
-    } catch (const std::exception& e) {
-      failure = e.what();
-      return nullptr;
-    }
-  }();
-  why = failure;
-  return server.get();
-}
-
-struct Result {
-  std::string out;
-  int status = -1;
-};
-
-// Runs `command` through the shell, standard input from `input`, both outputs captured.
-Result Shell(const std::string& command, const std::string& input = "") {
-  const fs::path in = fs::temp_directory_path() / ("kq_server_in_" + std::to_string(::getpid()));
-  { std::ofstream(in) << input; }
-  FILE* pipe = ::popen((command + " < '" + in.string() + "' 2>&1").c_str(), "r");
-  Result r;
-  if (!pipe) return r;
-  char buffer[4096];
-  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) r.out.append(buffer, n);
-  const int raw = ::pclose(pipe);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  fs::remove(in);
-  return r;
-}
-
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
@@ -85,6 +50,15 @@ std::string Replace(std::string text, const std::string& from, const std::string
 
 // `text` as one word of the shell.
 std::string ShellWord(const std::string& text) { return "'" + Replace(text, "'", "'\\''") + "'"; }
+
+// Runs `command` through the shell, standard input from `input`, both outputs captured.
+Result Shell(const std::string& command, const std::string& input = "") {
+  const fs::path in = fs::temp_directory_path() / ("kq_server_in_" + std::to_string(::getpid()));
+  { std::ofstream(in) << input; }
+  Result r = RunCommand(command + " < " + ShellWord(in.string()));
+  fs::remove(in);
+  return r;
+}
 
 std::string Read(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -126,7 +100,7 @@ class KqhostServerTest : public ::testing::Test {
   void SetUp() override {
     if (auto reason = MariaDbServer::Unavailable()) GTEST_SKIP() << *reason;
     std::string why;
-    server_ = SharedServer(why);
+    server_ = kq::testing::SharedMariaDbServer(kSetup, why);
     ASSERT_NE(server_, nullptr) << "the private server did not start: " << why;
     dir_ = server_->folder() /
            ("case_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
@@ -234,10 +208,10 @@ TEST_F(KqhostServerTest, InitRecordsTheConnectionAndRunsUseItAsTheyUseTheFile) {
   // From standard input: the password stays out of the process list.
   Result init = Shell(kKqhost + " init '" + onServer.string() + "' --seed 11 --employees 30 --server -",
                       cs + "\n");
-  ASSERT_EQ(init.status, 0) << init.out;
-  EXPECT_EQ(init.out.find("ad;min"), std::string::npos) << init.out;
-  EXPECT_NE(init.out.find("wrote the demo data into the server database"), std::string::npos)
-      << init.out;
+  ASSERT_EQ(init.status, 0) << init.output;
+  EXPECT_EQ(init.output.find("ad;min"), std::string::npos) << init.output;
+  EXPECT_NE(init.output.find("wrote the demo data into the server database"), std::string::npos)
+      << init.output;
   EXPECT_FALSE(fs::exists(onServer / "system" / "host.db"));
   const fs::path record = onServer / "system" / "connection";
   EXPECT_EQ(Read(record), cs + "\n");
@@ -247,26 +221,27 @@ TEST_F(KqhostServerTest, InitRecordsTheConnectionAndRunsUseItAsTheyUseTheFile) {
   EXPECT_EQ(Read(onServer / "system" / "public.sys").find("ad;min"), std::string::npos);
 
   Result file = Shell(kKqhost + " init '" + onFile.string() + "' --seed 11 --employees 30");
-  ASSERT_EQ(file.status, 0) << file.out;
+  ASSERT_EQ(file.status, 0) << file.output;
 
   const std::string before = Checksums("kq_init");
   Result a = Shell(kKqhost + " run '" + onServer.string() + "' -", kScript);
   Result b = Shell(kKqhost + " run '" + onFile.string() + "' -", kScript);
-  EXPECT_EQ(a.status, 0) << a.out;
-  EXPECT_EQ(a.out.find("ad;min"), std::string::npos) << a.out;
-  EXPECT_EQ(a.out.find("error"), std::string::npos) << a.out;
-  EXPECT_NE(a.out.find("Anna O'Neil"), std::string::npos) << a.out;
-  EXPECT_EQ(Replace(a.out, onServer.string(), "DIR"), Replace(b.out, onFile.string(), "DIR"));
+  EXPECT_EQ(a.status, 0) << a.output;
+  EXPECT_EQ(a.output.find("ad;min"), std::string::npos) << a.output;
+  EXPECT_EQ(a.output.find("error"), std::string::npos) << a.output;
+  EXPECT_NE(a.output.find("Anna O'Neil"), std::string::npos) << a.output;
+  EXPECT_EQ(Replace(a.output, onServer.string(), "DIR"), Replace(b.output, onFile.string(), "DIR"));
   EXPECT_EQ(Checksums("kq_init"), before);
 
   // Again without --server: the recorded connection stays in use; with it: the data is kept.
   Result again = Shell(kKqhost + " init '" + onServer.string() + "'");
-  ASSERT_EQ(again.status, 0) << again.out;
-  EXPECT_NE(again.out.find("uses the server connection recorded"), std::string::npos) << again.out;
+  ASSERT_EQ(again.status, 0) << again.output;
+  EXPECT_NE(again.output.find("uses the server connection recorded"), std::string::npos)
+      << again.output;
   Result keep = Shell(kKqhost + " init '" + onServer.string() + "' --server " + ShellWord(cs));
-  ASSERT_EQ(keep.status, 0) << keep.out;
-  EXPECT_NE(keep.out.find("kept the server database"), std::string::npos) << keep.out;
-  EXPECT_EQ(keep.out.find("ad;min"), std::string::npos) << keep.out;
+  ASSERT_EQ(keep.status, 0) << keep.output;
+  EXPECT_NE(keep.output.find("kept the server database"), std::string::npos) << keep.output;
+  EXPECT_EQ(keep.output.find("ad;min"), std::string::npos) << keep.output;
   EXPECT_FALSE(fs::exists(onServer / "system" / "host.db"));
   EXPECT_EQ(Checksums("kq_init"), before);
 }
@@ -276,8 +251,8 @@ TEST_F(KqhostServerTest, InitRecordsTheConnectionAndRunsUseItAsTheyUseTheFile) {
 std::string XlrdDump(const fs::path& workbook) {
   const Result r = Shell("/usr/bin/python3 '" + std::string(KQ_SOURCE_DIR) +
                          "/tests/platform/xls/fixtures/xlrd_dump.py' " + ShellWord(workbook.string()));
-  EXPECT_EQ(r.status, 0) << r.out;
-  return r.out;
+  EXPECT_EQ(r.status, 0) << r.output;
+  return r.output;
 }
 
 // The exports of both plug-ins (monthly report, attendance summary, wage detail) on the
@@ -288,9 +263,9 @@ TEST_F(KqhostServerTest, TheExportsOnTheServerAreTheExportsOnTheFile) {
   const fs::path onFile = dir_ / "file";
   Result a = Shell(kKqhost + " init '" + onServer.string() + "' --seed 5 --employees 24 --server -",
                    cs + "\n");
-  ASSERT_EQ(a.status, 0) << a.out;
+  ASSERT_EQ(a.status, 0) << a.output;
   Result b = Shell(kKqhost + " init '" + onFile.string() + "' --seed 5 --employees 24");
-  ASSERT_EQ(b.status, 0) << b.out;
+  ASSERT_EQ(b.status, 0) << b.output;
 
   // Each export saved into a folder of its own, since two may have the same name.
   const auto script = [](const fs::path& out) {
@@ -310,9 +285,9 @@ TEST_F(KqhostServerTest, TheExportsOnTheServerAreTheExportsOnTheFile) {
   const std::string before = Checksums("kq_exports");
   Result runA = Shell(kKqhost + " run '" + onServer.string() + "' -", script(dir_ / "out_server"));
   Result runB = Shell(kKqhost + " run '" + onFile.string() + "' -", script(dir_ / "out_file"));
-  EXPECT_EQ(runA.status, 0) << runA.out;
-  EXPECT_EQ(Replace(Replace(runA.out, onServer.string(), "DIR"), "out_server", "OUT"),
-            Replace(Replace(runB.out, onFile.string(), "DIR"), "out_file", "OUT"));
+  EXPECT_EQ(runA.status, 0) << runA.output;
+  EXPECT_EQ(Replace(Replace(runA.output, onServer.string(), "DIR"), "out_server", "OUT"),
+            Replace(Replace(runB.output, onFile.string(), "DIR"), "out_file", "OUT"));
   EXPECT_EQ(Checksums("kq_exports"), before);
 
   const auto files = [](const fs::path& folder) {
@@ -327,7 +302,7 @@ TEST_F(KqhostServerTest, TheExportsOnTheServerAreTheExportsOnTheFile) {
   EXPECT_EQ(files(dir_ / "out_server"), names);
   // The monthly report of the unit and of the leavers at least; the summaries as far as
   // this build's engines write them.
-  ASSERT_GE(names.size(), 2u) << runB.out;
+  ASSERT_GE(names.size(), 2u) << runB.output;
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     const std::string expected = XlrdDump(dir_ / "out_file" / name);
@@ -343,15 +318,15 @@ TEST_F(KqhostServerTest, ASelectOnlyAccountServesAnInstallationOfAnExistingServe
   const std::string reader = server_->ConnectionString("kq_shared", "kqreader", kReaderPassword);
   const fs::path dir = dir_ / "reader";
   Result init = Shell(kKqhost + " init '" + dir.string() + "' --server -", reader + "\n");
-  ASSERT_EQ(init.status, 0) << init.out;
-  EXPECT_NE(init.out.find("kept the server database"), std::string::npos) << init.out;
-  EXPECT_EQ(init.out.find(kReaderPassword), std::string::npos) << init.out;
+  ASSERT_EQ(init.status, 0) << init.output;
+  EXPECT_NE(init.output.find("kept the server database"), std::string::npos) << init.output;
+  EXPECT_EQ(init.output.find(kReaderPassword), std::string::npos) << init.output;
   Result run = Shell(kKqhost + " run '" + dir.string() + "' -",
                      "showa monthsheet user=admin title=考勤月报表 table=AttenResult\n"
                      "node Root\n");
-  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.status, 0) << run.output;
   // Everyone but number 0012, who has no unit.
-  EXPECT_NE(run.out.find("status: 在职人员 人数：11\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.output.find("status: 在职人员 人数：11\n"), std::string::npos) << run.output;
 }
 
 TEST_F(KqhostServerTest, BadConnectionsAreClearFailuresThatShowNoPassword) {
@@ -359,26 +334,26 @@ TEST_F(KqhostServerTest, BadConnectionsAreClearFailuresThatShowNoPassword) {
   Result wrong = Shell(kKqhost + " init '" + dir.string() + "' --server -",
                        server_->ConnectionString("kq_shared", "kqadmin", "wrong-secret") + "\n");
   EXPECT_NE(wrong.status, 0);
-  EXPECT_NE(wrong.out.find("(MariaDB error 1045)"), std::string::npos) << wrong.out;
-  EXPECT_EQ(wrong.out.find("wrong-secret"), std::string::npos) << wrong.out;
+  EXPECT_NE(wrong.output.find("(MariaDB error 1045)"), std::string::npos) << wrong.output;
+  EXPECT_EQ(wrong.output.find("wrong-secret"), std::string::npos) << wrong.output;
   EXPECT_FALSE(fs::exists(dir / "system" / "connection"));
 
   Result stray = Shell(kKqhost + " init '" + dir.string() + "' --sever 'Password=wrong-secret'");
   EXPECT_NE(stray.status, 0);
-  EXPECT_NE(stray.out.find("unknown option --sever"), std::string::npos) << stray.out;
-  EXPECT_EQ(stray.out.find("wrong-secret"), std::string::npos) << stray.out;
+  EXPECT_NE(stray.output.find("unknown option --sever"), std::string::npos) << stray.output;
+  EXPECT_EQ(stray.output.find("wrong-secret"), std::string::npos) << stray.output;
 
   // A recorded connection whose password has since changed: the run says so, showing none.
   const std::string cs = server_->ConnectionString("kq_shared", "kqreader", kReaderPassword);
   Result init = Shell(kKqhost + " init '" + dir.string() + "' --server -", cs + "\n");
-  ASSERT_EQ(init.status, 0) << init.out;
+  ASSERT_EQ(init.status, 0) << init.output;
   server_->Admin("SET PASSWORD FOR 'kqreader'@'localhost' = PASSWORD('changed-pw')");
   Result run = Shell(kKqhost + " run '" + dir.string() + "' -",
                      "showa monthsheet user=admin title=考勤月报表 table=AttenResult\n");
   server_->Admin("SET PASSWORD FOR 'kqreader'@'localhost' = PASSWORD('reader-pw-42')");
-  EXPECT_EQ(run.status, 3) << run.out;
-  EXPECT_NE(run.out.find("(MariaDB error 1045)"), std::string::npos) << run.out;
-  EXPECT_EQ(run.out.find(kReaderPassword), std::string::npos) << run.out;
+  EXPECT_EQ(run.status, 3) << run.output;
+  EXPECT_NE(run.output.find("(MariaDB error 1045)"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find(kReaderPassword), std::string::npos) << run.output;
 }
 
 // A run that loses its server between two lines: each later step is a clear failure, and
@@ -391,7 +366,7 @@ TEST_F(KqhostServerTest, AServerStoppedInTheMiddleOfARun) {
   const std::string cs = doomed.ConnectionString("kq_doomed", "root", "");
   const fs::path dir = dir_ / "doomed";
   Result init = Shell(kKqhost + " init '" + dir.string() + "' --employees 10 --server -", cs + "\n");
-  ASSERT_EQ(init.status, 0) << init.out;
+  ASSERT_EQ(init.status, 0) << init.output;
 
   int toHost[2], fromHost[2];
   ASSERT_EQ(::pipe(toHost), 0);

@@ -52,24 +52,6 @@ CREATE USER 'kqreader'@'localhost' IDENTIFIED BY 'reader-pw';
 GRANT SELECT ON kqtest.* TO 'kqreader'@'localhost';
 )sql";
 
-// The binary's one server, started by the first case that asks; null, with `why` set, when
-// it could not be started.
-MariaDbServer* SharedServer(std::string& why) {
-  static std::string failure;
-  static std::unique_ptr<MariaDbServer> server = []() -> std::unique_ptr<MariaDbServer> {
-    try {
-      auto s = std::make_unique<MariaDbServer>();
-      s->Admin(kSetup);
-      return s;
-    } catch (const std::exception& e) {
-      failure = e.what();
-      return nullptr;
-    }
-  }();
-  why = failure;
-  return server.get();
-}
-
 RuntimeError CaughtError(const std::function<void()>& action) {
   try {
     action();
@@ -85,7 +67,7 @@ class MariaDbProviderTest : public ::testing::Test {
   void SetUp() override {
     if (auto reason = MariaDbServer::Unavailable()) GTEST_SKIP() << *reason;
     std::string why;
-    server_ = SharedServer(why);
+    server_ = kq::testing::SharedMariaDbServer(kSetup, why);
     ASSERT_NE(server_, nullptr) << "the private server did not start: " << why;
   }
 

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -243,5 +244,23 @@ class MariaDbServer {
   std::filesystem::path folder_;
   pid_t pid_ = 0;
 };
+
+// The one server of a test binary, started with `setup` by the first caller and shared by the
+// rest; null, with `why` set, when it could not be started.
+inline MariaDbServer* SharedMariaDbServer(const char* setup, std::string& why) {
+  static std::string failure;
+  static std::unique_ptr<MariaDbServer> server = [setup]() -> std::unique_ptr<MariaDbServer> {
+    try {
+      auto s = std::make_unique<MariaDbServer>();
+      s->Admin(setup);
+      return s;
+    } catch (const std::exception& e) {
+      failure = e.what();
+      return nullptr;
+    }
+  }();
+  why = failure;
+  return server.get();
+}
 
 }  // namespace kq::testing
