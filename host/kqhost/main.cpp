@@ -35,25 +35,41 @@ constexpr const char* kUsage =
     "       kqhost show DIR monthsheet|tallysheet user=U title=T table=TBL [date=D] [lang=N] [--gui]\n"
     "       kqhost schema\n";
 
-// What the demonstration does on a fresh installation: each plug-in opened as the host
-// opens it, what each recorded, a group chosen and exported, and the workbooks saved.
+// What the demonstration does on a fresh installation: the three reports exported as a user
+// of the host would, each saved where the export put it.
 constexpr const char* kDemoScript = R"(clock 2024-01-31 09:30:05
+# The monthly report for every employee of the factory 一厂.
 showa monthsheet user=admin title=考勤月报表 table=AttenResult
-dump context
-node Root.0.1
+node Root.0
 confirm
 save
-dump StatusBar
 close
-showa tallysheet user=admin title=考勤汇总表 table=AttenSum
-dump context
-node Root.1
+# The attendance summary of January 2024 for everyone.
+showa tallysheet user=admin title=考勤汇总表 table=AttenSum date=2024-01-31
+node Root
 confirm
 save
-dump StatusBar
 close
-dump settings
+# The wage detail of January 2024 for the monthly paid.
+showa tallysheet user=admin title=工资明细报表 table=WageDetail date=2024-01-31
+wagetype 月薪
+node Root
+confirm
+save
+close
 )";
+
+void PrintDemoEnd(const std::string& dir) {
+  const std::filesystem::path root = std::filesystem::absolute(dir);
+  const std::string excel = (root / "Excel").string();
+  std::cout << "\nThe three workbooks are in " << excel << "/.\n"
+            << "Open them with LibreOffice:  libreoffice --calc " << excel << "/*.xls\n"
+            << "Check a template:            " << (kq::host::ProgramFolder() / "kqcheck").string()
+            << " monthsheet " << (root / "Model").string() << "/考勤月报表.xls --db "
+            << (root / "system/host.db").string() << "\n"
+            << "Run a script of your own:    " << (kq::host::ProgramFolder() / "kqhost").string()
+            << " run " << root.string() << " my-script.txt   (docs/scripting.md)\n";
+}
 
 long Number(const std::string& option, const std::string& text) {
   size_t used = 0;
@@ -128,7 +144,9 @@ int Main(const std::vector<std::string>& args) {
     const std::string dir = args.size() == 2 ? args[1] : "kq-demo";
     Init(dir, InitOptions{});
     std::istringstream script(kDemoScript);
-    return Run(dir, script);
+    const int status = Run(dir, script);
+    if (status == kq::host::kRunOk) PrintDemoEnd(dir);
+    return status;
   }
   if (command == "run" && args.size() == 3) {
     if (args[2] == "-") return Run(args[1], std::cin);

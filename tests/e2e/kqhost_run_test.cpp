@@ -353,7 +353,7 @@ TEST_F(KqhostRunTest, TheMonthlyReportReadsBackInXlrdAndLibreOffice) {
   ASSERT_TRUE(fs::exists(file)) << r.output;
 
   // The sample template: row end mark in row 8, base row 4, 31 days: blocks of 35 rows,
-  // day rows 4 to 34 and the totals in row 35; 出勤工时 in column H.
+  // day rows 4 to 34 and the totals in row 35; 出勤工时 in column H, the block A to N.
   const int height = 35;
   const fs::path script = dir_ / "read.py";
   std::ofstream(script) <<
@@ -379,7 +379,7 @@ TEST_F(KqhostRunTest, TheMonthlyReportReadsBackInXlrdAndLibreOffice) {
   ASSERT_EQ(xl.status, 0) << xl.output;
   std::string expected = "sheets 考勤月报表|模版\nrows " + std::to_string(people * height) + "\nbreaks";
   for (int k = 1; k < people; ++k) expected += " " + std::to_string(k * height);
-  expected += "\nprint_area 0 " + std::to_string(people * height) + " 0 13\n";
+  expected += "\nprint_area 0 " + std::to_string(people * height) + " 0 14\n";
   auto employees = db_->Execute("SELECT EmpID, Employee " + dept + " ORDER BY EmpID");
   for (int k = 0; !employees->Eof(); employees->MoveNext(), ++k) {
     const std::string id = employees->Fields("EmpID").ToString();
@@ -392,11 +392,12 @@ TEST_F(KqhostRunTest, TheMonthlyReportReadsBackInXlrdAndLibreOffice) {
   }
   EXPECT_EQ(xl.output, expected);
 
-  // LibreOffice computes the sums of the first block's totals row as the database does.
+  // LibreOffice computes the sums of the first block's totals row as the database does; the
+  // CSV holds the values, not the text the cells' number formats show.
   const fs::path out = dir_ / "lo";
   fs::create_directories(out);
   Result lo = RunCommand("timeout 180 soffice -env:UserInstallation=file://" + (out / "profile").string() +
-                    " --headless --norestore --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' "
+                    " --headless --norestore --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false' "
                     "--outdir '" + out.string() + "' '" + file.string() + "'");
   std::ifstream csv(out / (file.stem().string() + ".csv"));
   ASSERT_TRUE(csv) << lo.output;

@@ -101,12 +101,13 @@ class SummaryExportTest : public ::testing::Test {
     EXPECT_EQ(r.status, 0) << r.output;
     return ParseGrid(r.output, '\t');
   }
-  // LibreOffice's first sheet as CSV, with the formulas computed by LibreOffice.
+  // LibreOffice's first sheet as CSV, with the formulas computed by LibreOffice; values in
+  // full, not as the cells' number formats show them.
   Grid LibreOffice(const fs::path& book) const {
     const fs::path out = dir_ / "csv";
     fs::create_directories(out);
-    const xls::testing::CommandResult r =
-        xls::testing::SofficeConvert({book.string()}, "csv:Text - txt - csv (StarCalc):9,34,76,1", out);
+    const xls::testing::CommandResult r = xls::testing::SofficeConvert(
+        {book.string()}, "csv:Text - txt - csv (StarCalc):9,34,76,1,,0,false,true,false", out);
     EXPECT_EQ(r.status, 0) << r.output;
     std::ifstream in(out / (book.stem().string() + ".csv"));
     std::stringstream text;
