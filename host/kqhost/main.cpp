@@ -36,27 +36,26 @@ constexpr const char* kUsage =
     "       kqhost schema\n";
 
 // What the demonstration does on a fresh installation: the three reports exported as a user
-// of the host would, each saved where the export put it.
+// of the host would, then saved where the exports put them.
 constexpr const char* kDemoScript = R"(clock 2024-01-31 09:30:05
 # The monthly report for every employee of the factory 一厂.
 showa monthsheet user=admin title=考勤月报表 table=AttenResult
 node Root.0
 confirm
-save
 close
 # The attendance summary of January 2024 for everyone.
 showa tallysheet user=admin title=考勤汇总表 table=AttenSum date=2024-01-31
 node Root
 confirm
-save
 close
 # The wage detail of January 2024 for the monthly paid.
 showa tallysheet user=admin title=工资明细报表 table=WageDetail date=2024-01-31
 wagetype 月薪
 node Root
 confirm
-save
 close
+# The user saves the three workbooks.
+save
 )";
 
 void PrintDemoEnd(const std::string& dir) {
