@@ -57,7 +57,7 @@ TableDef DailyResult(std::string name) {
                       Real("AbsentHours", "旷工工时"), Real("LeaveHours", "请假工时"),
                       Text("HoliOTName", "假日名称", 20)});
   cols[5].notNull = true;  // WkDate
-  return {std::move(name), cols, {"EmpID", "WkDate"}};
+  return {std::move(name), cols, {"EmpID", "WkDate"}, true, {}, {"EmpID", "WkDate"}};
 }
 
 std::vector<ColumnDef> Period() {
@@ -73,7 +73,7 @@ TableDef MonthlySummary(std::string name) {
                       Int("EarlyMinutes", "早退分钟"), Real("AbsentDays", "旷工天数"),
                       Real("LeaveHours", "请假工时"), Real("OTHours", "平时加班工时"),
                       Real("WeekendOTHours", "周末加班工时"), Real("HolidayOTHours", "假日加班工时")});
-  return {std::move(name), cols, {"EmpID", "Yea", "Mon"}};
+  return {std::move(name), cols, {"EmpID", "Yea", "Mon"}, true, {}, {"EmpID", "Yea", "Mon"}};
 }
 
 TableDef WageDetail(std::string name) {
@@ -82,7 +82,8 @@ TableDef WageDetail(std::string name) {
                       Real("OTPay", "加班费"), Real("Allowance", "津贴"), Real("Bonus", "奖金"),
                       Real("Deduction", "扣款"), Real("Insurance", "社保"),
                       Real("Tax", "个人所得税"), Real("NetPay", "实发工资")});
-  return {std::move(name), cols, {"EmpID", "Yea", "Mon", "WageType"}};
+  return {std::move(name), cols, {"EmpID", "Yea", "Mon", "WageType"}, true, {},
+          {"EmpID", "Yea", "Mon", "WageType"}};
 }
 
 std::vector<TableDef> BuildTables() {
@@ -151,10 +152,12 @@ const TableDef& HostTable(const std::string& name) {
 
 namespace {
 
+// `collation` empty: each column in its own.
 std::string IndexSql(const std::string& create, const std::string& name, const TableDef& t,
-                     const std::vector<std::string>& columns) {
+                     const std::vector<std::string>& columns, const std::string& collation) {
   std::string sql = create + name + " ON " + t.name + " (";
-  for (size_t i = 0; i < columns.size(); ++i) sql += (i ? ", " : "") + columns[i] + " COLLATE BINARY";
+  for (size_t i = 0; i < columns.size(); ++i)
+    sql += (i ? ", " : "") + columns[i] + (collation.empty() ? "" : " COLLATE " + collation);
   return sql + ");\n";
 }
 
@@ -173,10 +176,16 @@ std::string HostSchemaSql() {
       sql += "\n";
     }
     sql += ");\n";
-    // Indexes compare byte for byte. One in HOSTTEXT would make even a plain count on the
-    // table need the collation in every SQLite tool that opens the file.
-    if (!t.primaryKey.empty()) sql += IndexSql("CREATE UNIQUE INDEX ", t.name + "_Key", t, t.primaryKey);
-    if (!t.lookupKey.empty()) sql += IndexSql("CREATE INDEX ", t.name + "_Lookup", t, t.lookupKey);
+    // The report key is in HOSTTEXT, so that an IN list of employees and ORDER BY EmpID
+    // walk it instead of scanning and sorting the table. A tool without the collation can
+    // still read the table: it comes before the byte-order key, which SQLite then prefers
+    // for a plain count of the rows (of indexes equally wide, the one created last).
+    // Writing to a report table does need the collation from then on.
+    if (!t.reportKey.empty()) sql += IndexSql("CREATE INDEX ", t.name + "_Report", t, t.reportKey, "");
+    if (!t.primaryKey.empty())
+      sql += IndexSql("CREATE UNIQUE INDEX ", t.name + "_Key", t, t.primaryKey, "BINARY");
+    if (!t.lookupKey.empty())
+      sql += IndexSql("CREATE INDEX ", t.name + "_Lookup", t, t.lookupKey, "BINARY");
   }
   return sql;
 }

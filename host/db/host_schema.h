@@ -24,6 +24,9 @@ struct TableDef {
   bool inDictionary = true;  // its columns are listed in TableInfo
   // Columns of a further index for a lookup the reports make once per row they write.
   std::vector<std::string> lookupKey = {};
+  // Columns of an index in the columns' own collations, for a report's query that picks
+  // employees by an IN list and orders them by host text.
+  std::vector<std::string> reportKey = {};
 };
 
 // Every table of the host database, in creation order.

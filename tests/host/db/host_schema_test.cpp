@@ -148,5 +148,71 @@ TEST_F(HostSchemaTest, TheSqliteShellReadsTheDatabase) {
   EXPECT_EQ(out, "620\n工号\n");  // 20 people x 31 days
 }
 
+// The reports pick employees by an IN list and order them by EmpID, both in HOSTTEXT: the
+// report key answers both, and gives the rows a scan and sort would give, in that order.
+TEST_F(HostSchemaTest, ReportQueriesWalkTheHostTextKey) {
+  {
+    auto writer = ado::Connection::Create();
+    writer->Open("Provider=SQLite;Data Source=" + path_, /*readOnly=*/false);
+    for (const char* id : {"ab2", "AB1 ", "aB3", "0001x"})
+      for (const char* day : {"2024-01-02", "2024-01-01"})
+        writer->Execute("INSERT INTO AttenResult (EmpID, WkDate, OnDuty1) VALUES (?, ?, ?)",
+                        {id, day, std::string(id) + day});
+  }
+  auto c = OpenDatabase(path_);
+  const std::string ids = "('AB2','ab1','0002','Ab3  ','0001')";
+  struct Case {
+    std::string sql;     // with {T} for the table and its index hint
+    std::string index;   // the index the plan names
+  } cases[] = {
+      {"select WkDate,EmpID,OnDuty1,HoliOTName  from {T} where  EmpID in " + ids +
+           "  AND (WkDate between '2024-01-01' and '2024-01-02') ORDER BY EmpID, WkDate",
+       "AttenResult_Report"},
+      {"select [ShouldDays]  AS C  from {T} where EmpID in " + ids + " And Yea='2024' And Mon='01' ",
+       "AttenSum_Report"},
+      {"select [NetPay]  AS C,[WageType]  AS D  from {T} where EmpID in " + ids +
+           " And Yea='2024' And Mon='01' ",
+       "WageDetail_Report"},
+  };
+  auto with = [](std::string sql, const std::string& table) {
+    sql.replace(sql.find("{T}"), 3, table);
+    return sql;
+  };
+  for (const auto& k : cases) {
+    const std::string table = k.index.substr(0, k.index.find('_'));
+    std::string plan;
+    for (const auto& step : Query(*c, "EXPLAIN QUERY PLAN " + with(k.sql, table))) plan += step[3] + "\n";
+    EXPECT_NE(plan.find("USING INDEX " + k.index + " (EmpID=?"), std::string::npos) << plan;
+    EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+    const Rows indexed = Query(*c, with(k.sql, table));
+    EXPECT_FALSE(indexed.empty()) << k.sql;
+    EXPECT_EQ(indexed, Query(*c, with(k.sql, table + " NOT INDEXED"))) << k.sql;
+  }
+  const Rows ordered = Query(*c, with(cases[0].sql, "AttenResult"));
+  ASSERT_EQ(ordered.size(), 10u);  // two days each of 0001, 0002, AB1, ab2 and aB3
+  EXPECT_EQ(ordered[0][1], "0001");
+  EXPECT_EQ(ordered[3][1], "0002");
+  EXPECT_EQ(ordered[4], (Rows::value_type{"2024-01-01", "AB1 ", "AB1 2024-01-01", "<null>"}));
+  EXPECT_EQ(ordered[5][0], "2024-01-02");
+  EXPECT_EQ(ordered[6][1], "ab2");
+  EXPECT_EQ(ordered[9], (Rows::value_type{"2024-01-02", "aB3", "aB32024-01-02", "<null>"}));
+}
+
+// Counting the rows of a report table needs no collation, though one of its keys is in
+// HOSTTEXT.
+TEST_F(HostSchemaTest, ToolsWithoutTheCollationCountEveryTable) {
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path_.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close);
+  for (const auto& t : HostTables()) {
+    sqlite3_stmt* stmt = nullptr;
+    const std::string sql = "SELECT count(*) FROM " + t.name;
+    ASSERT_EQ(sqlite3_prepare_v2(raw, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK)
+        << sql << ": " << sqlite3_errmsg(raw);
+    EXPECT_EQ(sqlite3_step(stmt), SQLITE_ROW) << sql;
+    sqlite3_finalize(stmt);
+  }
+}
+
 }  // namespace
 }  // namespace kq::host
