@@ -12,6 +12,7 @@
 #include "monthsheet/monthly_query.h"
 #include "monthsheet/monthly_scan.h"
 #include "platform/ado/connection.h"
+#include "platform/ado/read_snapshot.h"
 #include "platform/ado/recordset.h"
 #include "platform/basic/runtime_error.h"
 #include "platform/ui/boxes.h"
@@ -51,6 +52,8 @@ Int16 ExportMonthlyReport(common::ExportRequest& request) {
     if (!layout) return run.EndWithSavedCopy();
 
     ado::Connection& connection = ContextConnection();
+    // The main query and the make-up lookups of every day without punches read one state.
+    const ado::ReadSnapshot snapshot(connection);
     const std::string& dateQuote = common::Context().DateQuote;
     Ref<ado::Recordset> rows = connection.Execute(
         MonthlyQueryText(layout->SelectList, request.ReportTableName, request.EmployeeIds,

@@ -69,6 +69,14 @@ Ref<Recordset> Connection::Execute(const std::string& commandText,
 
 void Connection::Close() { provider_.reset(); }
 
+void Connection::BeginReadSnapshot() {
+  if (provider_) provider_->BeginReadSnapshot();
+}
+
+void Connection::EndReadSnapshot() {
+  if (provider_) provider_->EndReadSnapshot();
+}
+
 IUnknown* Connection::QueryInterface(const Guid& iid) { return AnswerIf(iid, {Iid()}); }
 
 }  // namespace kq::ado

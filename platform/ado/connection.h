@@ -49,6 +49,10 @@ class KQ_API Connection : public RefCounted<IUnknown> {
   // connection does nothing.
   void Close();
 
+  // See ReadSnapshot, which calls these. Both do nothing on a closed connection.
+  void BeginReadSnapshot();
+  void EndReadSnapshot();
+
   IUnknown* QueryInterface(const Guid& iid) override;
 
  private:

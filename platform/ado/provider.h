@@ -16,6 +16,10 @@ class Provider {
   // and returns every row it produced.
   virtual std::unique_ptr<ResultTable> Execute(const std::string& commandText,
                                                const std::vector<std::string>& parameters) = 0;
+  // Between the two, queries may read one state of the data source (see ReadSnapshot); a
+  // provider whose every statement is cheap to start may leave them empty.
+  virtual void BeginReadSnapshot() {}
+  virtual void EndReadSnapshot() {}
 };
 
 }  // namespace kq::ado

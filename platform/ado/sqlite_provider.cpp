@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -9,6 +10,7 @@
 
 #include "platform/ado/ado_error.h"
 #include "platform/ado/host_text_collation.h"
+#include "platform/ado/lifted_literals.h"
 #include "platform/basic/ascii_case.h"
 #include "platform/basic/runtime_error.h"
 
@@ -77,6 +79,58 @@ Statement PrepareSingle(sqlite3* db, const std::string& text) {
   return statement;
 }
 
+// Statements worth keeping prepared: queries, which a report sends many times over.
+bool IsSelect(const std::string& text) {
+  const char* const end = text.data() + text.size();
+  const char* first = SkipBlanksAndComments(text.data(), end);
+  return end - first >= 6 && EqualsIgnoringAsciiCase(std::string_view(first, 6), "SELECT") &&
+         (end - first == 6 || !std::isalnum(static_cast<unsigned char>(first[6])));
+}
+
+// Takes a statement back to its start with no values bound, whichever way the run ends.
+class Rewind {
+ public:
+  explicit Rewind(sqlite3_stmt* statement) : statement_(statement) {}
+  ~Rewind() {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+  }
+  Rewind(const Rewind&) = delete;
+  Rewind& operator=(const Rewind&) = delete;
+
+ private:
+  sqlite3_stmt* statement_;
+};
+
+void AppendRow(sqlite3_stmt* s, int columnCount, ResultTable& table) {
+  for (int c = 0; c < columnCount; ++c) {
+    switch (sqlite3_column_type(s, c)) {
+      case SQLITE_NULL:
+        table.AppendNull();
+        break;
+      case SQLITE_INTEGER:
+        table.AppendInteger(sqlite3_column_int64(s, c));
+        break;
+      case SQLITE_FLOAT:
+        table.AppendReal(sqlite3_column_double(s, c));
+        break;
+      case SQLITE_BLOB: {
+        const void* bytes = sqlite3_column_blob(s, c);
+        const int size = sqlite3_column_bytes(s, c);
+        table.AppendText(std::string_view(static_cast<const char*>(bytes),
+                                          bytes ? static_cast<size_t>(size) : 0));
+        break;
+      }
+      default: {
+        const unsigned char* text = sqlite3_column_text(s, c);
+        const int size = sqlite3_column_bytes(s, c);
+        table.AppendText(std::string_view(reinterpret_cast<const char*>(text),
+                                          text ? static_cast<size_t>(size) : 0));
+      }
+    }
+  }
+}
+
 void Bind(sqlite3* db, sqlite3_stmt* statement, const std::vector<std::string>& parameters) {
   const int markers = sqlite3_bind_parameter_count(statement);
   if (static_cast<size_t>(markers) != parameters.size())
@@ -90,6 +144,35 @@ void Bind(sqlite3* db, sqlite3_stmt* statement, const std::vector<std::string>& 
                           SQLITE_TRANSIENT) != SQLITE_OK)
       CommandFailed(sqlite3_errmsg(db));
   }
+}
+
+// The statement for `key`, the text as given or, when `lifted`, with its compared literals
+// lifted: from `cache` or prepared now, and then kept when it is a query, else held by
+// `uncached`. Should the lifted text not prepare, the text as given runs, and `lifted`
+// turns false.
+sqlite3_stmt* Prepared(sqlite3* db, StatementCache& cache, const std::string& commandText,
+                       const std::string& key, bool& lifted, Statement& uncached) {
+  if (sqlite3_stmt* cached = cache.Find(key)) return cached;
+  // The text as given is prepared first, so that a faulty one fails as it always has.
+  Statement statement = PrepareSingle(db, commandText);
+  if (lifted) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, key.data(), static_cast<int>(key.size()), &raw, nullptr) ==
+        SQLITE_OK) {
+      statement.reset(raw);
+    } else {
+      sqlite3_finalize(raw);
+      lifted = false;
+      uncached = std::move(statement);
+      return uncached.get();
+    }
+  }
+  if (!IsSelect(commandText)) {
+    uncached = std::move(statement);
+    return uncached.get();
+  }
+  cache.Add(key, statement.release());
+  return cache.Find(key);
 }
 
 }  // namespace
@@ -127,56 +210,65 @@ SqliteProvider::SqliteProvider(const std::string& path, bool readOnly) {
   }
 }
 
-SqliteProvider::~SqliteProvider() { sqlite3_close(db_); }
+SqliteProvider::~SqliteProvider() {
+  statements_.Clear();
+  sqlite3_close(db_);
+}
 
 std::unique_ptr<ResultTable> SqliteProvider::Execute(const std::string& commandText,
                                                      const std::vector<std::string>& parameters) {
-  Statement statement = PrepareSingle(db_, commandText);
-  sqlite3_stmt* s = statement.get();
-  Bind(db_, s, parameters);
-
-  const int columnCount = sqlite3_column_count(s);
-  std::vector<ResultTable::Column> columns(static_cast<size_t>(columnCount));
-  for (int c = 0; c < columnCount; ++c) {
-    const char* name = sqlite3_column_name(s, c);
-    columns[c].name = name ? name : "";
-    columns[c].isDate = IsDateType(sqlite3_column_decltype(s, c));
-  }
-  auto table = std::make_unique<ResultTable>(std::move(columns));
-
-  for (;;) {
-    const int rc = sqlite3_step(s);
-    if (rc == SQLITE_DONE) break;
-    if (rc != SQLITE_ROW) CommandFailed(sqlite3_errmsg(db_));
-    for (int c = 0; c < columnCount; ++c) {
-      switch (sqlite3_column_type(s, c)) {
-        case SQLITE_NULL:
-          table->AppendNull();
-          break;
-        case SQLITE_INTEGER:
-          table->AppendInteger(sqlite3_column_int64(s, c));
-          break;
-        case SQLITE_FLOAT:
-          table->AppendReal(sqlite3_column_double(s, c));
-          break;
-        case SQLITE_BLOB: {
-          const void* bytes = sqlite3_column_blob(s, c);
-          const int size = sqlite3_column_bytes(s, c);
-          table->AppendText(std::string_view(static_cast<const char*>(bytes),
-                                             bytes ? static_cast<size_t>(size) : 0));
-          break;
-        }
-        default: {
-          const unsigned char* text = sqlite3_column_text(s, c);
-          const int size = sqlite3_column_bytes(s, c);
-          table->AppendText(std::string_view(reinterpret_cast<const char*>(text),
-                                             text ? static_cast<size_t>(size) : 0));
-        }
+  const std::optional<LiftedLiterals> lifted =
+      parameters.empty() ? LiftComparedLiterals(commandText) : std::nullopt;
+  const std::string& key = lifted ? lifted->text : commandText;
+  Statement uncached;
+  bool bindLifted = lifted.has_value();
+  sqlite3_stmt* const s = Prepared(db_, statements_, commandText, key, bindLifted, uncached);
+  std::unique_ptr<ResultTable> table;
+  std::string message;
+  {
+    const Rewind rewind(s);
+    Bind(db_, s, bindLifted ? lifted->values : parameters);
+    // Stepped before the columns are read: a statement prepared again for a changed schema
+    // may have other columns than before.
+    int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
+      const int columnCount = sqlite3_column_count(s);
+      std::vector<ResultTable::Column> columns(static_cast<size_t>(columnCount));
+      for (int c = 0; c < columnCount; ++c) {
+        const char* name = sqlite3_column_name(s, c);
+        columns[c].name = name ? name : "";
+        columns[c].isDate = IsDateType(sqlite3_column_decltype(s, c));
       }
+      table = std::make_unique<ResultTable>(std::move(columns));
+      for (; rc == SQLITE_ROW; rc = sqlite3_step(s)) AppendRow(s, columnCount, *table);
     }
+    if (rc == SQLITE_DONE) {
+      table->Seal();
+      return table;
+    }
+    message = sqlite3_errmsg(db_);
   }
-  table->Seal();
-  return table;
+  // A statement that failed is not kept: it is prepared afresh next time.
+  if (!uncached) statements_.Remove(key);
+  CommandFailed(std::move(message));
+}
+
+void SqliteProvider::BeginReadSnapshot() {
+  if (snapshotDepth_++ > 0 || !sqlite3_get_autocommit(db_)) return;  // the caller's rules
+  if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    --snapshotDepth_;
+    CommandFailed(sqlite3_errmsg(db_));
+  }
+  snapshotBegan_ = true;
+}
+
+void SqliteProvider::EndReadSnapshot() {
+  if (snapshotDepth_ == 0 || --snapshotDepth_ > 0 || !snapshotBegan_) return;
+  snapshotBegan_ = false;
+  // A statement of the caller's may have ended the transaction already.
+  if (sqlite3_get_autocommit(db_)) return;
+  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 }  // namespace kq::ado

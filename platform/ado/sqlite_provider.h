@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/ado/provider.h"
+#include "platform/ado/statement_cache.h"
 
 struct sqlite3;
 
@@ -21,9 +22,16 @@ class SqliteProvider final : public Provider {
 
   std::unique_ptr<ResultTable> Execute(const std::string& commandText,
                                        const std::vector<std::string>& parameters) override;
+  // A read transaction, when no transaction is open: every statement outside one takes and
+  // gives back the file's lock, a few system calls that cost more than a small query.
+  void BeginReadSnapshot() override;
+  void EndReadSnapshot() override;
 
  private:
   sqlite3* db_ = nullptr;  // owned; closed by the destructor
+  StatementCache statements_;  // of db_; emptied before db_ closes
+  int snapshotDepth_ = 0;      // snapshots begun and not ended; only the outermost acts
+  bool snapshotBegan_ = false;  // the outermost snapshot began a transaction
 };
 
 }  // namespace kq::ado
