@@ -264,6 +264,34 @@ TEST_F(MonthlyEngineTest, BadInputEndsInAClearBoxAndLosesNothing) {
   }
 }
 
+// The run reads the database in one read transaction; it ends with the run, however the run
+// ends, and the host can write again.
+TEST_F(MonthlyEngineTest, TheRunLeavesTheDatabaseFreeForWriters) {
+  MakeDatabase(Month({"0012"}));
+  Ref<ado::Connection> writer = ado::Connection::Create();
+  writer->Open("Provider=SQLite;Data Source=" + folder.path + "/host.db", /*readOnly=*/false);
+  TemplateDesign pastTheSearch;
+  pastTheSearch.edit = [](workbook::Worksheet& s) { Put(s, 10, 1, ""); Put(s, 230, 1, "结束"); };
+  const struct {
+    const char* name;
+    TemplateDesign design;
+    Int16 written;
+  } cases[] = {{"a run that writes its block", {}, 1},
+               {"a run that fails after the query", pastTheSearch, -1}};
+  int64_t id = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fsys::remove(request.OutputPath);
+    WriteTemplate(c.design);
+    EXPECT_EQ(Export({"0012"}), c.written);
+    writer->Execute("INSERT INTO Ex_Rest (ID, EmpID, WorkDate, RestDate) VALUES (?, '0012', "
+                    "'2024-05-04', '2024-05-10')",
+                    {std::to_string(++id)});
+    EXPECT_EQ(common::Context().Connection->Execute("SELECT count(*) FROM Ex_Rest")->Fields(0).ToInt32(),
+              id);
+  }
+}
+
 TEST_F(MonthlyEngineTest, ThePreviewOptionSavesShowsAndClosesTheWindow) {
   TemplateDesign design;
   design.preview = "是";

@@ -8,6 +8,7 @@
 
 #include "platform/ado/ado_error.h"
 #include "platform/ado/connection.h"
+#include "platform/ado/read_snapshot.h"
 #include "platform/ado/sql_literal.h"
 #include "platform/basic/runtime_error.h"
 #include "tests/platform/ado/mariadb_server.h"
@@ -252,6 +253,22 @@ TEST_F(MariaDbProviderTest, TheHostsConnectionWritesNothing) {
   }
   EXPECT_EQ(ScratchRows(), 1);
   EXPECT_EQ(server_->Admin("SHOW TABLES FROM kqtest LIKE 'Other'"), "");
+}
+
+// The server's sessions start their statements cheaply: a read snapshot opens no
+// transaction there, so the queries inside it see what others write meanwhile.
+TEST_F(MariaDbProviderTest, AReadSnapshotLeavesTheSessionAsItIs) {
+  auto cn = Open(true);
+  const std::string query = "SELECT count(*) AS n FROM Scratch WHERE n='1'";
+  {
+    const ReadSnapshot snapshot(*cn);
+    EXPECT_EQ(cn->Execute(query)->Fields("n").ToInt32(), 1);
+    server_->Admin("INSERT INTO kqtest.Scratch VALUES (1)");
+    EXPECT_EQ(cn->Execute(query)->Fields("n").ToInt32(), 2);
+  }
+  server_->Admin("DELETE FROM kqtest.Scratch LIMIT 1");
+  EXPECT_EQ(ScratchRows(), 1);
+  EXPECT_EQ(cn->Execute(query)->Fields("n").ToInt32(), 1);
 }
 
 TEST_F(MariaDbProviderTest, RefusesConnectionsItCannotMakeAndKeepsThePasswordOut) {
