@@ -193,12 +193,14 @@ class Checker {
     const int lastRow = layout.LastRow.value(), lastColumn = layout.LastColumn.value();
     if (!CheckEndMarks(lastRow, lastColumn, monthsheet::MissingMarkTexts(layout))) return;
     CheckBaseRow(layout.BaseRow.value(), lastRow);
-    if (layout.BaseRow.value() > 0)
-      Find("base row " + std::to_string(layout.BaseRow.value()) + "; Saturday row " +
-           std::to_string(layout.SaturdayRow.value()) + ", Sunday row " +
-           std::to_string(layout.SundayRow.value()) + ", totals row " +
-           std::to_string(layout.BaseRow.value() + 3) + " summing the columns after " +
-           std::to_string(layout.TotalsAfterColumn.value()));
+    // Without a base row every placeholder would count as a day column, and each would be
+    // blamed for what is only the missing mark.
+    if (layout.BaseRow.value() == 0) return;
+    Find("base row " + std::to_string(layout.BaseRow.value()) + "; Saturday row " +
+         std::to_string(layout.SaturdayRow.value()) + ", Sunday row " +
+         std::to_string(layout.SundayRow.value()) + ", totals row " +
+         std::to_string(layout.BaseRow.value() + 3) + " summing the columns after " +
+         std::to_string(layout.TotalsAfterColumn.value()));
     Find("options: Saturday label \"" + layout.SaturdayLabel + "\", Sunday label \"" +
          layout.SundayLabel + "\", make-up days " + (layout.ShowMakeUpDays ? "yes" : "no") +
          ", holiday names " + (layout.ShowHolidayName ? "yes" : "no") +

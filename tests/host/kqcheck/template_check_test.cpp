@@ -233,6 +233,28 @@ TEST_F(TemplateCheckTest, EachMistakeIsNamedWithItsCell) {
   }
 }
 
+// Without a base row every placeholder of a monthly template reads as a day column; the
+// missing mark is the one mistake, named once, not one problem per placeholder.
+TEST_F(TemplateCheckTest, MissingMonthlyBaseMarkIsTheOnlyProblem) {
+  const std::string sample = Sample("AttenResult");
+  const std::vector<std::pair<std::string, std::function<void(workbook::Worksheet&)>>> edits = {
+      {"no_base_mark", [](workbook::Worksheet& s) { Clear(s, BaseRow(s), 1); }},
+      {"base_mark_far_below",
+       [](workbook::Worksheet& s) {
+         const int base = BaseRow(s);
+         Put(s, EndRow(s) + 8, 1, "行基准点");
+         Clear(s, base, 1);
+       }},
+  };
+  for (const auto& [name, edit] : edits) {
+    SCOPED_TRACE(name);
+    const CheckReport report = Check(TemplateDialect::Monthly, Edited(sample, name, edit));
+    ASSERT_EQ(report.problems.size(), 1u) << Problems(report);
+    EXPECT_NE(report.problems[0].text.find("base-point mark 行基准点"), std::string::npos)
+        << Problems(report);
+  }
+}
+
 TEST_F(TemplateCheckTest, TheTemplateIsNeverChanged) {
   const std::string path = Sample("AttenResult");
   auto bytes = [](const std::string& p) {
