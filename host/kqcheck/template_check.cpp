@@ -21,6 +21,7 @@
 #include "platform/excel/workbook.h"
 #include "platform/excel/workbooks.h"
 #include "platform/excel/worksheet.h"
+#include "platform/workbook/workbook.h"
 #include "tallysheet/summary_query.h"
 #include "tallysheet/summary_scan.h"
 
@@ -328,7 +329,11 @@ CheckReport CheckTemplate(const CheckOptions& options) {
     const std::string sheetLine = "template sheet " + book.ActiveSheet().Name() + " of " +
                                   options.templatePath + ", report table " + table;
     report = Checker(options, book.ActiveSheet(), table).Run();
-    report.findings.insert(report.findings.begin(), sheetLine);
+    // What the reader could not keep is missing from every report made from this template.
+    std::vector<std::string> opening{sheetLine};
+    for (const std::string& what : book.Model().droppedOnOpen)
+      opening.push_back("not carried into the report: " + what);
+    report.findings.insert(report.findings.begin(), opening.begin(), opening.end());
     book.Close(Variant(false));
   }
   app->Quit();

@@ -255,6 +255,35 @@ TEST_F(TemplateCheckTest, MissingMonthlyBaseMarkIsTheOnlyProblem) {
   }
 }
 
+// A template written by another program with something the workbook model does not hold (a
+// protected sheet): the check says that the reports will not have it.
+TEST_F(TemplateCheckTest, SaysWhatTheReportsWillNotCarry) {
+  if (std::system("/usr/bin/python3 -c 'import xlwt' 2>/dev/null") != 0)
+    GTEST_SKIP() << "Debian's python3-xlwt is not installed";
+  const std::string path = folder.path + "/protected.xls";
+  const std::string script = folder.path + "/protected.py";
+  std::ofstream(script) << R"(import sys, xlwt
+book = xlwt.Workbook(encoding='utf-8')
+s = book.add_sheet('考勤月报表')
+cells = {(0, 3): '结束', (1, 1): '[工号]', (3, 0): '行基准点', (3, 1): '[上班1]',
+         (3, 2): '[出勤工时]', (6, 0): 1, (7, 0): '结束'}
+for (r, c), v in cells.items():
+    s.write(r, c, v)
+s.protect = True
+book.save(sys.argv[1])
+)";
+  ASSERT_EQ(std::system(("/usr/bin/python3 '" + script + "' '" + path + "'").c_str()), 0);
+
+  const CheckReport report = Check(TemplateDialect::Monthly, path);
+  const std::string out = Problems(report);
+  EXPECT_NE(out.find("not carried into the report: sheet \"考勤月报表\": sheet protection"),
+            std::string::npos)
+      << out;
+  EXPECT_TRUE(report.problems.empty()) << out;
+  EXPECT_EQ(Problems(Check(TemplateDialect::Monthly, Sample("AttenResult"))).find("not carried"),
+            std::string::npos);
+}
+
 TEST_F(TemplateCheckTest, TheTemplateIsNeverChanged) {
   const std::string path = Sample("AttenResult");
   auto bytes = [](const std::string& p) {
