@@ -119,6 +119,12 @@ void WriteFileAtomically(const std::string& path, std::string_view content) {
         [&](int fd, const std::string&) { WriteAll(fd, content, path); });
 }
 
+void WriteFileAtomically(const std::string& path, std::span<const std::string_view> pieces) {
+  Write(path, -1, MoveIn::kReplacing, [&](int fd, const std::string&) {
+    for (std::string_view piece : pieces) WriteAll(fd, piece, path);
+  });
+}
+
 void WriteFileAtomically(const std::string& path,
                          const std::function<void(const std::string& temporary)>& write,
                          int mode) {

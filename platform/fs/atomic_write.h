@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,8 @@ namespace kq::fs {
 // Failures raise RuntimeError through RaiseFileError (76 when the folder is missing, 70
 // without the right, 61 when the disk is full, 75 otherwise), naming `path`.
 KQ_API void WriteFileAtomically(const std::string& path, std::string_view content);
+// The same for content held in pieces, written one after another.
+KQ_API void WriteFileAtomically(const std::string& path, std::span<const std::string_view> pieces);
 
 // The same for content that something else writes by name (a database library, a copy):
 // `write` is given the temporary file, created empty, and fills it; whatever it throws

@@ -1,4 +1,5 @@
 #pragma once
+#include <compare>
 #include <cstdint>
 #include <string>
 
@@ -22,6 +23,7 @@ struct Font {
   uint8_t family = 0;
   uint8_t charset = 0;
   bool operator==(const Font&) const = default;
+  auto operator<=>(const Font&) const = default;  // an order for sets and maps of fonts
 };
 
 enum class BorderLine : uint8_t {

@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory_resource>
 #include <stdexcept>
+#include <type_traits>
 #include <unordered_map>
 
 #include "platform/basic/runtime_error.h"
@@ -31,6 +32,7 @@ struct Slot {
   };
 };
 static_assert(sizeof(Slot) == 16);
+static_assert(std::is_same_v<decltype(CellView::style), StyleId>);
 
 struct FormulaEntry {
   Formula formula;
@@ -376,6 +378,7 @@ struct Worksheet::Impl {
   CellView ViewOf(const Slot& s) const {
     CellView v;
     v.kind = static_cast<CellView::Kind>(s.kind);
+    v.style = s.style;
     switch (s.kind) {
       case Kind::Blank:
         break;
@@ -589,6 +592,12 @@ size_t Worksheet::CellCountInRow(int row, int firstColumn, int lastColumn) const
   if (!data || firstColumn > lastColumn) return 0;
   return static_cast<size_t>(data->Lower(lastColumn + 1) - data->Lower(firstColumn));
 }
+std::optional<std::pair<int, int>> Worksheet::ColumnSpan(int row) const {
+  RowData* data = impl_->Find(row);
+  if (!data || data->cells.empty()) return std::nullopt;
+  return std::pair<int, int>(data->cells.front().column, data->cells.back().column);
+}
+
 uint64_t Worksheet::revision() const {
   if (impl_->changed) {
     impl_->revision = NextRevision();

@@ -90,6 +90,8 @@ class KQ_API Worksheet {
       const std::function<void(int row, int column, const Formula& formula)>& visit) const;
   // Stored cells of `row` in columns `firstColumn`..`lastColumn`, without visiting them.
   size_t CellCountInRow(int row, int firstColumn, int lastColumn) const;
+  // The first and last column of `row` holding a stored cell; nullopt for a row without.
+  std::optional<std::pair<int, int>> ColumnSpan(int row) const;
   // Changes whenever a member function changes cells or row properties (MutableRow counts
   // as a change when called), so that an unchanged area can be recognised. No two sheets
   // ever show the same revision.

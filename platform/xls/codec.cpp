@@ -58,9 +58,11 @@ std::unique_ptr<workbook::Workbook> LoadWorkbook(const std::string& path) {
 }
 
 void SaveWorkbook(const workbook::Workbook& book, const std::string& path) {
-  const std::vector<uint8_t> bytes = xls::WriteWorkbook(book);
-  fs::WriteFileAtomically(
-      path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  const WorkbookFile file(book);
+  std::vector<std::string_view> pieces;
+  for (std::span<const uint8_t> piece : file.image->pieces())
+    pieces.emplace_back(reinterpret_cast<const char*>(piece.data()), piece.size());
+  fs::WriteFileAtomically(path, pieces);
 }
 
 }  // namespace kq::xls

@@ -52,6 +52,32 @@ void EncodeDirEntry(uint8_t* e, const DirRecord& d) {
 }  // namespace
 
 std::vector<uint8_t> WriteCompoundFile(const std::vector<CompoundStream>& streams) {
+  std::vector<CompoundStreamParts> parts;
+  parts.reserve(streams.size());
+  for (const CompoundStream& s : streams) parts.push_back({s.name, {s.bytes}});
+  return CompoundFileImage(parts).Join();
+}
+
+std::vector<uint8_t> CompoundFileImage::Join() const {
+  size_t size = 0;
+  for (const auto& piece : pieces_) size += piece.size();
+  std::vector<uint8_t> out;
+  out.reserve(size);
+  for (const auto& piece : pieces_) out.insert(out.end(), piece.begin(), piece.end());
+  return out;
+}
+
+CompoundFileImage::CompoundFileImage(const std::vector<CompoundStreamParts>& streams) {
+  std::vector<size_t> sizes(streams.size());
+  for (size_t i = 0; i < streams.size(); ++i)
+    for (const auto& part : streams[i].parts) sizes[i] += part.size();
+  auto copy = [&](size_t stream, uint8_t* to) {
+    for (const auto& part : streams[stream].parts) {
+      if (part.empty()) continue;
+      std::memcpy(to, part.data(), part.size());
+      to += part.size();
+    }
+  };
   std::vector<size_t> order(streams.size());
   std::vector<std::u16string> names(streams.size());
   for (size_t i = 0; i < streams.size(); ++i) {
@@ -74,7 +100,7 @@ std::vector<uint8_t> WriteCompoundFile(const std::vector<CompoundStream>& stream
   for (size_t k = 0; k < order.size(); ++k) {
     dir[1 + k].name = names[order[k]];
     dir[1 + k].type = cfb::kTypeStream;
-    dir[1 + k].size = streams[order[k]].bytes.size();
+    dir[1 + k].size = sizes[order[k]];
   }
   // A balanced tree of siblings; every node black keeps readers' checks satisfied.
   std::function<uint32_t(size_t, size_t)> build = [&](size_t lo, size_t hi) -> uint32_t {
@@ -97,20 +123,23 @@ std::vector<uint8_t> WriteCompoundFile(const std::vector<CompoundStream>& stream
   std::vector<uint8_t> mini;
   std::vector<uint32_t> miniFat;
   for (size_t k = 0; k < order.size(); ++k) {
-    const auto& bytes = streams[order[k]].bytes;
-    if (bytes.empty()) continue;
-    if (bytes.size() >= cfb::kMiniStreamCutoff) {
-      dir[1 + k].start = chain(SectorsFor(bytes.size()));
+    const size_t size = sizes[order[k]];
+    if (size == 0) continue;
+    if (size >= cfb::kMiniStreamCutoff) {
+      dir[1 + k].start = chain(SectorsFor(size));
     } else {
-      uint32_t count = uint32_t((bytes.size() + 63) / 64);
+      uint32_t count = uint32_t((size + 63) / 64);
       uint32_t first = uint32_t(miniFat.size());
       for (uint32_t i = 0; i < count; ++i)
         miniFat.push_back(i + 1 == count ? cfb::kEndOfChain : first + i + 1);
       dir[1 + k].start = first;
-      mini.insert(mini.end(), bytes.begin(), bytes.end());
+      const size_t at = mini.size();
       mini.resize(size_t(miniFat.size()) * 64, 0);
+      copy(order[k], mini.data() + at);
     }
   }
+  // The big streams fill the first sectors; the image's own sectors follow.
+  const uint32_t streamSectors = uint32_t(fat.size());
   dir[0].start = chain(SectorsFor(mini.size()));
   dir[0].size = mini.size();
   if (mini.empty()) dir[0].start = cfb::kEndOfChain;
@@ -137,8 +166,9 @@ std::vector<uint8_t> WriteCompoundFile(const std::vector<CompoundStream>& stream
   uint32_t totalSectors = uint32_t(fat.size());
   fat.resize(size_t(fatSectors) * kPerFatSector, cfb::kFreeSector);
 
-  std::vector<uint8_t> out(size_t(totalSectors + 1) * kSector, 0);
-  uint8_t* h = out.data();
+  header_.assign(kSector, 0);
+  tail_.assign(size_t(totalSectors - streamSectors) * kSector, 0);
+  uint8_t* h = header_.data();
   std::memcpy(h, cfb::kSignature, 8);
   StoreU16(h + 24, 0x003E);
   StoreU16(h + 26, 3);
@@ -155,11 +185,17 @@ std::vector<uint8_t> WriteCompoundFile(const std::vector<CompoundStream>& stream
   for (uint32_t i = 0; i < cfb::kHeaderDifatEntries; ++i)
     StoreU32(h + 76 + 4 * i, i < fatSectors ? firstFat + i : cfb::kFreeSector);
 
-  auto at = [&](uint32_t sector) { return out.data() + size_t(sector + 1) * kSector; };
+  static constexpr uint8_t kZeros[kSector] = {};
+  pieces_.push_back(header_);
   for (size_t k = 0; k < order.size(); ++k) {
-    const auto& bytes = streams[order[k]].bytes;
-    if (bytes.size() >= cfb::kMiniStreamCutoff) std::memcpy(at(dir[1 + k].start), bytes.data(), bytes.size());
+    const size_t size = sizes[order[k]];
+    if (size < cfb::kMiniStreamCutoff) continue;
+    for (const auto& part : streams[order[k]].parts)
+      if (!part.empty()) pieces_.push_back(part);
+    if (size % kSector) pieces_.push_back(std::span<const uint8_t>(kZeros, kSector - size % kSector));
   }
+  pieces_.push_back(tail_);
+  auto at = [&](uint32_t sector) { return tail_.data() + size_t(sector - streamSectors) * kSector; };
   if (!mini.empty()) std::memcpy(at(dir[0].start), mini.data(), mini.size());
   if (miniFatSectors) {
     std::vector<uint32_t> padded = miniFat;
@@ -180,7 +216,6 @@ std::vector<uint8_t> WriteCompoundFile(const std::vector<CompoundStream>& stream
     }
     StoreU32(s + 508, d + 1 < difatSectors ? firstDifat + d + 1 : cfb::kEndOfChain);
   }
-  return out;
 }
 
 }  // namespace kq::xls

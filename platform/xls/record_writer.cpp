@@ -1,6 +1,7 @@
 #include "platform/xls/record_writer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/xls/byte_order.h"
 #include "platform/xls/record_ids.h"
@@ -8,14 +9,19 @@
 namespace kq::xls {
 
 void RecordWriter::One(uint16_t type, std::span<const uint8_t> data) {
-  size_t at = out_.size();
+  const size_t at = out_.size();
   out_.resize(at + 4 + data.size());
-  StoreU16(&out_[at], type);
-  StoreU16(&out_[at + 2], uint16_t(data.size()));
-  std::copy(data.begin(), data.end(), out_.begin() + at + 4);
+  uint8_t* record = out_.data() + at;
+  StoreU16(record, type);
+  StoreU16(record + 2, uint16_t(data.size()));
+  if (!data.empty()) std::memcpy(record + 4, data.data(), data.size());
 }
 
 void RecordWriter::Write(uint16_t type, std::span<const uint8_t> data) {
+  if (data.size() <= rec::kMaxData) {
+    One(type, data);
+    return;
+  }
   size_t first = std::min(data.size(), rec::kMaxData);
   One(type, data.first(first));
   for (size_t pos = first; pos < data.size(); pos += rec::kMaxData)

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 
 #include "platform/basic/runtime_error.h"
 #include "platform/workbook/formula_lexer.h"
@@ -16,8 +18,8 @@
 namespace kq::xls {
 namespace {
 
-using workbook::Cell;
 using workbook::CellError;
+using workbook::CellView;
 using workbook::Formula;
 
 constexpr int kRowsPerBlock = 32;
@@ -25,10 +27,10 @@ constexpr size_t kMaxBreaks = 1026;  // manual page breaks each way
 
 class SheetWriter {
  public:
-  SheetWriter(WriteContext& ctx, size_t index)
-      : ctx_(ctx), sheet_(ctx.book->Sheet(index)), index_(index), w_(out_) {}
+  SheetWriter(WriteContext& ctx, size_t index, std::vector<uint8_t>& out)
+      : ctx_(ctx), sheet_(ctx.book->Sheet(index)), index_(index), w_(out) {}
 
-  std::vector<uint8_t> Run() {
+  void Run() {
     WriteBof(w_, rec::kBofWorksheet);
     Settings();
     PageSetup();
@@ -38,7 +40,6 @@ class SheetWriter {
     Window();
     Merged();
     w_.Write(rec::kEof, {});
-    return std::move(out_);
   }
 
  private:
@@ -57,7 +58,10 @@ class SheetWriter {
     w_.U16Record(rec::kPrintHeaders, p.printHeadings);
     w_.U16Record(rec::kPrintGridlines, p.printGridlines);
     w_.U16Record(rec::kGridSet, 1);
-    w_.Record(rec::kGuts, [](ByteWriter& b) { b.Zeros(8); });
+    w_.Record(rec::kGuts, [](ByteWriter& b) {
+      b.U32(0);  // no outline: row and column gutters and levels all 0
+      b.U32(0);
+    });
     w_.Record(rec::kDefaultRowHeight, [&](ByteWriter& b) {
       b.U16(0);
       b.U16(sheet_.defaultRowHeightTwips);
@@ -157,7 +161,11 @@ class SheetWriter {
         b.U16(uint16_t(used->firstColumn - 1));
         b.U16(uint16_t(used->lastColumn));
       } else {
-        b.Zeros(12);  // an empty sheet: first and last both 0
+        // An empty sheet: first and last row and column all 0.
+        b.U32(0);
+        b.U32(0);
+        b.U16(0);
+        b.U16(0);
       }
       b.U16(0);
     });
@@ -165,50 +173,31 @@ class SheetWriter {
 
   // Rows go in blocks of 32: the block's ROW records, then its cells.
   void Cells() {
-    std::vector<std::pair<int, int>> span(workbook::kMaxRows + 1, {0, 0});  // first, last column
-    sheet_.ForEachCell([&](int row, int column, const Cell&) {
-      auto& s = span[row];
-      if (!s.first) s.first = column;
-      s.second = column;
-    });
-    std::vector<int> rows;
-    std::vector<const workbook::RowInfo*> infos(workbook::kMaxRows + 1, nullptr);
-    sheet_.ForEachRow([&](int row, const workbook::RowInfo& info) {
-      if (row >= 1 && row <= workbook::kMaxRows) infos[row] = &info;
-    });
-    int block = -1;
-    std::vector<uint8_t> cells;
-    auto flushBlock = [&](int upTo) {
-      // Rows of the finished block, then its cells.
-      if (block >= 0) {
-        int first = block * kRowsPerBlock + 1;
-        for (int r = first; r < first + kRowsPerBlock && r <= workbook::kMaxRows; ++r)
-          if (span[r].first || infos[r]) RowRecord(r, span[r], infos[r]);
-        out_.insert(out_.end(), cells.begin(), cells.end());
-        cells.clear();
+    int lastRow = 0;
+    if (auto used = sheet_.UsedRange()) lastRow = used->lastRow;
+    sheet_.ForEachRow([&](int row, const workbook::RowInfo&) { lastRow = std::max(lastRow, row); });
+    lastRow = std::min(lastRow, workbook::kMaxRows);
+    const std::function<void(int, int, const CellView&)> cell =
+        [this](int row, int column, const CellView& view) { CellRecord(row - 1, column - 1, view); };
+    for (int first = 1; first <= lastRow; first += kRowsPerBlock) {
+      const int last = std::min(first + kRowsPerBlock - 1, lastRow);
+      bool cells = false;
+      for (int r = first; r <= last; ++r) {
+        const std::optional<std::pair<int, int>> span = sheet_.ColumnSpan(r);
+        const workbook::RowInfo* info = sheet_.FindRow(r);
+        if (span || info) RowRecord(r, span, info);
+        cells = cells || span;
       }
-      // Blocks between that hold only row properties.
-      for (int b = block + 1; b < upTo; ++b) {
-        int first = b * kRowsPerBlock + 1;
-        for (int r = first; r < first + kRowsPerBlock && r <= workbook::kMaxRows; ++r)
-          if (infos[r]) RowRecord(r, span[r], infos[r]);
-      }
-      block = upTo;
-    };
-    RecordWriter cw(cells);
-    sheet_.ForEachCell([&](int row, int column, const Cell& cell) {
-      int b = (row - 1) / kRowsPerBlock;
-      if (b != block) flushBlock(b);
-      CellRecord(cw, row - 1, column - 1, cell);
-    });
-    flushBlock(workbook::kMaxRows / kRowsPerBlock);
+      if (cells) sheet_.ForEachViewIn({first, 1, last, workbook::kMaxColumns}, cell);
+    }
   }
 
-  void RowRecord(int row, std::pair<int, int> span, const workbook::RowInfo* info) {
+  void RowRecord(int row, std::optional<std::pair<int, int>> span,
+                 const workbook::RowInfo* info) {
     w_.Record(rec::kRow, [&](ByteWriter& b) {
       b.U16(uint16_t(row - 1));
-      b.U16(uint16_t(span.first ? span.first - 1 : 0));
-      b.U16(uint16_t(span.first ? span.second : 0));
+      b.U16(uint16_t(span ? span->first - 1 : 0));
+      b.U16(uint16_t(span ? span->second : 0));
       bool custom = info && info->customHeight;
       b.U16(info ? uint16_t(info->heightTwips & 0x7FFF) : sheet_.defaultRowHeightTwips);
       b.U16(0);
@@ -222,45 +211,51 @@ class SheetWriter {
     });
   }
 
-  void CellRecord(RecordWriter& cw, int row, int column, const Cell& cell) {
+  void CellRecord(int row, int column, const CellView& cell) {
     uint16_t xf = ctx_.XfOf(cell.style);
     uint8_t head[30];
     StoreU16(head, uint16_t(row));
     StoreU16(head + 2, uint16_t(column));
     StoreU16(head + 4, xf);
-    auto put = [&](uint16_t type, size_t size) { cw.Write(type, {head, size}); };
-    const workbook::CellValue& v = cell.value;
-    if (std::holds_alternative<std::monostate>(v)) {
-      put(rec::kBlank, 6);
-    } else if (const double* d = std::get_if<double>(&v)) {
-      if (!std::isfinite(*d)) {
-        head[6] = 0x24;  // #NUM!: the format holds no infinities
+    auto put = [&](uint16_t type, size_t size) { w_.Write(type, {head, size}); };
+    switch (cell.kind) {
+      case CellView::Kind::Blank:
+        put(rec::kBlank, 6);
+        break;
+      case CellView::Kind::Number:
+        if (!std::isfinite(cell.number)) {
+          head[6] = 0x24;  // #NUM!: the format holds no infinities
+          head[7] = 1;
+          put(rec::kBoolErr, 8);
+        } else if (auto rk = EncodeRk(cell.number)) {
+          StoreU32(head + 6, *rk);
+          put(rec::kRk, 10);
+        } else {
+          StoreF64(head + 6, cell.number);
+          put(rec::kNumber, 14);
+        }
+        break;
+      case CellView::Kind::Text:
+        StoreU32(head + 6, ctx_.SharedString(*cell.text));
+        put(rec::kLabelSst, 10);
+        break;
+      case CellView::Kind::Boolean:
+        head[6] = cell.boolean;
+        head[7] = 0;
+        put(rec::kBoolErr, 8);
+        break;
+      case CellView::Kind::Error:
+        head[6] = uint8_t(cell.error);
         head[7] = 1;
         put(rec::kBoolErr, 8);
-      } else if (auto rk = EncodeRk(*d)) {
-        StoreU32(head + 6, *rk);
-        put(rec::kRk, 10);
-      } else {
-        StoreF64(head + 6, *d);
-        put(rec::kNumber, 14);
-      }
-    } else if (const std::string* s = std::get_if<std::string>(&v)) {
-      StoreU32(head + 6, ctx_.SharedString(*s));
-      put(rec::kLabelSst, 10);
-    } else if (const bool* b = std::get_if<bool>(&v)) {
-      head[6] = *b;
-      head[7] = 0;
-      put(rec::kBoolErr, 8);
-    } else if (const CellError* e = std::get_if<CellError>(&v)) {
-      head[6] = uint8_t(*e);
-      head[7] = 1;
-      put(rec::kBoolErr, 8);
-    } else if (const Formula* f = std::get_if<Formula>(&v)) {
-      FormulaRecord(cw, head, row, column, *f);
+        break;
+      case CellView::Kind::Formula:
+        FormulaRecord(head, row, column, *cell.formula);
+        break;
     }
   }
 
-  void FormulaRecord(RecordWriter& cw, const uint8_t* head, int row, int column, const Formula& f) {
+  void FormulaRecord(const uint8_t* head, int row, int column, const Formula& f) {
     std::vector<uint8_t> tokens, constants;
     try {
       tokens = EncodeFormula(f.text, ctx_.links, FormulaUse::Cell, &constants);
@@ -297,8 +292,8 @@ class SheetWriter {
     w.U16(uint16_t(tokens.size()));
     w.Bytes(tokens);
     w.Bytes(constants);
-    cw.Write(rec::kFormula, b);
-    if (text) cw.Pieces(rec::kString, StringRecordPieces(*text));
+    w_.Write(rec::kFormula, b);
+    if (text) w_.Pieces(rec::kString, StringRecordPieces(*text));
   }
 
   void Window() {
@@ -356,15 +351,14 @@ class SheetWriter {
   WriteContext& ctx_;
   const workbook::Worksheet& sheet_;
   size_t index_;
-  std::vector<uint8_t> out_;
   RecordWriter w_;
   std::vector<uint8_t> formulaBuf_;
 };
 
 }  // namespace
 
-std::vector<uint8_t> WriteSheet(WriteContext& ctx, size_t index) {
-  return SheetWriter(ctx, index).Run();
+void WriteSheet(WriteContext& ctx, size_t index, std::vector<uint8_t>& out) {
+  SheetWriter(ctx, index, out).Run();
 }
 
 }  // namespace kq::xls

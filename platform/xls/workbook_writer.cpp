@@ -22,6 +22,8 @@ namespace kq::xls {
 namespace {
 
 constexpr size_t kMaxXfs = 4050;
+// Enough for a number, text or blank cell's record (10 to 18 bytes) with room for formulas.
+constexpr size_t kReservedBytesPerCell = 24;
 constexpr const char* kBuiltinNames[] = {
     "Consolidate_Area", "Auto_Open",     "Auto_Close",    "Extract",         "Database",
     "Criteria",         "Print_Area",    "Print_Titles",  "Recorder",        "Data_Form",
@@ -193,7 +195,7 @@ class GlobalsWriter {
   RecordWriter w_;
 };
 
-std::vector<uint8_t> WriteWorkbookOrThrow(const workbook::Workbook& book) {
+void Build(const workbook::Workbook& book, WorkbookFile& file) {
   if (book.SheetCount() == 0) Refuse("it has no sheet");
   if (book.styles.size() + 15 > kMaxXfs)
     Refuse("it uses " + std::to_string(book.styles.size()) + " different cell formats, more than the " +
@@ -213,14 +215,14 @@ std::vector<uint8_t> WriteWorkbookOrThrow(const workbook::Workbook& book) {
   std::vector<uint16_t> formatOfStyle(book.styles.size());
   std::vector<std::pair<uint16_t, std::string>> customFormats;
   std::map<std::string, uint16_t> formatIndex;
+  std::map<workbook::Font, uint16_t> fontIndex;  // FONT record index by font, past the default
   for (size_t id = 0; id < book.styles.size(); ++id) {
     const workbook::CellStyle& s = book.styles.Get(workbook::StyleId(id));
     uint16_t font = 0;
     if (!(s.font == fonts[0])) {
-      size_t k = 4;
-      while (k < fonts.size() && !(fonts[k] == s.font)) ++k;
-      if (k == fonts.size()) fonts.push_back(s.font);
-      font = uint16_t(k + 1);
+      auto [it, added] = fontIndex.try_emplace(s.font, uint16_t(fonts.size() + 1));
+      if (added) fonts.push_back(s.font);
+      font = it->second;
     }
     fontOfStyle[id] = font;
     if (auto builtin = BuiltinNumberFormatIndex(s.numberFormat)) {
@@ -239,39 +241,45 @@ std::vector<uint8_t> WriteWorkbookOrThrow(const workbook::Workbook& book) {
   // Results saved with the formulas, for readers that do not calculate.
   workbook::FormulaResults results = workbook::CalculateFormulas(book);
   ctx.results = &results;
-  std::vector<std::vector<uint8_t>> sheets;
+  // The sheets go into one buffer reserved for them at once: pages of it never written
+  // cost nothing, while growing it would copy every byte written so far.
+  size_t estimate = 0;
+  for (size_t i = 0; i < book.SheetCount(); ++i)
+    estimate += 4096 + book.Sheet(i).CellCount() * kReservedBytesPerCell;
+  std::vector<uint8_t>& sheets = file.sheets;
+  sheets.reserve(estimate);
   std::vector<uint32_t> sizes;
   for (size_t i = 0; i < book.SheetCount(); ++i) {
-    sheets.push_back(WriteSheet(ctx, i));
-    sizes.push_back(uint32_t(sheets.back().size()));
+    const size_t before = sheets.size();
+    WriteSheet(ctx, i, sheets);
+    sizes.push_back(uint32_t(sheets.size() - before));
   }
-  std::vector<uint8_t> stream =
-      GlobalsWriter(ctx, sizes).Run(fontOfStyle, fonts, formatOfStyle, customFormats);
-  size_t total = stream.size();
-  for (const auto& s : sheets) total += s.size();
-  stream.reserve(total);
-  for (const auto& s : sheets) stream.insert(stream.end(), s.begin(), s.end());
+  file.globals = GlobalsWriter(ctx, sizes).Run(fontOfStyle, fonts, formatOfStyle, customFormats);
   // Small streams would go to the mini stream; some readers only look for the workbook
   // in regular sectors.
-  if (stream.size() < 4096) stream.resize(4096, 0);
+  if (file.globals.size() + sheets.size() < 4096) sheets.resize(4096 - file.globals.size(), 0);
 
-  std::vector<CompoundStream> streams;
-  streams.push_back({"Workbook", std::move(stream)});
+  std::vector<CompoundStreamParts> streams;
+  streams.push_back({"Workbook", {file.globals, sheets}});
   for (const workbook::KeptStream& k : book.keptStreams) {
     if (EqualsIgnoringAsciiCase(k.name, "Workbook")) continue;
-    streams.push_back({k.name, k.bytes});
+    streams.push_back({k.name, {k.bytes}});
   }
-  return WriteCompoundFile(streams);
+  file.image.emplace(streams);
 }
 
 }  // namespace
 
-std::vector<uint8_t> WriteWorkbook(const workbook::Workbook& book) {
+WorkbookFile::WorkbookFile(const workbook::Workbook& book) {
   try {
-    return WriteWorkbookOrThrow(book);
+    Build(book, *this);
   } catch (const FormatError& e) {
     Refuse(e.what());
   }
+}
+
+std::vector<uint8_t> WriteWorkbook(const workbook::Workbook& book) {
+  return WorkbookFile(book).image->Join();
 }
 
 }  // namespace kq::xls

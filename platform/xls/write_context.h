@@ -31,7 +31,7 @@ struct WriteContext {
   }
 };
 
-// The substream of sheet `index`, from its BOF to its EOF.
-std::vector<uint8_t> WriteSheet(WriteContext& ctx, size_t index);
+// Appends the substream of sheet `index`, from its BOF to its EOF, to `out`.
+void WriteSheet(WriteContext& ctx, size_t index, std::vector<uint8_t>& out);
 
 }  // namespace kq::xls

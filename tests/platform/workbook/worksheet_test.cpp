@@ -395,5 +395,32 @@ TEST(WorksheetCells, CellCountInRowCountsOnlyTheColumnsAsked) {
   EXPECT_EQ(s.CellCountInRow(70000 / 2, 1, 256), 0u) << "past the last row in use";
 }
 
+TEST(WorksheetCells, ColumnSpanAndViewedStylesFollowTheStoredCells) {
+  Worksheet s("S");
+  s.SetCell(3, 256, Cell{7.0, 4});
+  s.SetCell(3, 9, Cell{std::string("t"), 2});
+  s.SetStyle(65536, 1, 6);
+  s.SetValue(65536, 1, CellValue{});  // a formatted blank stays
+  s.SetValue(5, 5, 1.0);
+  s.ClearCell(5, 5);
+  struct Case {
+    int row;
+    std::optional<std::pair<int, int>> span;
+  };
+  const Case cases[] = {
+      {1, std::nullopt}, {3, std::pair{9, 256}}, {5, std::nullopt}, {65536, std::pair{1, 1}}};
+  for (const Case& c : cases) EXPECT_EQ(s.ColumnSpan(c.row), c.span) << "row " << c.row;
+  EXPECT_EQ(s.ViewCell(3, 9).style, 2u);
+  EXPECT_EQ(s.ViewCell(3, 256).style, 4u);
+  EXPECT_EQ(s.ViewCell(65536, 1).style, 6u);
+  EXPECT_EQ(s.ViewCell(65536, 1).kind, CellView::Kind::Blank);
+  EXPECT_EQ(s.ViewCell(3, 10).style, 0u) << "not stored";
+  std::vector<std::pair<int, StyleId>> seen;
+  s.ForEachViewIn({1, 1, kMaxRows, kMaxColumns},
+                  [&](int row, int, const CellView& v) { seen.emplace_back(row, v.style); });
+  EXPECT_EQ(seen, (std::vector<std::pair<int, StyleId>>{{3, 2}, {3, 4}, {65536, 6}}));
+  EXPECT_EQ(Worksheet("Empty").ColumnSpan(1), std::nullopt);
+}
+
 }  // namespace
 }  // namespace kq::workbook

@@ -55,6 +55,28 @@ TEST(CompoundFile, StreamsOfEverySizeClassRoundTrip) {
   EXPECT_FALSE(reader.ReadStream("Missing"));
 }
 
+TEST(CompoundFile, TheImageIsTheFileInPiecesAndTakesBigStreamsWhereTheyAre) {
+  // A big stream in two parts ending inside a sector, a small one for the mini stream.
+  const std::vector<uint8_t> head = Pattern(1000, 1), body = Pattern(9000, 2), small = Pattern(300, 3);
+  std::vector<uint8_t> whole = head;
+  whole.insert(whole.end(), body.begin(), body.end());
+  const CompoundFileImage image({{"Workbook", {head, body}}, {"\005SummaryInformation", {small}}});
+  std::vector<uint8_t> joined = image.Join();
+  EXPECT_EQ(joined, WriteCompoundFile({{"Workbook", whole}, {"\005SummaryInformation", small}}));
+  size_t size = 0;
+  bool headInPlace = false, bodyInPlace = false;
+  for (std::span<const uint8_t> piece : image.pieces()) {
+    size += piece.size();
+    headInPlace = headInPlace || piece.data() == head.data();
+    bodyInPlace = bodyInPlace || piece.data() == body.data();
+  }
+  EXPECT_EQ(size, joined.size());
+  EXPECT_TRUE(headInPlace && bodyInPlace) << "the big stream's parts are not copied";
+  CompoundFileReader reader(joined);
+  EXPECT_EQ(*reader.ReadStream("Workbook"), whole);
+  EXPECT_EQ(*reader.ReadStream("\005SummaryInformation"), small);
+}
+
 TEST(CompoundFile, MoreThan109FatSectorsUseDifatSectors) {
   // 109 FAT sectors map 109 * 128 * 512 bytes, about 7 MB; go past it.
   std::vector<CompoundStream> streams = {{"Workbook", Pattern(7'500'000, 3)}};

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 
@@ -417,6 +419,68 @@ TEST(WriteWorkbook, RecordsOfFixedSizeHaveIt) {
   }
   for (const Size& s : sizes) EXPECT_GT(seen[s.type], 0u) << "no record " << HexWord(s.type);
   EXPECT_EQ(seen[rec::kDimensions], 3u);
+}
+
+TEST(WriteWorkbook, RowsGoInBlocksOf32WithTheirRowRecordsFirst) {
+  // Rows with properties only: in a block without cells, beside cells, past the last
+  // cell, and the sheet's last row; cells at the last column and across block borders.
+  workbook::Workbook book;
+  workbook::Worksheet& s = book.AddSheet("S");
+  for (int row : {40, 100, 5000, 65536}) {
+    s.MutableRow(row).heightTwips = 500;
+    s.MutableRow(row).customHeight = true;
+  }
+  for (int row : {1, 32, 33, 100, 101, 65535}) {
+    s.SetValue(row, 1, double(row));
+    s.SetValue(row, 256, std::string("r") + std::to_string(row));
+  }
+  book.AddSheet("Empty");
+  const std::vector<uint8_t> stream = WorkbookStream(WriteWorkbook(book));
+  RecordReader reader(stream);
+  xls::Record r;
+  std::vector<int> rowRecords, cellRows;
+  int sheets = 0;
+  int lastRow = -1;
+  while (reader.Next(r)) {
+    if (r.type == rec::kBof) ++sheets;
+    if (sheets != 2) continue;  // the first sheet's records
+    if (r.type == rec::kRow) {
+      const int row = LoadU16(r.data.data());
+      EXPECT_GT(row, lastRow) << "ROW records go down the sheet";
+      rowRecords.push_back(row);
+      lastRow = row;
+    } else if (r.type == rec::kRk || r.type == rec::kLabelSst) {
+      const int row = LoadU16(r.data.data());
+      cellRows.push_back(row);
+      ASSERT_FALSE(rowRecords.empty());
+      EXPECT_EQ(row / 32, rowRecords.back() / 32) << "cells of row " << row << " follow their block's rows";
+      EXPECT_NE(std::find(rowRecords.begin(), rowRecords.end(), row), rowRecords.end());
+    }
+  }
+  EXPECT_EQ(rowRecords, (std::vector<int>{0, 31, 32, 39, 99, 100, 4999, 65534, 65535}));
+  EXPECT_EQ(cellRows.size(), 12u);
+  auto back = ReadWorkbook(WriteWorkbook(book));
+  testing::ExpectSameWorkbook(book, *back);
+}
+
+TEST(SaveWorkbook, WritesTheBytesOfWriteWorkbook) {
+  // Large enough to pass the sheet buffer's first guess, with a stream kept from a file.
+  auto book = testing::BuildSampleWorkbook();
+  book->keptStreams.push_back({"\005SummaryInformation", std::vector<uint8_t>(200, 7)});
+  workbook::Worksheet& s = book->Sheet(0);
+  for (int row = 100; row < 400; ++row)
+    s.SetValue(row, 3, workbook::Formula{"=\"" + std::string(200, 'f') + "\"&A" + std::to_string(row), {}});
+  auto dir = testing::TempFolder("save_bytes");
+  const std::string path = (dir / "out.xls").string();
+  SaveWorkbook(*book, path);
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> saved{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_EQ(saved, WriteWorkbook(*book));
+  workbook::Workbook tiny;
+  tiny.AddSheet("T");
+  SaveWorkbook(tiny, path);
+  std::ifstream again(path, std::ios::binary);
+  EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(again), {}), WriteWorkbook(tiny));
 }
 
 TEST(SaveWorkbook, WhatCannotBeWrittenRaises1004AndLeavesTheFileAsItWas) {
