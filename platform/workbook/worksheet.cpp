@@ -12,6 +12,7 @@
 #include "platform/basic/runtime_error.h"
 #include "platform/workbook/cell_arena.h"
 #include "platform/workbook/formula_reach.h"
+#include "platform/workbook/slot_pool.h"
 
 namespace kq::workbook {
 namespace {
@@ -251,14 +252,9 @@ class RowStore {
 };
 
 struct Worksheet::Impl {
-  static std::pmr::pool_options Pools() {
-    std::pmr::pool_options options;
-    options.largest_required_pool_block = kMaxColumns * sizeof(Slot);
-    return options;
-  }
   // Declared before the rows, so that the rows go first.
   std::unique_ptr<CellArena> arena = std::make_unique<CellArena>();
-  std::pmr::unsynchronized_pool_resource memory{Pools(), arena.get()};
+  SlotPool memory{arena.get()};
   // By row number - 1, up to the last row in use.
   RowStore rows;
   Pool<std::string> texts;

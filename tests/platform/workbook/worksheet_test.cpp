@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <memory_resource>
 #include <set>
 
 #include "platform/basic/runtime_error.h"
+#include "platform/workbook/slot_pool.h"
 
 namespace kq::workbook {
 namespace {
@@ -420,6 +424,57 @@ TEST(WorksheetCells, ColumnSpanAndViewedStylesFollowTheStoredCells) {
                   [&](int row, int, const CellView& v) { seen.emplace_back(row, v.style); });
   EXPECT_EQ(seen, (std::vector<std::pair<int, StyleId>>{{3, 2}, {3, 4}, {65536, 6}}));
   EXPECT_EQ(Worksheet("Empty").ColumnSpan(1), std::nullopt);
+}
+
+TEST(SlotPool, BlocksFitTheirSizeAndComeBackForTheSameSize) {
+  std::pmr::monotonic_buffer_resource upstream;
+  SlotPool pool(&upstream);
+  void* row20 = pool.allocate(20 * 16, 8);
+  void* row21 = pool.allocate(21 * 16, 8);
+  void* row20b = pool.allocate(20 * 16, 8);
+  auto* a = static_cast<char*>(row20);
+  auto* b = static_cast<char*>(row21);
+  auto* c = static_cast<char*>(row20b);
+  // Exact sizes, none overlapping: each starts at or past the end of the one before.
+  EXPECT_GE(std::abs(b - a), 20 * 16);
+  EXPECT_GE(std::abs(c - b), 20 * 16);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(row21) % 16, 0u);
+  pool.deallocate(row20, 20 * 16, 8);
+  EXPECT_NE(pool.allocate(21 * 16, 8), row20) << "a block goes only to its own size";
+  EXPECT_EQ(pool.allocate(20 * 16, 8), row20);
+  // Past the lists: straight from upstream and back to it.
+  void* large = pool.allocate(SlotPool::kLargest + 16, 8);
+  EXPECT_NE(large, nullptr);
+  pool.deallocate(large, SlotPool::kLargest + 16, 8);
+}
+
+TEST(WorksheetCells, RowsOfEveryLengthKeepTheirCellsWhenOthersComeAndGo) {
+  // Rows grow one cell at a time, are cleared and refilled, so that their memory moves
+  // between sizes and is taken by other rows: every cell must read as last written.
+  Worksheet s("S");
+  for (int round = 0; round < 3; ++round) {
+    for (int row = 1; row <= 40; ++row)
+      for (int c = 1; c <= row * 6 && c <= kMaxColumns; ++c)
+        s.SetCell(row, c, Cell{double(round * 100000 + row * 1000 + c), StyleId(row % 3)});
+    for (int row = 2; row <= 40; row += 3)
+      for (int c = 1; c <= kMaxColumns; ++c) s.ClearCell(row, c);
+  }
+  for (int row = 1; row <= 40; ++row) {
+    const bool cleared = row % 3 == 2;
+    EXPECT_EQ(s.CellCountInRow(row, 1, kMaxColumns), cleared ? 0u : size_t(std::min(row * 6, kMaxColumns)));
+    if (cleared) continue;
+    for (int c = 1; c <= row * 6 && c <= kMaxColumns; ++c) {
+      const CellView v = s.ViewCell(row, c);
+      ASSERT_EQ(v.kind, CellView::Kind::Number) << row << "," << c;
+      EXPECT_EQ(v.number, double(200000 + row * 1000 + c));
+      EXPECT_EQ(v.style, StyleId(row % 3));
+    }
+  }
+  Worksheet copy(s);
+  s.ShiftRowsDown(1, 100);
+  EXPECT_EQ(copy.ViewCell(40, 240).number, 240240.0);
+  EXPECT_EQ(s.ViewCell(140, 240).number, 240240.0);
+  EXPECT_EQ(s.ViewCell(40, 240).kind, CellView::Kind::Blank);
 }
 
 }  // namespace
