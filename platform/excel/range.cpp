@@ -115,19 +115,22 @@ Variant Range::Value() const {
   workbook::Worksheet& sheet = sheet_.Sheet();
   const workbook::StyleTable& styles = sheet_.book()->model->styles;
   auto read = [&](int r, int c) -> Variant {
-    std::optional<workbook::Cell> cell = sheet.CopyCell(r, c);
-    if (!cell) return Variant();
-    const workbook::CellValue& v = cell->value;
-    if (const double* d = std::get_if<double>(&v)) {
-      if (workbook::IsDateFormat(styles.Get(cell->style).numberFormat)) return Variant(Date(*d));
-      return Variant(*d);
+    const workbook::CellView v = sheet.ViewCell(r, c);
+    switch (v.kind) {
+      case workbook::CellView::Kind::Number:
+        if (workbook::IsDateFormat(styles.Get(v.style).numberFormat)) return Variant(Date(v.number));
+        return Variant(v.number);
+      case workbook::CellView::Kind::Text:
+        return Variant(*v.text);
+      case workbook::CellView::Kind::Boolean:
+        return Variant(v.boolean);
+      case workbook::CellView::Kind::Error:
+        return Variant(ErrorText(v.error));
+      case workbook::CellView::Kind::Formula:
+        return CachedToVariant(v.formula->cached);
+      case workbook::CellView::Kind::Blank:
+        break;
     }
-    if (const std::string* s = std::get_if<std::string>(&v)) return Variant(*s);
-    if (const bool* b = std::get_if<bool>(&v)) return Variant(*b);
-    if (const workbook::CellError* e = std::get_if<workbook::CellError>(&v))
-      return Variant(ErrorText(*e));
-    if (const workbook::Formula* f = std::get_if<workbook::Formula>(&v))
-      return CachedToVariant(f->cached);
     return Variant();
   };
   if (area_.rows() == 1 && area_.columns() == 1) return read(area_.firstRow, area_.firstColumn);

@@ -29,12 +29,9 @@ CellBlock CopyBlock(const Worksheet& sheet, const CellRange& range) {
   for (int r = range.firstRow; r <= range.lastRow; ++r)
     count += sheet.CellCountInRow(r, range.firstColumn, range.lastColumn);
   block.cells.reserve(count);
-  for (int r = range.firstRow; r <= range.lastRow; ++r) {
-    sheet.ForEachCellInRow(r, [&](int c, const Cell& cell) {
-      if (c >= range.firstColumn && c <= range.lastColumn)
-        block.cells.push_back({r - range.firstRow, c - range.firstColumn, cell});
-    });
-  }
+  sheet.ForEachViewIn(range, [&](int r, int c, const CellView& v) {
+    block.cells.push_back({r - range.firstRow, c - range.firstColumn, Cell{ValueOf(v), v.style}});
+  });
   block.merged = MergedInside(sheet, range);
   if (block.wholeRows()) {
     block.rowInfo.resize(range.rows());
@@ -71,11 +68,13 @@ void PasteBlock(const CellBlock& block, const StyleTable& sourceStyles, Workbook
     return it->second;
   };
 
+  std::vector<int> columns;
   for (int r = dest.firstRow; r <= dest.lastRow; ++r) {
-    std::vector<int> columns;
-    target.ForEachCellInRow(r, [&](int c, const Cell&) {
-      if (c >= dest.firstColumn && c <= dest.lastColumn) columns.push_back(c);
-    });
+    // Mostly rows just inserted, with nothing to clear.
+    if (target.CellCountInRow(r, dest.firstColumn, dest.lastColumn) == 0) continue;
+    columns.clear();
+    target.ForEachViewIn({r, dest.firstColumn, r, dest.lastColumn},
+                         [&](int, int c, const CellView&) { columns.push_back(c); });
     for (int c : columns) target.ClearCell(r, c);
   }
   std::erase_if(target.mergedAreas, [&](const CellRange& m) { return Overlaps(m, dest); });

@@ -19,4 +19,23 @@ struct CellView {
   const Formula* formula = nullptr;
 };
 
+// The value `view` shows, copied out of the sheet.
+inline CellValue ValueOf(const CellView& view) {
+  switch (view.kind) {
+    case CellView::Kind::Blank:
+      return {};
+    case CellView::Kind::Number:
+      return view.number;
+    case CellView::Kind::Boolean:
+      return view.boolean;
+    case CellView::Kind::Error:
+      return view.error;
+    case CellView::Kind::Text:
+      return *view.text;
+    case CellView::Kind::Formula:
+      return *view.formula;
+  }
+  return {};
+}
+
 }  // namespace kq::workbook

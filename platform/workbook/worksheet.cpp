@@ -103,6 +103,17 @@ struct RowData {
   int reach = 0;  // at least the largest reach of the row's formulas
 
   bool Unused() const { return cells.empty() && !hasInfo; }
+  // Room for `more` cells before they are inserted at `at`, which it returns moved to the
+  // new memory. An empty row takes just what it is given; a full one grows by a quarter
+  // (at least 4 cells), not by doubling: rows are mostly pasted whole and then get a cell
+  // or two, and fresh memory is what a large sheet costs most.
+  std::pmr::vector<Slot>::iterator MakeRoom(std::pmr::vector<Slot>::iterator at, size_t more) {
+    const size_t size = cells.size();
+    if (size + more <= cells.capacity()) return at;
+    const size_t offset = static_cast<size_t>(at - cells.begin());
+    cells.reserve(size == 0 ? more : size + std::max(more, std::max<size_t>(size / 4, 4)));
+    return cells.begin() + static_cast<std::ptrdiff_t>(offset);
+  }
   std::pmr::vector<Slot>::iterator Lower(int column) {
     // Rows are mostly filled without gaps towards their end: try the place the column has
     // counted from the last cell before searching.
@@ -450,7 +461,7 @@ void Worksheet::SetCell(int row, int column, Cell cell) {
   } else {
     Slot fresh{};
     fresh.column = static_cast<uint16_t>(column);
-    slot = &*data.cells.insert(it, fresh);
+    slot = &*data.cells.insert(data.MakeRoom(it, 1), fresh);
     ++impl_->cellCount;
   }
   slot->style = cell.style;
@@ -517,7 +528,7 @@ void Worksheet::SetCellsInRow(int row, std::span<std::pair<int, Cell>> cells) {
   for (const auto& [column, cell] : cells)
     if (!std::holds_alternative<std::monostate>(cell.value) || cell.style != 0) ++stored;
   const size_t offset = static_cast<size_t>(at - data.cells.begin());
-  data.cells.insert(at, stored, Slot{});
+  data.cells.insert(data.MakeRoom(at, stored), stored, Slot{});
   Slot* slot = data.cells.data() + offset;
   for (auto& [column, cell] : cells) {
     if (std::holds_alternative<std::monostate>(cell.value) && cell.style == 0) continue;

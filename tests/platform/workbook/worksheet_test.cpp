@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory_resource>
@@ -470,6 +471,20 @@ TEST(WorksheetCells, RowsOfEveryLengthKeepTheirCellsWhenOthersComeAndGo) {
       EXPECT_EQ(v.style, StyleId(row % 3));
     }
   }
+  // A row stored at once that then gets cells after, before and among its own.
+  std::vector<std::pair<int, Cell>> line;
+  for (int c = 2; c <= 40; c += 2) line.emplace_back(c, Cell{double(c), 1});
+  s.SetCellsInRow(50, line);
+  s.SetCell(50, 41, Cell{41.0, 0});
+  s.SetCell(50, 1, Cell{1.0, 0});
+  s.SetCell(50, 3, Cell{3.0, 0});
+  std::vector<int> columns;
+  s.ForEachViewIn({50, 1, 50, kMaxColumns}, [&](int, int c, const CellView& v) {
+    EXPECT_EQ(v.number, double(c));
+    columns.push_back(c);
+  });
+  EXPECT_EQ(columns.size(), 23u);
+  EXPECT_TRUE(std::is_sorted(columns.begin(), columns.end()));
   Worksheet copy(s);
   s.ShiftRowsDown(1, 100);
   EXPECT_EQ(copy.ViewCell(40, 240).number, 240240.0);
