@@ -189,8 +189,6 @@ void Range::SetValue(const Variant& value) {
       throw RuntimeError(ErrorNumber::kTypeMismatch);
   }
   auto decide = [&](workbook::StyleId style) {
-    if (!text && !dateSerial)
-      return workbook::Cell{cellValue, style};  // the format changes nothing
     const workbook::CellStyle& format = book.styles.Get(style);
     workbook::CellValue v;
     if (text) {
@@ -216,6 +214,12 @@ void Range::SetValue(const Variant& value) {
     }
     return workbook::Cell{std::move(v), style};
   };
+  if (!text && !dateSerial) {
+    // The format changes nothing: the value goes in as it is.
+    for (int r = area_.firstRow; r <= area_.lastRow; ++r)
+      for (int c = area_.firstColumn; c <= area_.lastColumn; ++c) sheet.SetValue(r, c, cellValue);
+    return;
+  }
   // Holding only a reference, the function needs no memory of its own.
   const std::function<workbook::Cell(workbook::StyleId)> decideFn =
       [&decide](workbook::StyleId style) { return decide(style); };

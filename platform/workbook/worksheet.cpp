@@ -469,7 +469,16 @@ void Worksheet::SetCell(int row, int column, Cell cell) {
 }
 
 void Worksheet::SetValue(int row, int column, CellValue value) {
-  SetCell(row, column, Cell{std::move(value), StyleAt(row, column)});
+  // One look-up when the cell is there: most writes fill cells a paste has formatted.
+  RowData* data = impl_->Find(row);
+  Slot* slot = data ? data->Find(column) : nullptr;
+  if (!slot || (std::holds_alternative<std::monostate>(value) && slot->style == 0)) {
+    SetCell(row, column, Cell{std::move(value), slot ? slot->style : 0});
+    return;
+  }
+  impl_->Touch();
+  impl_->Drop(*slot);
+  if (int reach = impl_->Store(*slot, std::move(value)); reach >= 0) impl_->NoteFormula(row, *data, reach);
 }
 
 void Worksheet::SetStyle(int row, int column, StyleId style) {

@@ -492,5 +492,47 @@ TEST(WorksheetCells, RowsOfEveryLengthKeepTheirCellsWhenOthersComeAndGo) {
   EXPECT_EQ(s.ViewCell(40, 240).kind, CellView::Kind::Blank);
 }
 
+TEST(WorksheetCells, SetValueReplacesTheValueAndKeepsWhatFormatTheCellHas) {
+  struct Case {
+    const char* what;
+    StyleId styleBefore;  // 0: a cell holding a value without a format
+    bool storedBefore;
+    CellValue value;
+    bool storedAfter;
+  };
+  const Case cases[] = {
+      {"number into a formatted cell", 3, true, 2.5, true},
+      {"text into a formatted blank", 3, false, std::string("t"), true},
+      {"nothing into a formatted cell", 3, true, CellValue{}, true},
+      {"nothing into an unformatted cell", 0, true, CellValue{}, false},
+      {"number where nothing is", 0, false, 1.0, true},
+      {"formula over a text", 0, true, Formula{"=A9", {}}, true},
+  };
+  for (const Case& c : cases) {
+    Worksheet s("S");
+    if (c.storedBefore) s.SetCell(4, 4, Cell{std::string("before"), c.styleBefore});
+    else if (c.styleBefore) s.SetStyle(4, 4, c.styleBefore);
+    const uint64_t revision = s.revision();
+    s.SetValue(4, 4, c.value);
+    EXPECT_NE(s.revision(), revision) << c.what;
+    EXPECT_EQ(s.CellCount(), c.storedAfter ? 1u : 0u) << c.what;
+    const std::optional<Cell> cell = s.CopyCell(4, 4);
+    ASSERT_EQ(cell.has_value(), c.storedAfter) << c.what;
+    if (!cell) continue;
+    EXPECT_EQ(cell->value, c.value) << c.what;
+    EXPECT_EQ(cell->style, c.styleBefore) << c.what;
+  }
+  // A formula stored through SetValue is found by edits below the rows it reads.
+  Worksheet s("S");
+  s.SetValue(2, 1, std::string("x"));
+  s.SetValue(2, 1, Formula{"=A9", {}});
+  std::vector<std::string> offered;
+  s.RewriteFormulas(5, [&](const std::string& text) {
+    offered.push_back(text);
+    return std::nullopt;
+  });
+  EXPECT_EQ(offered, std::vector<std::string>{"=A9"});
+}
+
 }  // namespace
 }  // namespace kq::workbook
