@@ -33,9 +33,9 @@ void Height(Worksheet& s, int row, double points) {
 }
 
 // Palette colours of the standard BIFF8 palette.
-constexpr uint16_t kSilver = 22;     // C0C0C0, column titles
-constexpr uint16_t kPaleBlue = 44;   // 99CCFF, Saturdays
-constexpr uint16_t kRose = 45;       // FF99CC, Sundays
+constexpr uint16_t kSilver = 22;       // C0C0C0, column titles
+constexpr uint16_t kPaleBlue = 44;     // 99CCFF, Saturdays
+constexpr uint16_t kRose = 45;         // FF99CC, Sundays
 constexpr uint16_t kLightYellow = 43;  // FFFF99, totals
 
 // The styles a careful designer gives the cells: one song-style font, thin borders around
@@ -102,8 +102,8 @@ class Styles {
     s.numberFormat = format;
     s.alignment.horizontal = workbook::HorizontalAlign::Centre;
     s.alignment.vertical = workbook::VerticalAlign::Centre;
-    for (workbook::BorderEdge* e : {&s.borders.left, &s.borders.right, &s.borders.top,
-                                    &s.borders.bottom})
+    for (workbook::BorderEdge* e :
+         {&s.borders.left, &s.borders.right, &s.borders.top, &s.borders.bottom})
       e->line = workbook::BorderLine::Thin;
     if (fill != 0) s.fill = {1, fill, workbook::kSystemBackground};
     return s;
@@ -151,11 +151,11 @@ struct DayColumn {
 void MonthlyLayout(Worksheet& s, workbook::StyleTable& table) {
   Styles styles(table);
   const std::vector<DayColumn> days = {
-      {"上班1", "[上班1]", "@"},         {"下班1", "[下班1]", "@"},
-      {"上班2", "[上班2]", "@"},         {"下班2", "[下班2]", "@"},
-      {"加班上班", "[加班上班]", "@"},   {"加班下班", "[加班下班]", "@"},
+      {"上班1", "[上班1]", "@"},          {"下班1", "[下班1]", "@"},
+      {"上班2", "[上班2]", "@"},          {"下班2", "[下班2]", "@"},
+      {"加班上班", "[加班上班]", "@"},    {"加班下班", "[加班下班]", "@"},
       {"出勤工时", "[出勤工时]", "0.00"}, {"迟到分钟", "[迟到分钟]", "0"},
-      {"早退分钟", "[早退分钟]", "0"},   {"加班工时", "[加班工时]", "0.00"},
+      {"早退分钟", "[早退分钟]", "0"},    {"加班工时", "[加班工时]", "0.00"},
       {"旷工工时", "[旷工工时]", "0.00"}, {"请假工时", "[请假工时]", "0.00"},
       {"加班分钟", "[加班工时]*60", "0"}};
   const int lastColumn = 1 + static_cast<int>(days.size());  // N
@@ -174,9 +174,9 @@ void MonthlyLayout(Worksheet& s, workbook::StyleTable& table) {
     bool label;
   };
   const HeaderCell header[] = {
-      {1, 1, "工号：", true},  {2, 2, "[工号]", false},      {4, 1, "姓名：", true},
-      {5, 2, "[姓名]", false}, {7, 1, "部门：", true},        {8, 2, "[部门]", false},
-      {10, 1, "月份：", true}, {11, 1, "[月份]", false},      {12, 2, "工时合计：", true}};
+      {1, 1, "工号：", true},  {2, 2, "[工号]", false},  {4, 1, "姓名：", true},
+      {5, 2, "[姓名]", false}, {7, 1, "部门：", true},   {8, 2, "[部门]", false},
+      {10, 1, "月份：", true}, {11, 1, "[月份]", false}, {12, 2, "工时合计：", true}};
   for (const HeaderCell& h : header) {
     Text(s, 2, h.column, h.text);
     // The employee number as text, so that 0012 keeps its zeros.
@@ -222,9 +222,11 @@ void MonthlyLayout(Worksheet& s, workbook::StyleTable& table) {
   Merge(s, 7, 2, 7);
   Text(s, 8, 1, kEndMark);
 
-  const std::pair<const char*, const char*> options[] = {
-      {"周六标签", "星期六"}, {"周日标签", "星期日"}, {"显示调休", "是"},
-      {"显示假日名称", "是"}, {"预览后关闭", "否"}};
+  const std::pair<const char*, const char*> options[] = {{"周六标签", "星期六"},
+                                                         {"周日标签", "星期日"},
+                                                         {"显示调休", "是"},
+                                                         {"显示假日名称", "是"},
+                                                         {"预览后关闭", "否"}};
   for (int i = 0; i < 5; ++i) {
     Text(s, 10 + i, 1, options[i].first);
     Text(s, 10 + i, 2, options[i].second);
@@ -273,7 +275,8 @@ void SummaryLayout(Worksheet& s, workbook::StyleTable& table,
     Text(s, 3, column, c.expression);
     s.SetStyle(3, column, styles.Cell(c.format));
     s.SetStyle(4, column, styles.Cell(c.summed ? c.format : "General", kLightYellow, true));
-    if (c.summed) Text(s, 4, column, "{" + std::string(1, static_cast<char>('A' + column - 1)) + "}");
+    if (c.summed)
+      Text(s, 4, column, "{" + std::string(1, static_cast<char>('A' + column - 1)) + "}");
   }
   Text(s, 5, 1, kEndMark);
   Width(s, 1, 5);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/ado/connection.h"
+#include "tests/e2e/sheet_grid.h"
 #include "tests/platform/xls/interop_tools.h"
 
 namespace kq::host {
@@ -25,29 +26,9 @@ using xls::testing::Quote;
 using Result = kq::xls::testing::CommandResult;
 using kq::xls::testing::RunCommand;
 
-// Rows of cells as text, one line per row and a tab between cells.
-using Grid = std::vector<std::vector<std::string>>;
-
-Grid ParseGrid(const std::string& text, char separator) {
-  Grid grid;
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    std::vector<std::string> cells;
-    std::string cell;
-    std::istringstream parts(line);
-    while (std::getline(parts, cell, separator)) {
-      if (cell.size() >= 2 && cell.front() == '"' && cell.back() == '"')
-        cell = cell.substr(1, cell.size() - 2);  // a quoted text of the CSV
-      cells.push_back(cell);
-    }
-    grid.push_back(cells);
-  }
-  return grid;
-}
-
-std::string Cell(const Grid& g, size_t row, size_t column) {
-  return row < g.size() && column < g[row].size() ? g[row][column] : std::string();
-}
+using e2e::Cell;
+using e2e::Grid;
+using e2e::ParseGrid;
 
 // xlrd's view of a workbook: the sheet names, then every cell of the first sheet as stored
 // (numbers in repr, formulas as the value xlrd reads).
@@ -101,18 +82,11 @@ class SummaryExportTest : public ::testing::Test {
     EXPECT_EQ(r.status, 0) << r.output;
     return ParseGrid(r.output, '\t');
   }
-  // LibreOffice's first sheet as CSV, with the formulas computed by LibreOffice; values in
-  // full, not as the cells' number formats show them.
+  // LibreOffice's first sheet, with the formulas computed by LibreOffice.
   Grid LibreOffice(const fs::path& book) const {
-    const fs::path out = dir_ / "csv";
-    fs::create_directories(out);
-    const xls::testing::CommandResult r = xls::testing::SofficeConvert(
-        {book.string()}, "csv:Text - txt - csv (StarCalc):9,34,76,1,,0,false,true,false", out);
-    EXPECT_EQ(r.status, 0) << r.output;
-    std::ifstream in(out / (book.stem().string() + ".csv"));
-    std::stringstream text;
-    text << in.rdbuf();
-    return ParseGrid(text.str(), '\t');
+    const Grid grid = e2e::LibreOfficeGrid(book, dir_ / "csv");
+    EXPECT_FALSE(grid.empty()) << book;
+    return grid;
   }
   std::vector<std::vector<std::string>> Rows(const std::string& sql) const {
     std::vector<std::vector<std::string>> rows;
