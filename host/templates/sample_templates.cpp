@@ -80,12 +80,43 @@ class Styles {
     if (bold) s.font.weight = 700;
     return table_.Intern(s);
   }
-  // A punch cell, left-aligned: a day without punches gets its note in column B, which must
-  // run on to the right over the empty punch cells rather than be cut at the date column.
-  workbook::StyleId Punch(uint16_t fill) {
-    workbook::CellStyle s = Boxed("@", fill);
-    s.alignment.horizontal = workbook::HorizontalAlign::Left;
-    s.alignment.indent = 1;
+  // A cell of a summary's model row: like `Cell`, shrinking a text too wide for it, which
+  // only the template's long placeholders are; the values fit. Numbers stand right; the
+  // block's last column takes the general alignment instead (numbers right, texts left), so
+  // that its placeholder runs on over the empty cells beyond the block.
+  workbook::StyleId Model(const std::string& format, bool number, bool lastColumn) {
+    workbook::CellStyle s = Boxed(format, 0);
+    if (lastColumn) {
+      s.alignment.horizontal = workbook::HorizontalAlign::General;
+    } else {
+      s.alignment.shrinkToFit = true;
+      if (number) {
+        s.alignment.horizontal = workbook::HorizontalAlign::Right;
+        s.alignment.indent = 1;
+      }
+    }
+    return table_.Intern(s);
+  }
+  // A cell of a totals row: bold on light yellow, a sum standing right under its column's
+  // numbers.
+  workbook::StyleId Total(const std::string& format, bool number) {
+    workbook::CellStyle s = Boxed(format, kLightYellow);
+    s.font.weight = 700;
+    if (number) {
+      s.alignment.horizontal = workbook::HorizontalAlign::Right;
+      s.alignment.indent = 1;
+    }
+    return table_.Intern(s);
+  }
+  // A day cell. Column B is left-aligned: a day without punches gets its note there, which
+  // must run on to the right over the empty punch cells rather than be cut at the date
+  // column. The other day cells shrink as `Model` does.
+  workbook::StyleId Day(const std::string& format, uint16_t fill, bool noteColumn) {
+    workbook::CellStyle s = Boxed(format, fill);
+    if (noteColumn)
+      s.alignment.horizontal = workbook::HorizontalAlign::Left;
+    else
+      s.alignment.shrinkToFit = true;
     return table_.Intern(s);
   }
 
@@ -204,8 +235,7 @@ void MonthlyLayout(Worksheet& s, workbook::StyleTable& table) {
   for (const auto& [row, fill] : models) {
     s.SetStyle(row, 1, styles.Cell("@", fill));
     for (size_t i = 0; i < days.size(); ++i)
-      s.SetStyle(row, static_cast<int>(i) + 2,
-                 i < kPunchColumns ? styles.Punch(fill) : styles.Cell(days[i].format, fill));
+      s.SetStyle(row, static_cast<int>(i) + 2, styles.Day(days[i].format, fill, /*noteColumn=*/i == 0));
   }
   Text(s, 4, 1, kBaseMark);
   Text(s, 5, 1, "周六");
@@ -264,7 +294,7 @@ void SummaryLayout(Worksheet& s, workbook::StyleTable& table,
   Height(s, 2, 30);
   Text(s, 3, 1, kBaseMark);
   s.SetStyle(2, 1, styles.Heading());
-  s.SetStyle(3, 1, styles.Cell("0"));
+  s.SetStyle(3, 1, styles.Model("0", /*number=*/false, /*lastColumn=*/false));
   Text(s, 4, 1, "合计");
   s.SetStyle(4, 1, styles.Cell("General", kLightYellow, true));
   for (size_t i = 0; i < columns.size(); ++i) {
@@ -273,8 +303,8 @@ void SummaryLayout(Worksheet& s, workbook::StyleTable& table,
     Text(s, 2, column, c.title);
     s.SetStyle(2, column, styles.Heading());
     Text(s, 3, column, c.expression);
-    s.SetStyle(3, column, styles.Cell(c.format));
-    s.SetStyle(4, column, styles.Cell(c.summed ? c.format : "General", kLightYellow, true));
+    s.SetStyle(3, column, styles.Model(c.format, c.summed, column == lastColumn));
+    s.SetStyle(4, column, styles.Total(c.summed ? c.format : "General", c.summed));
     if (c.summed)
       Text(s, 4, column, "{" + std::string(1, static_cast<char>('A' + column - 1)) + "}");
   }
