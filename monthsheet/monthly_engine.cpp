@@ -52,8 +52,6 @@ Int16 ExportMonthlyReport(common::ExportRequest& request) {
     if (!layout) return run.EndWithSavedCopy();
 
     ado::Connection& connection = ContextConnection();
-    // The main query and the make-up lookups of every day without punches read one state.
-    const ado::ReadSnapshot snapshot(connection);
     const std::string& dateQuote = common::Context().DateQuote;
     Ref<ado::Recordset> rows = connection.Execute(
         MonthlyQueryText(layout->SelectList, request.ReportTableName, request.EmployeeIds,
@@ -67,8 +65,12 @@ Int16 ExportMonthlyReport(common::ExportRequest& request) {
 
     const DayFill fill{*layout, shape, report, request.BeginDate, request.DayCount, connection,
                        dateQuote};
-    const WalkResult walk =
-        WriteEmployeeBlocks(fill, run, *rows, request.YearText, request.MonthText);
+    // The make-up lookups, one per day without punches, read in one read transaction. It
+    // ends with the walk: a box waiting for the user must not keep the host's writers out.
+    const WalkResult walk = [&] {
+      const ado::ReadSnapshot snapshot(connection);
+      return WriteEmployeeBlocks(fill, run, *rows, request.YearText, request.MonthText);
+    }();
 
     FinishMonthlyReport(run, report, *layout, shape, walk);
     return walk.BlocksWritten;

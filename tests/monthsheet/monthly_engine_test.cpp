@@ -264,32 +264,30 @@ TEST_F(MonthlyEngineTest, BadInputEndsInAClearBoxAndLosesNothing) {
   }
 }
 
-// The run reads the database in one read transaction; it ends with the run, however the run
+// The make-up lookups share one read transaction; it ends with the run, however the run
 // ends, and the host can write again.
 TEST_F(MonthlyEngineTest, TheRunLeavesTheDatabaseFreeForWriters) {
   MakeDatabase(Month({"0012"}));
+  WriteTemplate();
   Ref<ado::Connection> writer = ado::Connection::Create();
   writer->Open("Provider=SQLite;Data Source=" + folder.path + "/host.db", /*readOnly=*/false);
-  TemplateDesign pastTheSearch;
-  pastTheSearch.edit = [](workbook::Worksheet& s) { Put(s, 10, 1, ""); Put(s, 230, 1, "结束"); };
-  const struct {
-    const char* name;
-    TemplateDesign design;
-    Int16 written;
-  } cases[] = {{"a run that writes its block", {}, 1},
-               {"a run that fails after the query", pastTheSearch, -1}};
-  int64_t id = 0;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    fsys::remove(request.OutputPath);
-    WriteTemplate(c.design);
-    EXPECT_EQ(Export({"0012"}), c.written);
-    writer->Execute("INSERT INTO Ex_Rest (ID, EmpID, WorkDate, RestDate) VALUES (?, '0012', "
-                    "'2024-05-04', '2024-05-10')",
-                    {std::to_string(++id)});
-    EXPECT_EQ(common::Context().Connection->Execute("SELECT count(*) FROM Ex_Rest")->Fields(0).ToInt32(),
-              id);
-  }
+  const std::string insert =
+      "INSERT INTO Ex_Rest (ID, EmpID, WorkDate, RestDate) VALUES (1, '0012', '2024-05-04', "
+      "'2024-05-10')";
+
+  ASSERT_EQ(Export({"0012"}), 1) << FirstBoxText();
+  writer->Execute(insert);  // "database is locked" while a transaction is left open
+  excel::Desktop::Instance().CloseAll();
+
+  // The first lookup fails, inside the transaction.
+  writer->Execute("DROP TABLE Ex_Rest");
+  fsys::remove(request.OutputPath);
+  boxes.toolkit->ClearRecord();
+  EXPECT_EQ(Export({"0012"}), -1);
+  EXPECT_EQ(FirstBoxText().rfind("-2147217900:", 0), 0u) << FirstBoxText();
+  EXPECT_NE(FirstBoxText().find("no such table: Ex_Rest"), std::string::npos) << FirstBoxText();
+  writer->Execute("CREATE TABLE Ex_Rest (ID INTEGER, EmpID TEXT, WorkDate DATE, RestDate DATE)");
+  writer->Execute(insert);
 }
 
 TEST_F(MonthlyEngineTest, ThePreviewOptionSavesShowsAndClosesTheWindow) {
