@@ -35,10 +35,11 @@ Ref<Recordset> Recordset::FromTable(std::unique_ptr<ResultTable> table) {
   return Ref<Recordset>::Adopt(new Recordset(std::move(table)));
 }
 
-Recordset::Recordset(std::unique_ptr<ResultTable> table) : table_(std::move(table)) {}
+Recordset::Recordset(std::unique_ptr<ResultTable> table)
+    : table_(std::move(table)), recordCount_(static_cast<int32_t>(table_->RowCount())) {}
 Recordset::~Recordset() = default;
 
-int32_t Recordset::RecordCount() const { return static_cast<int32_t>(table_->RowCount()); }
+int32_t Recordset::RecordCount() const { return recordCount_; }
 bool Recordset::Eof() const { return position_ >= RecordCount(); }
 bool Recordset::Bof() const { return RecordCount() == 0; }
 

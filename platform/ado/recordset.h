@@ -54,7 +54,8 @@ class KQ_API Recordset : public RefCounted<IUnknown> {
   void RequireCurrentRecord() const;
 
   std::unique_ptr<ResultTable> table_;
-  int32_t position_ = 0;  // index of the current record; RecordCount() at EOF
+  int32_t recordCount_;   // of table_, asked for at every read
+  int32_t position_ = 0;  // index of the current record; recordCount_ at EOF
 };
 
 }  // namespace kq::ado

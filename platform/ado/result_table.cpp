@@ -13,7 +13,7 @@ ResultTable::ResultTable(std::vector<Column> columns) : columns_(std::move(colum
 void ResultTable::AppendNull() {
   Cell cell{};
   cell.kind = Kind::Null;
-  cells_.push_back(cell);
+  Push(cell);
 }
 
 void ResultTable::AppendInteger(int64_t value) {
@@ -22,23 +22,23 @@ void ResultTable::AppendInteger(int64_t value) {
   Cell cell{};
   cell.i = static_cast<int32_t>(value);
   cell.kind = Kind::Int32;
-  cells_.push_back(cell);
+  Push(cell);
 }
 
 void ResultTable::AppendReal(double value) {
   Cell cell{};
   cell.d = value;
   cell.kind = Kind::Double;
-  cells_.push_back(cell);
+  Push(cell);
 }
 
 void ResultTable::AppendText(std::string_view text) {
   Cell cell{};
-  if (columns_[NextColumn()].isDate) {
+  if (columns_[nextColumn_].isDate) {
     if (std::optional<Date> date = ParseStoredDate(text)) {
       cell.d = date->serial();
       cell.kind = Kind::Date;
-      cells_.push_back(cell);
+      Push(cell);
       return;
     }
   }
@@ -50,7 +50,7 @@ void ResultTable::AppendText(std::string_view text) {
   cell.length = static_cast<uint32_t>(text.size());
   cell.kind = Kind::Text;
   text_.append(text);
-  cells_.push_back(cell);
+  Push(cell);
 }
 
 void ResultTable::Seal() {

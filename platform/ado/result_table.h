@@ -49,11 +49,15 @@ class ResultTable {
   };
   static_assert(sizeof(Cell) == 16);
 
-  int32_t NextColumn() const { return static_cast<int32_t>(cells_.size() % columns_.size()); }
+  void Push(const Cell& cell) {
+    cells_.push_back(cell);
+    if (++nextColumn_ == columns_.size()) nextColumn_ = 0;
+  }
 
   std::vector<Column> columns_;
   std::vector<Cell> cells_;  // row-major
   std::string text_;         // every text value, back to back
+  size_t nextColumn_ = 0;    // the column of the next value appended
 };
 
 }  // namespace kq::ado
