@@ -102,28 +102,32 @@ class Rewind {
   sqlite3_stmt* statement_;
 };
 
+// Each value is read in place through its sqlite3_value: one call into the statement per
+// value instead of one for its type and two more for a text's bytes and length. SQLite calls
+// that unsafe only across threads, and a connection serves one.
 void AppendRow(sqlite3_stmt* s, int columnCount, ResultTable& table) {
   for (int c = 0; c < columnCount; ++c) {
-    switch (sqlite3_column_type(s, c)) {
+    sqlite3_value* value = sqlite3_column_value(s, c);
+    switch (sqlite3_value_type(value)) {
       case SQLITE_NULL:
         table.AppendNull();
         break;
       case SQLITE_INTEGER:
-        table.AppendInteger(sqlite3_column_int64(s, c));
+        table.AppendInteger(sqlite3_value_int64(value));
         break;
       case SQLITE_FLOAT:
-        table.AppendReal(sqlite3_column_double(s, c));
+        table.AppendReal(sqlite3_value_double(value));
         break;
       case SQLITE_BLOB: {
-        const void* bytes = sqlite3_column_blob(s, c);
-        const int size = sqlite3_column_bytes(s, c);
+        const void* bytes = sqlite3_value_blob(value);
+        const int size = sqlite3_value_bytes(value);
         table.AppendText(std::string_view(static_cast<const char*>(bytes),
                                           bytes ? static_cast<size_t>(size) : 0));
         break;
       }
       default: {
-        const unsigned char* text = sqlite3_column_text(s, c);
-        const int size = sqlite3_column_bytes(s, c);
+        const unsigned char* text = sqlite3_value_text(value);
+        const int size = sqlite3_value_bytes(value);
         table.AppendText(std::string_view(reinterpret_cast<const char*>(text),
                                           text ? static_cast<size_t>(size) : 0));
       }
