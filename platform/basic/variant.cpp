@@ -193,6 +193,22 @@ const Variant::Array& Variant::ToArray() const {
 }
 
 bool Variant::Equals(const Variant& other) const {
+  // Record values and cells are Long and Double above all; a report compares each one it
+  // writes, so those two meet without the general conversions.
+  const auto plainNumber = [](const auto& v, double& out) {
+    if (const int32_t* i = std::get_if<int32_t>(&v)) {
+      out = *i;
+      return true;
+    }
+    if (const double* d = std::get_if<double>(&v)) {
+      out = *d;
+      return true;
+    }
+    return false;
+  };
+  double x = 0, y = 0;
+  if (plainNumber(v_, x) && plainNumber(other.v_, y)) return x == y;
+
   const VarType a = type(), b = other.type();
   if (a == VarType::Null || b == VarType::Null) return false;
   if (a == VarType::Array || b == VarType::Array) TypeMismatch();
