@@ -151,9 +151,9 @@ void Bind(sqlite3* db, sqlite3_stmt* statement, const std::vector<std::string>& 
 }
 
 // The statement for `key`, the text as given or, when `lifted`, with its compared literals
-// lifted: from `cache` or prepared now, and then kept when it is a query, else held by
-// `uncached`. Should the lifted text not prepare, the text as given runs, and `lifted`
-// turns false.
+// lifted: from `cache` or prepared now, and then kept when it is a query of a short text,
+// else held by `uncached`. Should the lifted text not prepare, the text as given runs, and
+// `lifted` turns false.
 sqlite3_stmt* Prepared(sqlite3* db, StatementCache& cache, const std::string& commandText,
                        const std::string& key, bool& lifted, Statement& uncached) {
   if (sqlite3_stmt* cached = cache.Find(key)) return cached;
@@ -171,7 +171,7 @@ sqlite3_stmt* Prepared(sqlite3* db, StatementCache& cache, const std::string& co
       return uncached.get();
     }
   }
-  if (!IsSelect(commandText)) {
+  if (!IsSelect(commandText) || key.size() > StatementCache::kLongestText) {
     uncached = std::move(statement);
     return uncached.get();
   }
@@ -222,7 +222,9 @@ SqliteProvider::~SqliteProvider() {
 std::unique_ptr<ResultTable> SqliteProvider::Execute(const std::string& commandText,
                                                      const std::vector<std::string>& parameters) {
   const std::optional<LiftedLiterals> lifted =
-      parameters.empty() ? LiftComparedLiterals(commandText) : std::nullopt;
+      parameters.empty() && commandText.size() <= StatementCache::kLongestText
+          ? LiftComparedLiterals(commandText)
+          : std::nullopt;
   const std::string& key = lifted ? lifted->text : commandText;
   Statement uncached;
   bool bindLifted = lifted.has_value();

@@ -14,6 +14,9 @@ namespace kq::ado {
 class StatementCache {
  public:
   static constexpr size_t kCapacity = 16;
+  // Longer texts (an IN list of a whole factory) are sent once per run: keeping them would
+  // only hold their large programs.
+  static constexpr size_t kLongestText = 4096;
 
   StatementCache() = default;
   ~StatementCache();

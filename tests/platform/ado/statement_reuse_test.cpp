@@ -126,6 +126,20 @@ TEST_F(StatementReuseTest, AFaultyTextFailsWithItsOwnMessage) {
   sqlite3_close(raw);
 }
 
+// A text too long to be kept runs as it stands, every time.
+TEST_F(StatementReuseTest, ALongTextRunsUnkept) {
+  std::string names = "'anna'";
+  while (names.size() < 5000) names += ", 'nobody" + std::to_string(names.size()) + "'";
+  for (const char* note : {"a", "b", "a"}) {
+    const std::string sql = "SELECT Name FROM People WHERE Name IN (" + names + ") AND Note='" +
+                            note + "'";
+    EXPECT_EQ(RowsOf(*cn_, sql), note == std::string("a") ? Rows{"anna"} : Rows{});
+  }
+  const RuntimeError e =
+      CaughtError([&] { cn_->Execute("SELECT Nme FROM People WHERE Name IN (" + names + ")"); });
+  EXPECT_EQ(e.description(), "no such column: Nme");
+}
+
 // More shapes than are kept: those pushed out are prepared again when they come back.
 TEST_F(StatementReuseTest, ManyShapesInTurn) {
   for (int round = 0; round < 3; ++round)
