@@ -1,7 +1,6 @@
 #include "platform/xls/record_writer.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/xls/byte_order.h"
 #include "platform/xls/record_ids.h"
@@ -9,12 +8,11 @@
 namespace kq::xls {
 
 void RecordWriter::One(uint16_t type, std::span<const uint8_t> data) {
-  const size_t at = out_.size();
-  out_.resize(at + 4 + data.size());
-  uint8_t* record = out_.data() + at;
-  StoreU16(record, type);
-  StoreU16(record + 2, uint16_t(data.size()));
-  if (!data.empty()) std::memcpy(record + 4, data.data(), data.size());
+  uint8_t head[4];
+  StoreU16(head, type);
+  StoreU16(head + 2, uint16_t(data.size()));
+  out_.insert(out_.end(), head, head + 4);
+  out_.insert(out_.end(), data.begin(), data.end());
 }
 
 void RecordWriter::Write(uint16_t type, std::span<const uint8_t> data) {

@@ -27,6 +27,10 @@ class RecordWriter {
   void U16Record(uint16_t type, uint16_t v) {
     Record(type, [&](ByteWriter& b) { b.U16(v); });
   }
+  // A whole record, header included, that its caller has built: the way cells, a save's
+  // most numerous records, go in with one copy.
+  // REQUIRES: record holds its 4-byte header and at most rec::kMaxData bytes of data.
+  void Append(std::span<const uint8_t> record) { out_.insert(out_.end(), record.begin(), record.end()); }
   size_t position() const { return out_.size(); }
   std::vector<uint8_t>& stream() { return out_; }
 

@@ -213,11 +213,16 @@ class SheetWriter {
 
   void CellRecord(int row, int column, const CellView& cell) {
     uint16_t xf = ctx_.XfOf(cell.style);
-    uint8_t head[30];
+    uint8_t record[4 + 30];
+    uint8_t* head = record + 4;  // the data: row, column, XF, then the value
     StoreU16(head, uint16_t(row));
     StoreU16(head + 2, uint16_t(column));
     StoreU16(head + 4, xf);
-    auto put = [&](uint16_t type, size_t size) { w_.Write(type, {head, size}); };
+    auto put = [&](uint16_t type, size_t size) {
+      StoreU16(record, type);
+      StoreU16(record + 2, uint16_t(size));
+      w_.Append({record, 4 + size});
+    };
     switch (cell.kind) {
       case CellView::Kind::Blank:
         put(rec::kBlank, 6);
