@@ -64,7 +64,7 @@ class ByteWriter {
     StoreF64(&out_[at], v);
   }
   void Bytes(std::span<const uint8_t> bytes) { out_.insert(out_.end(), bytes.begin(), bytes.end()); }
-  void Zeros(size_t count) { out_.resize(out_.size() + count, 0); }
+  void Zeros(size_t count) { Grow(count); }  // resize value-initialises: zeros
   size_t size() const { return out_.size(); }
 
  private:
