@@ -1,5 +1,6 @@
 #pragma once
 // Internal to the spreadsheet application: what the automation handles share.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -31,8 +32,8 @@ struct OpenWorkbook {
 
   // Raises 1004 naming the workbook when it has been closed.
   void CheckOpen() const;
-  // Index of `sheet` in the workbook; raises 1004 when it is no longer there.
-  size_t IndexOf(const workbook::Worksheet* sheet) const;
+  // Position of the sheet at `sheet` whose id is `id`; 1004 when it is no longer in the book.
+  size_t IndexOf(const workbook::Worksheet* sheet, uint64_t id) const;
 };
 
 }  // namespace kq::excel

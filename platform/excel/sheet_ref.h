@@ -1,6 +1,7 @@
 #pragma once
 // Internal to the spreadsheet application: how a handle reaches its sheet.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "platform/basic/api.h"
@@ -34,7 +35,9 @@ class KQ_API SheetRef {
   const std::shared_ptr<OpenWorkbook>& book() const { return book_; }
   workbook::Worksheet* sheet() const { return sheet_; }
 
-  bool operator==(const SheetRef& o) const { return sheet_ == o.sheet_ && book_ == o.book_; }
+  bool operator==(const SheetRef& o) const {
+    return sheet_ == o.sheet_ && sheetId_ == o.sheetId_ && book_ == o.book_;
+  }
 
  private:
   friend class Sheets;
@@ -44,6 +47,7 @@ class KQ_API SheetRef {
   Ref<Application> app_;
   std::shared_ptr<OpenWorkbook> book_;
   workbook::Worksheet* sheet_ = nullptr;  // owned by the workbook; compared, never read, unchecked
+  uint64_t sheetId_ = 0;                   // tells the sheet from a later one at its address
 };
 
 }  // namespace kq::excel

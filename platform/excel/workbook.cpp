@@ -12,10 +12,10 @@ void OpenWorkbook::CheckOpen() const {
     throw RuntimeError(ErrorNumber::kApplication, "The workbook \"" + name + "\" has been closed.");
 }
 
-size_t OpenWorkbook::IndexOf(const workbook::Worksheet* sheet) const {
+size_t OpenWorkbook::IndexOf(const workbook::Worksheet* sheet, uint64_t id) const {
   CheckOpen();
   for (size_t i = 0; i < model->SheetCount(); ++i)
-    if (&model->Sheet(i) == sheet) return i;
+    if (&model->Sheet(i) == sheet && model->Sheet(i).id() == id) return i;
   throw RuntimeError(ErrorNumber::kApplication, "The sheet is no longer in \"" + name + "\".");
 }
 

@@ -409,6 +409,11 @@ struct Worksheet::Impl {
   }
 };
 
+uint64_t Worksheet::NextId() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 Worksheet::Worksheet(std::string name) : name_(std::move(name)), impl_(std::make_unique<Impl>()) {}
 Worksheet::~Worksheet() = default;
 Worksheet::Worksheet(const Worksheet& o)

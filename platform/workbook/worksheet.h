@@ -51,6 +51,9 @@ class KQ_API Worksheet {
   Worksheet& operator=(const Worksheet&) = delete;
 
   const std::string& name() const { return name_; }
+  // Unique among the sheets made in this process, a copy included: a handle that outlives
+  // its sheet cannot mistake a new sheet at the same address for it.
+  uint64_t id() const { return id_; }
   // No checks: the spreadsheet application applies the naming rules before it renames.
   void SetName(std::string name) { name_ = std::move(name); }
 
@@ -138,6 +141,8 @@ class KQ_API Worksheet {
 
  private:
   struct Impl;
+  static uint64_t NextId();
+  const uint64_t id_ = NextId();
   std::string name_;
   std::unique_ptr<Impl> impl_;
 };

@@ -103,6 +103,22 @@ TEST_F(SheetRefTest, EveryHandleOfADeletedSheetRaises1004) {
     EXPECT_EQ(RaisedBy(k.take(sheet)).number, 0) << k.name << ": the other sheet is untouched";
 }
 
+TEST_F(SheetRefTest, AHandleOfADeletedSheetNeverReachesALaterOne) {
+  // Sheets removed and added in turn: a later sheet may well sit at the freed address.
+  for (int round = 0; round < 20; ++round) {
+    book.Model().AddSheet("Gone");
+    Worksheet gone = book.Worksheets().Item(Variant("Gone"));
+    Range cell = gone.Cells(1, 1);
+    const size_t at = static_cast<size_t>(gone.Index() - 1);
+    book.Model().RemoveSheet(at);
+    book.Model().AddSheet("Later");
+    EXPECT_EQ(ErrorOf([&] { cell.SetValue(Variant(1.0)); }), 1004) << "round " << round;
+    EXPECT_EQ(ErrorOf([&] { gone.Name(); }), 1004) << "round " << round;
+    EXPECT_FALSE(book.Model().Sheet(at).FindCell(1, 1)) << "round " << round;
+    book.Model().RemoveSheet(at);
+  }
+}
+
 TEST_F(SheetRefTest, EveryEmptyHandleRaises91) {
   std::vector<Use> uses;
   for (const HandleKind& k : Kinds()) uses.push_back(k.empty);

@@ -1,5 +1,6 @@
 #include "platform/workbook/worksheet.h"
 
+#include <memory>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -154,6 +155,22 @@ TEST(WorksheetRevision, EveryChangeShowsAndNoTwoSheetsShare) {
   Worksheet copy(s);
   EXPECT_NE(copy.revision(), s.revision());
   EXPECT_NE(Worksheet("T").revision(), Worksheet("T").revision());
+}
+
+TEST(WorksheetId, StaysThroughChangesAndIsNeverShared) {
+  Worksheet s("S");
+  const uint64_t id = s.id();
+  s.SetValue(1, 1, 1.0);
+  s.SetName("Renamed");
+  EXPECT_EQ(s.id(), id) << "changes keep the id";
+  Worksheet copy(s);
+  EXPECT_NE(copy.id(), id) << "a copy is another sheet";
+  std::set<uint64_t> seen{id, copy.id()};
+  for (int i = 0; i < 100; ++i) {
+    // Made and dropped in turn, so the allocator may hand out one address again and again.
+    auto fresh = std::make_unique<Worksheet>("T");
+    EXPECT_TRUE(seen.insert(fresh->id()).second) << "sheet " << i;
+  }
 }
 
 TEST(WorksheetCells, ALargeSheetCopiesWhole) {
