@@ -21,6 +21,9 @@ size_t OpenWorkbook::IndexOf(const workbook::Worksheet* sheet, uint64_t id) cons
 
 Sheets::Sheets(Ref<Application> app, std::shared_ptr<OpenWorkbook> book)
     : app_(std::move(app)), book_(std::move(book)) {}
+Sheets::~Sheets() = default;
+Sheets::Sheets(const Sheets&) = default;
+Sheets& Sheets::operator=(const Sheets&) = default;
 
 int Sheets::Count() const {
   book_->CheckOpen();
@@ -56,6 +59,9 @@ excel::Sheets Workbook::Worksheets() const {
   Open();
   return excel::Sheets(app_, book_);
 }
+excel::Sheets Workbook::Sheets() const { return Worksheets(); }
+Worksheet Workbook::Worksheets(const Variant& index) const { return Worksheets().Item(index); }
+Worksheet Workbook::Sheets(const Variant& index) const { return Worksheets().Item(index); }
 
 Worksheet Workbook::ActiveSheet() const {
   workbook::Workbook& model = *Open().model;

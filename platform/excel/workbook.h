@@ -20,6 +20,10 @@ struct OpenWorkbook;
 class KQ_API Sheets {
  public:
   Sheets(Ref<Application> app, std::shared_ptr<OpenWorkbook> book);
+  // Out of line, where Application is complete, so that this header stands alone.
+  ~Sheets();
+  Sheets(const Sheets&);
+  Sheets& operator=(const Sheets&);
   int Count() const;
   // By position from 1 or by name (letter case ignored); raises 9 when there is none.
   Worksheet Item(const Variant& index) const;
@@ -40,9 +44,9 @@ class KQ_API Workbook {
   std::string Name() const;      // the file name, e.g. "report.xls"
   std::string FullName() const;  // the path it was opened from or saved to
   excel::Sheets Worksheets() const;
-  excel::Sheets Sheets() const { return Worksheets(); }
-  Worksheet Worksheets(const Variant& index) const { return Worksheets().Item(index); }
-  Worksheet Sheets(const Variant& index) const { return Worksheets().Item(index); }
+  excel::Sheets Sheets() const;
+  Worksheet Worksheets(const Variant& index) const;
+  Worksheet Sheets(const Variant& index) const;
   Worksheet ActiveSheet() const;
   // Writes the workbook to the file it came from; a new workbook without a file raises 1004.
   void Save();
