@@ -16,6 +16,7 @@
 #include "platform/ado/connection.h"
 #include "platform/ado/recordset.h"
 #include "platform/basic/variant.h"
+#include "tests/e2e/installation_test.h"
 #include "tests/platform/xls/interop_tools.h"
 
 namespace kq::host {
@@ -35,28 +36,8 @@ std::string Read(const fs::path& p) {
   return s.str();
 }
 
-class KqhostRunTest : public ::testing::Test {
+class KqhostRunTest : public e2e::InstallationTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("kq_e2e_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    Result init = RunCommand(kKqhost + " init '" + dir_.string() + "' --seed 11 --employees 30");
-    ASSERT_EQ(init.status, 0) << init.output;
-    db_ = ado::Connection::Create();
-    db_->Open("Provider=SQLite;Data Source=" + (dir_ / "system" / "host.db").string(), true);
-  }
-  void TearDown() override {
-    if (db_) db_->Close();
-    fs::remove_all(dir_);
-  }
-
-  Result RunScript(const std::string& script) {
-    const fs::path file = dir_ / "script.txt";
-    std::ofstream(file) << script;
-    return RunCommand(kKqhost + " run '" + dir_.string() + "' '" + file.string() + "'");
-  }
   Result RunFromStdin(const std::string& script) {
     const fs::path file = dir_ / "stdin.txt";
     std::ofstream(file) << script;
@@ -88,8 +69,6 @@ class KqhostRunTest : public ::testing::Test {
     return out;
   }
 
-  fs::path dir_;
-  Ref<ado::Connection> db_;
 };
 
 TEST_F(KqhostRunTest, InitInstallsRegistersAndKeepsWhatExists) {

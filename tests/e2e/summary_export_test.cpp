@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/ado/connection.h"
+#include "tests/e2e/installation_test.h"
 #include "tests/e2e/sheet_grid.h"
 #include "tests/platform/xls/interop_tools.h"
 
@@ -45,28 +46,8 @@ for r in range(sheet.nrows):
     print("\t".join(cells))
 )";
 
-class SummaryExportTest : public ::testing::Test {
+class SummaryExportTest : public e2e::InstallationTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("kq_e2e_summary_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    const Result init = RunCommand(std::string(KQ_BIN_DIR) + "/kqhost init " + Quote(dir_.string()) +
-                              " --seed 11 --employees 30");
-    ASSERT_EQ(init.status, 0) << init.output;
-    db_ = ado::Connection::Create();
-    db_->Open("Provider=SQLite;Data Source=" + (dir_ / "system" / "host.db").string(), true);
-  }
-  void TearDown() override {
-    if (db_) db_->Close();
-    fs::remove_all(dir_);
-  }
-
-  Result Run(const std::string& script) {
-    const fs::path file = dir_ / "script.txt";
-    std::ofstream(file) << script;
-    return RunCommand(std::string(KQ_BIN_DIR) + "/kqhost run " + Quote(dir_.string()) + " " +
-                 Quote(file.string()));
-  }
   // The one output in Excel/ whose name starts with `prefix`.
   fs::path Output(const std::string& prefix) const {
     std::vector<fs::path> found;
@@ -140,12 +121,10 @@ class SummaryExportTest : public ::testing::Test {
     }
   }
 
-  fs::path dir_;
-  Ref<ado::Connection> db_;
 };
 
 TEST_F(SummaryExportTest, AttendanceSummaryAndWageDetailAreSavedWithRowsTitleAndSums) {
-  const Result r = Run(
+  const Result r = RunScript(
       "clock 2024-01-31 09:30:05\n"
       "showa tallysheet user=admin title=考勤汇总表 table=AttenSum\n"
       "title 生产部\n"
