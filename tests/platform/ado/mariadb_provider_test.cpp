@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <functional>
 #include <memory>
 
 #include "platform/ado/ado_error.h"
@@ -11,12 +10,14 @@
 #include "platform/ado/read_snapshot.h"
 #include "platform/ado/sql_literal.h"
 #include "platform/basic/runtime_error.h"
+#include "tests/platform/ado/caught_error.h"
 #include "tests/platform/ado/mariadb_server.h"
 
 namespace kq::ado {
 namespace {
 
 using kq::testing::MariaDbServer;
+using kq::ado::testing::CaughtError;
 
 constexpr const char* kWriterPassword = "se;cr\"et'pw";  // ";" and both quotes
 constexpr const char* kReaderPassword = "reader-pw";
@@ -52,16 +53,6 @@ GRANT ALL ON kqtest.* TO 'kqwriter'@'localhost';
 CREATE USER 'kqreader'@'localhost' IDENTIFIED BY 'reader-pw';
 GRANT SELECT ON kqtest.* TO 'kqreader'@'localhost';
 )sql";
-
-RuntimeError CaughtError(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RuntimeError& e) {
-    return e;
-  }
-  ADD_FAILURE() << "no error raised";
-  return RuntimeError(0, "");
-}
 
 class MariaDbProviderTest : public ::testing::Test {
  protected:

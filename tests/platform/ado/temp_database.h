@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
 
 #include "platform/ado/host_text_collation.h"
 #include "platform/basic/runtime_error.h"
+#include "tests/platform/ado/caught_error.h"
 
 namespace kq::ado::testing {
 
@@ -69,16 +69,5 @@ class SampleDatabase {
  private:
   TempFolder folder_;
 };
-
-// The RuntimeError `action` raised; a test failure and number 0 when it raised none.
-inline RuntimeError CaughtError(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RuntimeError& e) {
-    return e;
-  }
-  ADD_FAILURE() << "no error raised";
-  return RuntimeError(0, "");
-}
 
 }  // namespace kq::ado::testing
