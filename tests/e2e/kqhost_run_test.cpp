@@ -27,14 +27,8 @@ namespace fs = std::filesystem;
 const std::string kKqhost = std::string(KQ_BIN_DIR) + "/kqhost";
 
 using Result = kq::xls::testing::CommandResult;
+using kq::xls::testing::ReadFile;
 using kq::xls::testing::RunCommand;
-
-std::string Read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class KqhostRunTest : public e2e::InstallationTest {
  protected:
@@ -79,7 +73,7 @@ TEST_F(KqhostRunTest, InitInstallsRegistersAndKeepsWhatExists) {
     EXPECT_TRUE(fs::is_regular_file(dir_ / p)) << p;
   EXPECT_TRUE(fs::is_directory(dir_ / "Model"));
   EXPECT_TRUE(fs::is_directory(dir_ / "Excel"));
-  const std::string registry = Read(dir_ / "system" / "registry");
+  const std::string registry = ReadFile(dir_ / "system" / "registry");
   for (const char* progId : {"monthsheet.KQ", "tallysheet.KQ", "Corekit.Cls_DataBase",
                              "hub_Shared.ClassModule", "hub_Access.Auth", "hub_Locale.cls_Language"})
     EXPECT_NE(registry.find(std::string("ProgID\\") + progId + "\\CLSID="), std::string::npos) << progId;
@@ -87,12 +81,12 @@ TEST_F(KqhostRunTest, InitInstallsRegistersAndKeepsWhatExists) {
             std::string::npos);
 
   std::ofstream(dir_ / "system" / "public.sys", std::ios::app) << "[mine]\nkey=1\n";
-  const std::string database = Read(dir_ / "system" / "host.db");
+  const std::string database = ReadFile(dir_ / "system" / "host.db");
   Result again = RunCommand(kKqhost + " init '" + dir_.string() + "' --seed 99");
   ASSERT_EQ(again.status, 0) << again.output;
-  EXPECT_NE(Read(dir_ / "system" / "public.sys").find("[mine]\nkey=1\n"), std::string::npos);
-  EXPECT_EQ(Read(dir_ / "system" / "host.db"), database);
-  EXPECT_EQ(Read(dir_ / "system" / "registry"), registry);
+  EXPECT_NE(ReadFile(dir_ / "system" / "public.sys").find("[mine]\nkey=1\n"), std::string::npos);
+  EXPECT_EQ(ReadFile(dir_ / "system" / "host.db"), database);
+  EXPECT_EQ(ReadFile(dir_ / "system" / "registry"), registry);
 }
 
 TEST_F(KqhostRunTest, MonthsheetTreeSearchSelectionAndSettings) {
@@ -479,7 +473,7 @@ TEST_F(KqhostRunTest, TallysheetTitleLabelInEveryLanguage) {
 TEST_F(KqhostRunTest, ADialogOn1999StoresNoRangeAndA2024DialogOpensOnItsMonth) {
   std::ofstream(dir_ / "system" / "public.sys", std::ios::app)
       << "\n[考勤月报表]\nBeginDateFlag=-1\nEndDateFlag=0\nBeginDateValue=26\nEndDateValue=25\n";
-  const std::string before = Read(dir_ / "system" / "public.sys");
+  const std::string before = ReadFile(dir_ / "system" / "public.sys");
   Result r = RunScript(
       "showa monthsheet user=admin title=考勤月报表 table=AttenResult date=1999-03-15\n"
       "dump TxtYear\n"
@@ -494,7 +488,7 @@ TEST_F(KqhostRunTest, ADialogOn1999StoresNoRangeAndA2024DialogOpensOnItsMonth) {
             "dtpEndDate: 2024-03-25\n");
   for (const char* kept : {"BeginDateFlag = -1", "EndDateFlag = 0", "BeginDateValue = 26", "EndDateValue = 25"})
     EXPECT_NE(r.output.find(std::string("context: ") + kept + "\n"), std::string::npos) << kept << "\n" << r.output;
-  EXPECT_EQ(Read(dir_ / "system" / "public.sys"), before);
+  EXPECT_EQ(ReadFile(dir_ / "system" / "public.sys"), before);
   EXPECT_EQ(r.status, 0);
 }
 
@@ -539,7 +533,7 @@ TEST_F(KqhostRunTest, AnExportWithoutATemplateDeletesOnlyItsOwnEarlierOutputs) {
   std::vector<std::string> expected = others;
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(left, expected);
-  for (const auto& name : others) EXPECT_EQ(Read(dir_ / "Excel" / name), name);
+  for (const auto& name : others) EXPECT_EQ(ReadFile(dir_ / "Excel" / name), name);
   EXPECT_EQ(r.status, 0);
 }
 
@@ -559,7 +553,7 @@ TEST_F(KqhostRunTest, FourConcurrentRunsKeepEverySettingOfEveryDialog) {
   }
   Result all = RunCommand(command + "wait");
   EXPECT_EQ(all.output, "");
-  const std::string settings = Read(dir_ / "system" / "public.sys");
+  const std::string settings = ReadFile(dir_ / "system" / "public.sys");
   int complete = 0;
   for (int p = 0; p < kRuns; ++p) {
     for (int d = 0; d < kDialogs; ++d) {
@@ -594,7 +588,7 @@ TEST_F(KqhostRunTest, AnUnknownUserInTallysheetSeesNoTreeAndConfirmStopsAtTheEmp
 TEST_F(KqhostRunTest, AnUnusableInstallationEndsTheRunWithStatus3) {
   const fs::path registry = dir_ / "system" / "registry";
   const fs::path database = dir_ / "system" / "host.db";
-  const std::string savedRegistry = Read(registry);
+  const std::string savedRegistry = ReadFile(registry);
   const std::string show = "showa monthsheet user=admin title=考勤月报表 table=AttenResult\n";
   struct Case {
     const char* name;
@@ -611,7 +605,7 @@ TEST_F(KqhostRunTest, AnUnusableInstallationEndsTheRunWithStatus3) {
        "error: line 1: cannot open the database " + database.string() + ": The database file '" +
            database.string() + "' cannot be read: file is not a database\n"},
   };
-  const std::string savedDatabase = Read(database);
+  const std::string savedDatabase = ReadFile(database);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.spoil();
@@ -635,7 +629,7 @@ TEST_F(KqhostRunTest, ConcurrentInitsCreateTheDatabaseOnce) {
   const fs::path fresh = dir_ / "fresh";
   const std::string init = kKqhost + " init '" + fresh.string() + "' --employees 200";
   Result r = RunCommand(init + " > '" + dir_.string() + "/a.output' & " + init + " > '" + dir_.string() + "/b.output' & wait");
-  const std::string a = Read(dir_ / "a.output"), b = Read(dir_ / "b.output");
+  const std::string a = ReadFile(dir_ / "a.output"), b = ReadFile(dir_ / "b.output");
   const std::string created = "created " + (fresh / "system" / "host.db").string();
   const std::string kept = "kept " + (fresh / "system" / "host.db").string();
   EXPECT_NE(a.find(created) == std::string::npos, b.find(created) == std::string::npos) << a << b;
@@ -664,7 +658,7 @@ TEST_F(KqhostRunTest, MessagesSayWhatIsWrong) {
 
   // A registry without the plug-in's entry: the ProgID and the registry file are named.
   const fs::path registry = dir_ / "system" / "registry";
-  std::istringstream in(Read(registry));
+  std::istringstream in(ReadFile(registry));
   std::string kept;
   for (std::string line; std::getline(in, line);)
     if (line.find("monthsheet") == std::string::npos) kept += line + "\n";

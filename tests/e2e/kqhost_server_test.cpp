@@ -28,6 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using kq::testing::MariaDbServer;
 using Result = kq::xls::testing::CommandResult;
+using kq::xls::testing::ReadFile;
 using kq::xls::testing::RunCommand;
 
 const std::string kKqhost = std::string(KQ_BIN_DIR) + "/kqhost";
@@ -58,13 +59,6 @@ Result Shell(const std::string& command, const std::string& input = "") {
   Result r = RunCommand(command + " < " + ShellWord(in.string()));
   fs::remove(in);
   return r;
-}
-
-std::string Read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 
@@ -214,11 +208,11 @@ TEST_F(KqhostServerTest, InitRecordsTheConnectionAndRunsUseItAsTheyUseTheFile) {
       << init.output;
   EXPECT_FALSE(fs::exists(onServer / "system" / "host.db"));
   const fs::path record = onServer / "system" / "connection";
-  EXPECT_EQ(Read(record), cs + "\n");
+  EXPECT_EQ(ReadFile(record), cs + "\n");
   struct stat st {};
   ASSERT_EQ(::stat(record.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  EXPECT_EQ(Read(onServer / "system" / "public.sys").find("ad;min"), std::string::npos);
+  EXPECT_EQ(ReadFile(onServer / "system" / "public.sys").find("ad;min"), std::string::npos);
 
   Result file = Shell(kKqhost + " init '" + onFile.string() + "' --seed 11 --employees 30");
   ASSERT_EQ(file.status, 0) << file.output;

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,14 @@ inline CommandResult RunCommand(const std::string& command) {
 }
 
 inline std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+// The whole file, bytes as they are; empty when it cannot be read.
+inline std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 // Debian's Python, which has xlrd and xlwt; another python3 may come first on PATH.
 inline const char* kPython = "/usr/bin/python3";
