@@ -1,9 +1,6 @@
-// kqhost: the time-and-attendance host of the report plug-ins.
-//   kqhost init DIR [--seed N] [--employees N] [--month YYYY-MM] [--server CONNECTION|-]
-//   kqhost demo [DIR]
-//   kqhost run DIR SCRIPT|-
-//   kqhost show DIR monthsheet|tallysheet user=U title=T table=TBL [date=D] [lang=N] [--gui]
-//   kqhost schema
+// kqhost: the time-and-attendance host of the report plug-ins (kqhost --help).
+#include <stdio.h>
+
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -11,6 +8,7 @@
 #include <vector>
 
 #include "host/db/host_schema.h"
+#include "host/kqhost/export_command.h"
 #include "host/kqhost/installation.h"
 #include "host/kqhost/script_runner.h"
 #include "host/kqhost/show_command.h"
@@ -28,12 +26,49 @@ using kq::host::DemoOptions;
 using kq::host::Installation;
 
 constexpr const char* kUsage =
-    "usage: kqhost init DIR [--seed N] [--employees N] [--month YYYY-MM]\n"
-    "                       [--server CONNECTION]   (- reads it from standard input)\n"
+    "usage: kqhost init DIR [--seed N] [--employees N] [--month YYYY-MM] [--server CONNECTION|-]\n"
     "       kqhost demo [DIR]\n"
-    "       kqhost run DIR SCRIPT   (SCRIPT - reads standard input)\n"
-    "       kqhost show DIR monthsheet|tallysheet user=U title=T table=TBL [date=D] [lang=N] [--gui]\n"
-    "       kqhost schema\n";
+    "       kqhost run DIR SCRIPT|-\n"
+    "       kqhost export DIR monthsheet|tallysheet [--title TITLE] [--table TABLE] [--user USER]\n"
+    "              [--month YYYY-MM | --from YYYY-MM-DD --to YYYY-MM-DD] [--node NODE]\n"
+    "              [--employee ID]... [--wagetype NAME] [--caption TEXT] [--out FOLDER] [--pdf]\n"
+    "       kqhost show DIR monthsheet|tallysheet user=U title=T table=TBL [date=D] [lang=N]\n"
+    "              [caption=C] [--gui] [--snapshot FILE.png]\n"
+    "       kqhost schema\n"
+    "       kqhost --help\n";
+
+constexpr const char* kHelp =
+    "\n"
+    "init     makes or refreshes the installation DIR (bin, Model, Excel, system) with a\n"
+    "         generated database:\n"
+    "  --seed N             the generator's seed\n"
+    "  --employees N        how many employees it generates\n"
+    "  --month YYYY-MM      the month of attendance it generates\n"
+    "  --server CONNECTION  a MariaDB server instead of system/host.db (- reads the connection\n"
+    "                       string from standard input, keeping a password out of the process list)\n"
+    "demo     init DIR (default kq-demo), then three exports from a built-in script\n"
+    "run      runs a script (- reads it from standard input) against DIR; docs/scripting.md\n"
+    "         exit status: 0 every line ran, 1 an expect failed, 2 a line cannot be understood,\n"
+    "         3 the installation or the database cannot be used\n"
+    "export   one report without a script; prints the path of each file written, and the\n"
+    "         dialog's status texts and boxes on standard error:\n"
+    "  --title TITLE        the report's title (考勤月报表, 考勤汇总表)\n"
+    "  --table TABLE        its table (AttenResult, AttenSum)\n"
+    "  --user USER          the host's user (admin)\n"
+    "  --month YYYY-MM      the month (the current one); monthsheet also takes\n"
+    "  --from D --to D      a range of days\n"
+    "  --node NODE          the organisation tree's node (Root; Root.0.1 as in scripts)\n"
+    "  --employee ID        only this employee of the node; repeat for more\n"
+    "  --wagetype NAME      tallysheet: the wage type\n"
+    "  --caption TEXT       the caption the host passes to the plug-in\n"
+    "  --out FOLDER         also copies the files written into FOLDER\n"
+    "  --pdf                also prints the report sheet to a PDF beside it (LibreOffice)\n"
+    "         exit status: 0 saved, 1 no report was made (nothing copied into --out),\n"
+    "         2 usage, 3 the installation or the database cannot be used\n"
+    "show     opens the dialog on the desktop (Qt); docs/desktop.md\n"
+    "  --gui                Qt's offscreen platform, without a display\n"
+    "  --snapshot FILE.png  writes a picture of each window shown\n"
+    "schema   prints the SQL of the host's tables\n";
 
 // What the demonstration does on a fresh installation: the three reports exported as a user
 // of the host would, then saved where the exports put them.
@@ -135,6 +170,11 @@ int Main(const std::vector<std::string>& args) {
     return 2;
   }
   const std::string& command = args[0];
+  if (command == "--help" || command == "-h" || command == "help") {
+    std::cout << kUsage << kHelp;
+    return 0;
+  }
+  if (command == "export") return kq::host::ExportCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
   if (command == "init" && args.size() >= 2) {
     Init(args[1], ParseInitOptions(args, 2));
     return 0;
@@ -168,6 +208,9 @@ int Main(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Each event line reaches a pipe or a file when it is printed, in one write.
+  setvbuf(stdout, nullptr, _IOLBF, 0);
+  setvbuf(stderr, nullptr, _IOLBF, 0);
   try {
     return Main(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const kq::RuntimeError& e) {

@@ -1,11 +1,7 @@
 #include "host/kqhost/show_command.h"
 
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -15,6 +11,8 @@
 #include <sstream>
 
 #include "host/kqhost/installation.h"
+#include "host/kqhost/program.h"
+#include "host/kqhost/report_pdf.h"
 #include "host/kqhost/script_runner.h"
 #include "platform/basic/runtime_error.h"
 #include "platform/excel/desktop.h"
@@ -23,8 +21,6 @@
 #include "platform/ui/edition.h"
 #include "platform/ui/qt/qt_entry.h"
 #include "platform/xls/codec.h"
-
-extern char** environ;
 
 namespace kq::host {
 namespace {
@@ -60,26 +56,6 @@ const Words& Text() {
   return ui::CurrentEdition() == ui::Edition::Traditional ? traditional : simplified;
 }
 
-// Runs a program with these arguments (no shell between), its output discarded; returns its
-// exit status, or -1 when it could not be started. With `wait` false it is left running.
-int RunProgram(const std::vector<std::string>& argv, bool wait = true) {
-  std::vector<char*> raw;
-  for (const std::string& a : argv) raw.push_back(const_cast<char*>(a.c_str()));
-  raw.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int started = posix_spawnp(&pid, raw[0], &actions, nullptr, raw.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (started != 0) return -1;
-  if (!wait) return 0;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 void Tell(ui::Toolkit& toolkit, const std::string& text, ui::MsgBoxIcon icon = ui::MsgBoxIcon::Information) {
   ui::MessageBoxRequest box;
   box.text = text;
@@ -102,22 +78,8 @@ bool HasDisplay() {
 
 }  // namespace
 
-std::string FindProgram(const std::string& name) {
-  const char* path = getenv("PATH");
-  std::istringstream folders(path ? path : "");
-  std::string folder;
-  while (std::getline(folders, folder, ':')) {
-    if (folder.empty()) continue;
-    const fs::path candidate = fs::path(folder) / name;
-    if (::access(candidate.c_str(), X_OK) == 0 && fs::is_regular_file(candidate)) return candidate.string();
-  }
-  return {};
-}
-
 void PreviewWorkbook(const excel::Workbook& book, ui::Toolkit& toolkit) {
-  std::string office = FindProgram("soffice");
-  if (office.empty()) office = FindProgram("libreoffice");
-  if (office.empty()) {
+  if (FindOffice().empty()) {
     Tell(toolkit, Text().no_office, ui::MsgBoxIcon::Exclamation);
     return;
   }
@@ -135,34 +97,27 @@ void PreviewWorkbook(const excel::Workbook& book, ui::Toolkit& toolkit) {
       fs::remove_all(folder, ignored);
     }
   } cleanup{folder};
+  const fs::path pdf = folder / "report.pdf";
   try {
-    const fs::path copy = folder / "report.xls";
-    xls::SaveWorkbook(book.Model(), copy.string());
-    // A profile of its own, so a LibreOffice the person has open does not take the job.
-    const int converted = RunProgram({office, "-env:UserInstallation=file://" + (folder / "profile").string(),
-                                      "--headless", "--convert-to", "pdf", "--outdir", folder.string(),
-                                      copy.string()});
-    const fs::path pdf = folder / "report.pdf";
-    if (converted != 0 || !fs::is_regular_file(pdf)) {
-      Tell(toolkit, std::string(Text().failed) + "LibreOffice " + std::to_string(converted), ui::MsgBoxIcon::Critical);
-      return;
-    }
-    const std::string pdftoppm = FindProgram("pdftoppm");
-    if (pdftoppm.empty()) {
-      Tell(toolkit, std::string(Text().no_pages) + pdf.string(), ui::MsgBoxIcon::Exclamation);
-      return;
-    }
-    RunProgram({pdftoppm, "-png", "-r", "80", pdf.string(), (folder / "page").string()});
-    std::vector<std::string> pages;
-    for (const auto& entry : fs::directory_iterator(folder, ec))
-      if (entry.path().extension() == ".png") pages.push_back(entry.path().string());
-    // page-1 ... page-10 sort as numbers only when they have as many digits, which pdftoppm
-    // gives them.
-    std::sort(pages.begin(), pages.end());
-    toolkit.ShowPages(book.Name(), pages);
-  } catch (const RuntimeError& e) {
-    Tell(toolkit, std::string(Text().failed) + std::to_string(e.number()) + ":" + e.description(), ui::MsgBoxIcon::Critical);
+    // The pages a print of the report gives: its report sheet alone.
+    PrintReportSheet(book, pdf);
+  } catch (const std::exception& e) {
+    Tell(toolkit, std::string(Text().failed) + e.what(), ui::MsgBoxIcon::Critical);
+    return;
   }
+  const std::string pdftoppm = FindProgram("pdftoppm");
+  if (pdftoppm.empty()) {
+    Tell(toolkit, std::string(Text().no_pages) + pdf.string(), ui::MsgBoxIcon::Exclamation);
+    return;
+  }
+  RunProgram({pdftoppm, "-png", "-r", "80", pdf.string(), (folder / "page").string()});
+  std::vector<std::string> pages;
+  for (const auto& entry : fs::directory_iterator(folder, ec))
+    if (entry.path().extension() == ".png") pages.push_back(entry.path().string());
+  // page-1 ... page-10 sort as numbers only when they have as many digits, which pdftoppm
+  // gives them.
+  std::sort(pages.begin(), pages.end());
+  toolkit.ShowPages(book.Name(), pages);
 }
 
 void OfferWorkbook(excel::Workbook book, ui::Toolkit& toolkit) {

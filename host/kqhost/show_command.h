@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "host/kqhost/program.h"
+
 #include "platform/excel/application.h"
 #include "platform/excel/workbook.h"
 #include "platform/ui/toolkit.h"
@@ -25,8 +27,5 @@ void OfferWorkbook(excel::Workbook book, ui::Toolkit& toolkit);
 // The workbook as LibreOffice prints it (headless, to PDF), its pages shown by the toolkit;
 // returns when the preview is closed. Without LibreOffice it says so and returns.
 void PreviewWorkbook(const excel::Workbook& book, ui::Toolkit& toolkit);
-
-// The program's path on PATH, or empty.
-std::string FindProgram(const std::string& name);
 
 }  // namespace kq::host

@@ -1,0 +1,18 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace kq::host {
+
+// The program's path on PATH, or empty.
+std::string FindProgram(const std::string& name);
+
+// Runs a program with these arguments (no shell between), its output discarded; returns its
+// exit status, or -1 when it could not be started or did not end by itself. With `wait`
+// false it is left running and 0 is returned once it started.
+int RunProgram(const std::vector<std::string>& argv, bool wait = true);
+
+// LibreOffice's program (soffice, else libreoffice) on PATH, or empty.
+std::string FindOffice();
+
+}  // namespace kq::host

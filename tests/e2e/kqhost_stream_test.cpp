@@ -1,0 +1,104 @@
+// Event lines of `kqhost run` reach a pipe as they happen: a reader sees the first status
+// while the host still waits for the rest of its script.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "tests/e2e/installation_test.h"
+
+namespace kq::host {
+namespace {
+
+// The host with its script written into one pipe and its standard output read from another.
+class PipedHost {
+ public:
+  explicit PipedHost(const std::vector<std::string>& argv) {
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(in[0], STDIN_FILENO);
+      dup2(out[1], STDOUT_FILENO);
+      for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
+      std::vector<char*> raw;
+      for (const std::string& a : argv) raw.push_back(const_cast<char*>(a.c_str()));
+      raw.push_back(nullptr);
+      execv(raw[0], raw.data());
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    script_ = in[1];
+    output_ = out[0];
+  }
+  ~PipedHost() {
+    EndScript();
+    if (output_ >= 0) close(output_);
+    if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool Started() const { return pid_ > 0 && script_ >= 0; }
+  void Write(const std::string& text) { ASSERT_EQ(write(script_, text.data(), text.size()), ssize_t(text.size())); }
+  void EndScript() {
+    if (script_ >= 0) close(script_);
+    script_ = -1;
+  }
+  // Reads until a line starting with `prefix` has arrived, waiting at most `seconds` for
+  // each piece; returns what was read, empty when the line did not come.
+  std::string ReadUntilLine(const std::string& prefix, int seconds) {
+    for (;;) {
+      for (size_t at = 0; (at = read_.find(prefix, at)) != std::string::npos; ++at)
+        if ((at == 0 || read_[at - 1] == '\n') && read_.find('\n', at) != std::string::npos) return read_;
+      pollfd p{output_, POLLIN, 0};
+      if (poll(&p, 1, seconds * 1000) <= 0) return {};
+      char buffer[4096];
+      const ssize_t n = read(output_, buffer, sizeof buffer);
+      if (n <= 0) return {};
+      read_.append(buffer, static_cast<size_t>(n));
+    }
+  }
+  bool Running() const { return waitpid(pid_, nullptr, WNOHANG) == 0; }
+  // The rest of the output and the exit status.
+  int Finish(std::string& rest) {
+    EndScript();
+    char buffer[4096];
+    for (ssize_t n; (n = read(output_, buffer, sizeof buffer)) > 0;) rest.append(buffer, static_cast<size_t>(n));
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int script_ = -1;
+  int output_ = -1;
+  std::string read_;
+};
+
+using KqhostStreamTest = e2e::InstallationTest;
+
+TEST_F(KqhostStreamTest, APipeReceivesTheFirstStatusBeforeTheExportEnds) {
+  PipedHost host({Kqhost(), "run", dir_.string(), "-"});
+  ASSERT_TRUE(host.Started());
+  host.Write("showa monthsheet user=admin title=考勤月报表 table=AttenResult date=2024-01-01\nnode Root.0\n");
+  // The host waits for more script: had it kept its output until exit, nothing would come.
+  const std::string first = host.ReadUntilLine("status: ", 60);
+  ASSERT_NE(first.find("status: 在职人员 人数："), std::string::npos) << first;
+  EXPECT_TRUE(host.Running());
+  EXPECT_EQ(first.find("saved:"), std::string::npos) << first;
+  host.Write("confirm\nclose\n");
+  std::string rest;
+  EXPECT_EQ(host.Finish(rest), 0) << rest;
+  EXPECT_NE(rest.find("status: 考勤月报表输出成功！"), std::string::npos) << rest;
+  EXPECT_NE(rest.find("saved: "), std::string::npos) << rest;
+}
+
+}  // namespace
+}  // namespace kq::host
