@@ -1,6 +1,9 @@
 #include "host/kqcheck/template_check.h"
 
+#include "host/kqcheck/captions.h"
+
 #include <map>
+#include <optional>
 
 #include "common/cell_text.h"
 #include "common/column_address.h"
@@ -141,6 +144,7 @@ class Checker {
           if (f.Row.value() == p.row && f.Column.value() == p.column) meaning = "column " + f.Name;
         if (caption == specialCaption) meaning = specialName;
         if (common::SumCellText(caption)) meaning = "a sum cell";
+        if (meaning == "unknown caption") meaning += DidYouMean(caption, Known());
         Find("header placeholder " + at + " " + p.text + ": caption " + caption + ", " + meaning);
         continue;
       }
@@ -157,8 +161,21 @@ class Checker {
       Find("data placeholder " + at + " " + p.text + ": " + expression + " AS " + alias);
       for (const std::string& caption : unknown)
         Problem(at, "caption " + caption + " in " + p.text + " is unknown to the field dictionary of " +
-                        table_ + "; the query will fail");
+                        table_ + "; the query will fail" + DidYouMean(caption, Known()));
     }
+  }
+
+  // The captions of the report table, read once.
+  const std::vector<FieldCaption>& Known() {
+    if (!known_) {
+      known_.emplace();
+      try {
+        *known_ = TableCaptions(*common::Context().Connection, table_);
+      } catch (const RuntimeError&) {
+        // Without the dictionary there is nothing to suggest; the query says what is wrong.
+      }
+    }
+    return *known_;
   }
 
   void ReportSumCells(const std::vector<common::SumCell>& sums) {
@@ -300,6 +317,7 @@ class Checker {
   excel::Worksheet sheet_;
   std::string table_;
   CheckReport report_;
+  std::optional<std::vector<FieldCaption>> known_;
 };
 
 }  // namespace
@@ -316,7 +334,9 @@ CheckReport CheckTemplate(const CheckOptions& options) {
       options.table.empty() ? DefaultReportTable(options.dialect) : options.table;
 
   Ref<ado::Connection> connection = ado::Connection::Create();
-  connection->Open("Provider=SQLite;Data Source=" + options.databasePath, /*readOnly=*/true);
+  connection->Open(options.connectionString.empty() ? "Provider=SQLite;Data Source=" + options.databasePath
+                                                   : options.connectionString,
+                   /*readOnly=*/true);
   common::ResetContext();
   common::Context().Connection = connection;
   common::Context().ReportTable = table;

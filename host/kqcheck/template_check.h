@@ -16,7 +16,8 @@ enum class TemplateDialect { Monthly, Summary };
 struct CheckOptions {
   TemplateDialect dialect = TemplateDialect::Monthly;
   std::string templatePath;
-  std::string databasePath;  // a host database, opened read-only
+  std::string databasePath;  // a host database, opened read-only; as shown when the next is set
+  std::string connectionString;  // when set, the database's connection instead of databasePath
   std::string table;         // the report table; empty for the dialect's usual one
   std::optional<ui::Edition> edition;
   int sampleYear = 0;  // the period of the sample query; 0 for the current month

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "host/db/demo_generator.h"
+#include "host/kqcheck/captions.h"
 #include "host/kqcheck/template_check.h"
 #include "host/templates/sample_templates.h"
 #include "platform/workbook/workbook.h"
@@ -174,6 +175,10 @@ const std::vector<Mistake>& Mistakes() {
       {"unknown_caption_in_day_expression", TemplateDialect::Monthly, "AttenResult",
        [](workbook::Worksheet& s) { Put(s, BaseRow(s), 8, "[无此字段]*60"); },
        [](const workbook::Worksheet& s) { return At(BaseRow(s), 8); }, "caption 无此字段"},
+      {"misspelt_caption_gets_the_nearest", TemplateDialect::Monthly, "AttenResult",
+       [](workbook::Worksheet& s) { Put(s, BaseRow(s), 8, "[加班时]*60"); },
+       [](const workbook::Worksheet& s) { return At(BaseRow(s), 8); },
+       "the query will fail (did you mean 加班工时?)"},
       {"block_wider_than_70_columns", TemplateDialect::Monthly, "AttenResult",
        [](workbook::Worksheet& s) {
          Clear(s, 1, EndColumn(s));
@@ -354,6 +359,64 @@ TEST_F(TemplateCheckTest, ProgramFindsTheDatabaseOfTheInstallationItRunsIn) {
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << Read(out);
+}
+
+TEST(NearestCaptionsTest, SuggestsTheClosestCaptionsOnly) {
+  const std::vector<FieldCaption> known = {{"OTHours", "加班工时", "float"},      {"WeekendOTHours", "周末加班工时", "float"},
+                                           {"EmpID", "工号", "varchar"},          {"Employee", "姓名", "varchar"},
+                                           {"LateMinutes", "迟到分钟", "int"},    {"EarlyMinutes", "早退分钟", "int"}};
+  const struct {
+    const char* caption;
+    std::vector<std::string> nearest;
+  } cases[] = {
+      {"加班时", {"加班工时"}},              // one character left out
+      {"工好", {"工号"}},                    // one changed
+      {"加班工时间", {"加班工时"}},          // one added; 周末加班工时 is three edits away
+      {"迟到分", {"迟到分钟"}},
+      {"分钟", {}},                          // two of two characters missing: too far
+      {"出勤天数", {}},
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caption);
+    EXPECT_EQ(NearestCaptions(c.caption, known), c.nearest);
+  }
+  EXPECT_EQ(DidYouMean("早到分钟", known), " (did you mean 迟到分钟 or 早退分钟?)");
+  EXPECT_EQ(DidYouMean("出勤天数", known), "");
+}
+
+TEST_F(TemplateCheckTest, ProgramListsTheCaptionsOfATableAndHasHelp) {
+  const std::string out = folder.path + "/out.txt";
+  ASSERT_EQ(RunKqcheck("--captions AttenResult --db '" + database + "'", out), 0) << Read(out);
+  const std::string listed = Read(out);
+  EXPECT_EQ(listed.rfind("field\tcaption\ttype\nEmpID\t工号\tvarchar\n", 0), 0u) << listed;
+  EXPECT_NE(listed.find("\nOTHours\t加班工时\tfloat\n"), std::string::npos) << listed;
+  EXPECT_EQ(RunKqcheck("--captions NoSuchTable --db '" + database + "'", out), 1) << Read(out);
+  EXPECT_NE(Read(out).find("no captions for the table NoSuchTable"), std::string::npos) << Read(out);
+  EXPECT_EQ(RunKqcheck("--captions AttenResult --table AttenSum --db '" + database + "'", out), 2);
+
+  // --help on standard output alone, every option named.
+  const std::string help = folder.path + "/help.txt";
+  const int status = std::system(("'" + std::string(KQ_BIN_DIR) + "/kqcheck' --help > '" + help + "' 2> '" + out + "'").c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Read(out), "");
+  for (const char* option : {"--db", "--table", "--edition", "--month", "--captions", "--help", "monthsheet", "tallysheet"})
+    EXPECT_NE(Read(help).find(option), std::string::npos) << option;
+}
+
+// A server installation records its connection in system/connection and has no host.db; the
+// recorded connection here is an SQLite file kept elsewhere, as any provider's would be used.
+TEST_F(TemplateCheckTest, ProgramFindsARecordedConnection) {
+  fs::create_directories(folder.path + "/inst/system");
+  std::ofstream(folder.path + "/inst/system/connection") << "Provider=SQLite;Data Source=" << database << "\n";
+  const std::string out = folder.path + "/out.txt";
+  const std::string command = "cd '" + folder.path + "/inst' && " + std::string(KQ_BIN_DIR) +
+                              "/kqcheck --captions AttenSum > '" + out + "' 2>&1";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << Read(out);
+  EXPECT_NE(Read(out).find("EmpID\t工号\t"), std::string::npos) << Read(out);
 }
 
 // Every corpus file, in both dialects: 0, 1 or 2, never a crash or a hang.
