@@ -5,6 +5,7 @@
 function(kq_platform_library name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPENDS" ${ARGN})
   add_library(${name} SHARED ${A_SOURCES})
+  set_property(GLOBAL APPEND PROPERTY KQ_SHARED_LIBRARIES ${name})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE KQ_BUILDING_PLATFORM)
   if(A_DEPENDS)
