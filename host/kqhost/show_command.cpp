@@ -27,9 +27,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The Debian packages the desktop toolkit is built with (scripts/bootstrap).
+constexpr const char* kQtPackages = "qt6-base-dev fonts-wqy-microhei";
+
 constexpr const char* kShowUsage =
     "usage: kqhost show DIR monthsheet|tallysheet user=U title=T table=TBL [date=D] [lang=N] "
-    "[--gui] [--snapshot FILE.png]\n";
+    "[caption=C] [--gui] [--snapshot FILE.png]\n";
 
 // The host's own words in the boxes it adds, by edition.
 struct Words {
@@ -200,8 +203,9 @@ int ShowCommand(const std::vector<std::string>& args, std::ostream& out, std::os
   void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     err << "kqhost: the desktop toolkit cannot be loaded (" << dlerror()
-        << "); this build may have been made without Qt 6. Run the dialog from a script: kqhost run "
-        << words[0] << " SCRIPT\n";
+        << ").\nIt is built where Qt 6 is installed: as root, apt-get install --no-install-recommends "
+        << kQtPackages << ", then make demo again.\nOr run the dialog from a script: kqhost run " << words[0]
+        << " SCRIPT\n";
     return kRunScriptError;
   }
   // Never closed: the toolkit's code runs until the process ends.

@@ -152,6 +152,22 @@ TEST_F(KqhostExportTest, PdfHoldsOnePagePerEmployeeAndNoTemplateSheet) {
   EXPECT_EQ(ReadFile(pdf), ReadFile(dir_ / "out" / pdf.filename()));
 }
 
+// A build without Qt: show says which packages add the desktop, and how to do without it.
+TEST_F(KqhostExportTest, ShowWithoutTheToolkitSaysHowToAddIt) {
+  const fs::path bin = dir_ / "bin-without-qt";
+  fs::create_directories(bin);
+  for (const auto& e : fs::directory_iterator(KQ_BIN_DIR)) {
+    const std::string name = e.path().filename().string();
+    if (name == "kqhost" || (e.path().extension() == ".so" && name != "libkq_ui_qt.so"))
+      fs::copy_file(e.path(), bin / name);
+  }
+  const auto r = RunCommand((bin / "kqhost").string() + " show " + Quote(dir_.string()) +
+                            " monthsheet user=admin title=考勤月报表 table=AttenResult --gui");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.output.find("apt-get install --no-install-recommends qt6-base-dev"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("kqhost run " + dir_.string() + " SCRIPT"), std::string::npos) << r.output;
+}
+
 TEST(KqhostHelpTest, HelpIsOnStandardOutputAndNamesEveryOption) {
   const fs::path err = fs::temp_directory_path() / ("kq_help_" + std::to_string(getpid()));
   const auto r = RunCommand("(" + std::string(KQ_BIN_DIR) + "/kqhost" + " --help 2> " + Quote(err.string()) + ")");
