@@ -14,6 +14,7 @@
 #include "host/kqhost/program.h"
 #include "host/kqhost/report_pdf.h"
 #include "host/kqhost/script_runner.h"
+#include "host/text/ini_file.h"
 #include "platform/basic/runtime_error.h"
 #include "platform/excel/desktop.h"
 #include "platform/excel/print_preview.h"
@@ -46,16 +47,19 @@ struct Words {
   const char* no_office;
   const char* no_pages;
   const char* failed;
+  const char* cleared;
 };
 const Words& Text() {
   static const Words simplified{"报表已输出：", "已保存：", "保存", "另存为…", "打开", "预览", "关闭",
                                 "没有安装 LibreOffice，无法预览。",
                                 "没有安装 pdftoppm (poppler-utils)，无法显示预览：",
-                                "预览失败："};
+                                "预览失败：",
+                                "下次输出同一报表时会清理此文件夹，请另选一个文件夹保存："};
   static const Words traditional{"報表已輸出：", "已儲存：", "儲存", "另存新檔…", "開啟", "預覽", "關閉",
                                  "沒有安裝 LibreOffice，無法預覽。",
                                  "沒有安裝 pdftoppm (poppler-utils)，無法顯示預覽：",
-                                 "預覽失敗："};
+                                 "預覽失敗：",
+                                 "下次輸出同一報表時會清理此資料夾，請另選一個資料夾儲存："};
   return ui::CurrentEdition() == ui::Edition::Traditional ? traditional : simplified;
 }
 
@@ -123,9 +127,47 @@ void PreviewWorkbook(const excel::Workbook& book, ui::Toolkit& toolkit) {
   toolkit.ShowPages(book.Name(), pages);
 }
 
-void OfferWorkbook(excel::Workbook book, ui::Toolkit& toolkit) {
+namespace {
+
+// The folder the person saved a report into last, kept in the installation's settings.
+constexpr const char* kSaveSection = "kqhost";
+constexpr const char* kSaveFolderKey = "SaveFolder";
+
+bool SameFolder(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
+}
+
+}  // namespace
+
+void OfferWorkbook(excel::Workbook book, ui::Toolkit& toolkit, const fs::path& settingsFile) {
   const Words& w = Text();
   const bool can_open = !FindProgram("xdg-open").empty();
+  // Where the export put it, and clears again at the next export of the same report.
+  const fs::path outputFolder = fs::path(book.FullName()).parent_path();
+  auto remembered = [&]() -> fs::path {
+    std::error_code ec;
+    const fs::path folder = ReadIniString(settingsFile.string(), kSaveSection, kSaveFolderKey);
+    if (folder.empty() || !fs::is_directory(folder, ec) || SameFolder(folder, outputFolder)) return {};
+    return folder;
+  };
+  // A file the person chooses outside the output folder; nothing when they cancel.
+  auto choose = [&](fs::path folder) -> std::optional<fs::path> {
+    if (folder.empty()) {
+      const char* home = getenv("HOME");
+      folder = home && *home ? fs::path(home) : outputFolder.parent_path();
+    }
+    for (;;) {
+      ui::SaveFileRequest where;
+      where.suggestedPath = (folder / book.Name()).string();
+      where.filter = "Excel 97-2003 (*.xls)";
+      std::optional<std::string> path = toolkit.ChooseSaveFile(where);
+      if (!path) return std::nullopt;
+      const fs::path chosen = fs::absolute(*path).lexically_normal();
+      if (!SameFolder(chosen.parent_path(), outputFolder)) return chosen;
+      Tell(toolkit, w.cleared + outputFolder.lexically_normal().string(), ui::MsgBoxIcon::Exclamation);
+    }
+  };
   enum Action { kSave, kSaveAs, kOpen, kPreview, kClose };
   std::vector<Action> actions{kSave, kSaveAs};
   if (can_open) actions.push_back(kOpen);
@@ -134,7 +176,7 @@ void OfferWorkbook(excel::Workbook book, ui::Toolkit& toolkit) {
   bool saved = false;
   for (;;) {
     ui::ChoiceRequest request;
-    request.text = std::string(w.ready) + "\n" + book.FullName();
+    request.text = std::string(w.ready) + "\n" + fs::path(book.FullName()).lexically_normal().string();
     for (Action a : actions)
       request.choices.push_back(a == kSave ? w.save : a == kSaveAs ? w.save_as : a == kOpen ? w.open
                                 : a == kPreview ? w.preview : w.close);
@@ -143,20 +185,21 @@ void OfferWorkbook(excel::Workbook book, ui::Toolkit& toolkit) {
     try {
       switch (actions[static_cast<size_t>(*chosen)]) {
         case kSave:
-          book.Save();
-          saved = true;
-          Tell(toolkit, w.saved + book.FullName());
-          break;
         case kSaveAs: {
-          ui::SaveFileRequest where;
-          where.suggestedPath = book.FullName();
-          where.filter = "Excel 97-2003 (*.xls)";
-          if (auto path = toolkit.ChooseSaveFile(where)) {
-            book.SaveAs(*path);
-            saved = true;
-            Tell(toolkit, w.saved + book.FullName());
+          // Save goes into the folder chosen before, asking once; Save as always asks.
+          const fs::path folder = remembered();
+          std::optional<fs::path> target;
+          if (actions[static_cast<size_t>(*chosen)] == kSave && !folder.empty()) target = folder / book.Name();
+          else target = choose(folder);
+          if (!target) break;
+          book.SaveAs(target->string());
+          try {
+            WriteIniString(settingsFile.string(), kSaveSection, kSaveFolderKey, target->parent_path().string());
+          } catch (const RuntimeError&) {
+            // The report is saved; only the next save asks again.
           }
-          break;
+          Tell(toolkit, w.saved + target->string());
+          return;
         }
         case kOpen:
           if (!saved) {
@@ -218,7 +261,8 @@ int ShowCommand(const std::vector<std::string>& args, std::ostream& out, std::os
 
   std::string line = "showa " + Quote(words[1]);
   for (size_t i = 2; i < words.size(); ++i) line += " " + Quote(words[i]);
-  ScriptRunner runner(Installation{fs::absolute(words[0])}, out);
+  const Installation installation{fs::absolute(words[0])};
+  ScriptRunner runner(installation, out);
   std::istringstream script(line + "\n");
   const int status = runner.RunWith(toolkit, script);
   if (status != kRunOk) return status;
@@ -230,7 +274,7 @@ int ShowCommand(const std::vector<std::string>& args, std::ostream& out, std::os
   std::set<std::string> offered;
   toolkit->RunUntilClosed([&] {
     for (const excel::Workbook& book : excel::Desktop::Instance().Workbooks())
-      if (offered.insert(book.FullName()).second) OfferWorkbook(book, *toolkit);
+      if (offered.insert(book.FullName()).second) OfferWorkbook(book, *toolkit, installation.Settings());
   });
   excel::SetPrintPreviewHandler(nullptr);
   out.flush();

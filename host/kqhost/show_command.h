@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -19,10 +20,12 @@ namespace kq::host {
 // run a script instead and returns 2. `args` start after "show".
 int ShowCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-// Asks what to do with a workbook in the person's hands until they close the box: save it to
-// its own path, save it elsewhere, open it with the desktop's program (xdg-open, when there
-// is one) or preview it.
-void OfferWorkbook(excel::Workbook book, ui::Toolkit& toolkit);
+// Asks what to do with a workbook in the person's hands until they close the box or save it:
+// save it into the folder they chose before (asked for the first time), save it where they
+// choose, open it with the desktop's program (xdg-open, when there is one) or preview it.
+// The folder is kept in `settingsFile` ([kqhost] SaveFolder); the export's own output folder,
+// which the next export of the report clears, is refused.
+void OfferWorkbook(excel::Workbook book, ui::Toolkit& toolkit, const std::filesystem::path& settingsFile);
 
 // The workbook as LibreOffice prints it (headless, to PDF), its pages shown by the toolkit;
 // returns when the preview is closed. Without LibreOffice it says so and returns.

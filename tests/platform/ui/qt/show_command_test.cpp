@@ -9,6 +9,7 @@
 #include <set>
 
 #include "host/kqhost/show_command.h"
+#include "host/text/ini_file.h"
 #include "platform/excel/application.h"
 #include "platform/excel/desktop.h"
 #include "platform/excel/range.h"
@@ -78,15 +79,18 @@ TEST_F(QtDialogTest, AnExportThroughTheWidgetsIsOfferedAndSaved) {
   if (handed.empty()) GTEST_SKIP() << "this build's monthly engine handed over no workbook: " << status;
 
   ASSERT_EQ(handed.size(), 1u);
-  const std::string path = handed[0].FullName();
-  fs::remove(path);
-  BoxAnswerer answers({"保存", "确定", "关闭"});
-  host::OfferWorkbook(handed[0], *toolkit_);
+  // A folder chosen at an earlier save: 保存 asks no file and closes the offer.
+  const fs::path keep = root_ / "kept";
+  fs::create_directories(keep);
+  host::WriteIniString((root_ / "system" / "public.sys").string(), "kqhost", "SaveFolder", keep.string());
+  const fs::path path = keep / handed[0].Name();
+  BoxAnswerer answers({"保存", "确定"});
+  host::OfferWorkbook(handed[0], *toolkit_, root_ / "system" / "public.sys");
   ASSERT_TRUE(fs::is_regular_file(path)) << path;
-  ASSERT_GE(answers.texts.size(), 2u);
-  EXPECT_EQ(answers.texts[0], "报表已输出：\n" + path);
-  EXPECT_EQ(answers.texts[1], "已保存：" + path);
-  EXPECT_GE(xls::LoadWorkbook(path)->SheetCount(), 1u);
+  ASSERT_EQ(answers.texts.size(), 2u);
+  EXPECT_EQ(answers.texts[0].rfind("报表已输出：\n", 0), 0u) << answers.texts[0];
+  EXPECT_EQ(answers.texts[1], "已保存：" + path.string());
+  EXPECT_GE(xls::LoadWorkbook(path.string())->SheetCount(), 1u);
 }
 
 TEST_F(QtDialogTest, PreviewWithoutLibreOfficeSaysSoAndReturns) {
