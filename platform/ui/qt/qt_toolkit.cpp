@@ -225,8 +225,10 @@ QWidget* QtToolkit::BoxParent() const {
 }
 
 std::string QtToolkit::DefaultTitle() const {
-  // The runtime's box names the program that shows it when the caller gives no title.
+  // A box without a title of its own names the report whose dialog it stands over (the
+  // dialog's caption), which tells the person more than the library that shows it.
   auto forms = OpenForms();
+  if (!forms.empty() && !forms.back()->Caption().empty()) return forms.back()->Caption();
   if (!forms.empty() && !forms.back()->Owner().empty()) return forms.back()->Owner();
   return FromQt(QCoreApplication::applicationName());
 }

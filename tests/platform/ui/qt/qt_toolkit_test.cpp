@@ -305,9 +305,10 @@ TEST_F(QtDialogTest, MessageBoxHasItsButtonsIconAndDefaultOverTheDialog) {
             MsgBoxResult::Cancel);
   EXPECT_EQ(seen, "No of 3");
 
-  // Without a title of its own the box names the plug-in; Enter presses the default.
+  // Without a title of its own the box names the report of the dialog; Enter presses the
+  // default.
   OnNextBox([&](QWidget& widget) {
-    EXPECT_EQ(widget.windowTitle(), "monthsheet");
+    EXPECT_EQ(widget.windowTitle(), "考勤月报表");
     QTest::keyClick(&widget, Qt::Key_Return);
   });
   EXPECT_EQ(MsgBox("?", MsgBoxButtons::OKCancel, MsgBoxIcon::Information, std::nullopt, 1), MsgBoxResult::OK);
