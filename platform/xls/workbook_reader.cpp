@@ -14,7 +14,7 @@
 #include "platform/xls/format_error.h"
 #include "platform/xls/formula_decoder.h"
 #include "platform/xls/formula_encoder.h"
-#include "platform/xls/number_formats.h"
+#include "platform/workbook/builtin_number_formats.h"
 #include "platform/xls/read_context.h"
 #include "platform/xls/record_ids.h"
 #include "platform/xls/record_reader.h"
@@ -81,7 +81,7 @@ workbook::CellStyle ReadContext::StyleFromXf(const XfRecord& x) const {
   if (x.font != 4 && fontIndex < fonts.size()) s.font = fonts[fontIndex];
   else if (!fonts.empty()) s.font = fonts[0];
   if (auto it = formats.find(x.format); it != formats.end()) s.numberFormat = it->second;
-  else s.numberFormat = BuiltinNumberFormat(x.format).value_or("General");
+  else s.numberFormat = workbook::BuiltinNumberFormat(x.format).value_or("General");
   s.alignment = x.alignment;
   s.borders = x.borders;
   s.fill = x.fill;

@@ -10,7 +10,7 @@
 #include "platform/xls/compound_file_writer.h"
 #include "platform/xls/format_error.h"
 #include "platform/xls/formula_encoder.h"
-#include "platform/xls/number_formats.h"
+#include "platform/workbook/builtin_number_formats.h"
 #include "platform/xls/record_ids.h"
 #include "platform/xls/record_writer.h"
 #include "platform/xls/shared_strings.h"
@@ -225,11 +225,11 @@ void Build(const workbook::Workbook& book, WorkbookFile& file) {
       font = it->second;
     }
     fontOfStyle[id] = font;
-    if (auto builtin = BuiltinNumberFormatIndex(s.numberFormat)) {
+    if (auto builtin = workbook::BuiltinNumberFormatIndex(s.numberFormat)) {
       formatOfStyle[id] = *builtin;
     } else {
       auto [it, added] = formatIndex.try_emplace(
-          s.numberFormat, uint16_t(kFirstCustomFormat + customFormats.size()));
+          s.numberFormat, uint16_t(workbook::kFirstCustomFormat + customFormats.size()));
       if (added) customFormats.emplace_back(it->second, s.numberFormat);
       formatOfStyle[id] = it->second;
     }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/xls/byte_order.h"
-#include "platform/xls/number_formats.h"
+#include "platform/workbook/builtin_number_formats.h"
 
 namespace kq::xls {
 namespace {
@@ -107,17 +107,17 @@ TEST(StyleRecords, StyleAndCellXfFlags) {
 }
 
 TEST(NumberFormats, BuiltinsByTextAndIndex) {
-  EXPECT_EQ(BuiltinNumberFormatIndex("General"), 0);
-  EXPECT_EQ(BuiltinNumberFormatIndex("0.00%"), 10);
-  EXPECT_EQ(BuiltinNumberFormatIndex("@"), 49);
-  EXPECT_EQ(BuiltinNumberFormatIndex("yyyy-mm-dd"), std::nullopt);
+  EXPECT_EQ(workbook::BuiltinNumberFormatIndex("General"), 0);
+  EXPECT_EQ(workbook::BuiltinNumberFormatIndex("0.00%"), 10);
+  EXPECT_EQ(workbook::BuiltinNumberFormatIndex("@"), 49);
+  EXPECT_EQ(workbook::BuiltinNumberFormatIndex("yyyy-mm-dd"), std::nullopt);
   // Currency formats depend on the locale: never written by index.
-  EXPECT_EQ(BuiltinNumberFormat(5), std::nullopt);
-  EXPECT_EQ(BuiltinNumberFormat(14), "m/d/yy");
+  EXPECT_EQ(workbook::BuiltinNumberFormat(5), std::nullopt);
+  EXPECT_EQ(workbook::BuiltinNumberFormat(14), "m/d/yy");
   for (uint16_t i = 0; i < 50; ++i) {
-    auto text = BuiltinNumberFormat(i);
+    auto text = workbook::BuiltinNumberFormat(i);
     if (text && (i < 37 || i > 40)) {
-      EXPECT_EQ(BuiltinNumberFormatIndex(*text), i) << *text;
+      EXPECT_EQ(workbook::BuiltinNumberFormatIndex(*text), i) << *text;
     }
   }
 }

@@ -7,10 +7,12 @@
 
 namespace kq::xls::testing {
 
-// `result` is what a's formula is saved with (nullptr for other cells). Formulas that read
-// the clock need it fixed (SetClock) for their results to compare.
+// `result` is what a's formula is saved with (nullptr for other cells), `uncalculated` what a
+// formula not calculated here reads back with (the format's choice). Formulas that read the
+// clock need it fixed (SetClock) for their results to compare.
 inline void ExpectSameCellValue(const workbook::CellValue& a, const workbook::CellValue& b,
-                                const workbook::FormulaResult* result, const std::string& where) {
+                                const workbook::FormulaResult* result, const std::string& where,
+                                const workbook::FormulaResult& uncalculated = std::string()) {
   const auto* fa = std::get_if<workbook::Formula>(&a);
   const auto* fb = std::get_if<workbook::Formula>(&b);
   if (fa && fb) {
@@ -18,7 +20,7 @@ inline void ExpectSameCellValue(const workbook::CellValue& a, const workbook::Ce
     // Saved with its calculated result, or with an empty text when it was not calculated.
     ASSERT_NE(result, nullptr) << where;
     if (std::holds_alternative<std::monostate>(*result)) {
-      EXPECT_EQ(fb->cached, workbook::FormulaResult(std::string())) << where;
+      EXPECT_EQ(fb->cached, uncalculated) << where;
     } else {
       EXPECT_EQ(fb->cached, *result) << where;
     }
@@ -27,7 +29,8 @@ inline void ExpectSameCellValue(const workbook::CellValue& a, const workbook::Ce
   EXPECT_EQ(a, b) << where;
 }
 
-inline void ExpectSameWorkbook(const workbook::Workbook& a, const workbook::Workbook& b) {
+inline void ExpectSameWorkbook(const workbook::Workbook& a, const workbook::Workbook& b,
+                               const workbook::FormulaResult& uncalculated = std::string()) {
   ASSERT_EQ(a.SheetCount(), b.SheetCount());
   EXPECT_EQ(a.names, b.names);
   EXPECT_EQ(a.activeSheet, b.activeSheet);
@@ -50,7 +53,7 @@ inline void ExpectSameWorkbook(const workbook::Workbook& a, const workbook::Work
         ADD_FAILURE() << where << " is missing";
         return;
       }
-      ExpectSameCellValue(cell.value, other->value, results.Find(s, row, column), where);
+      ExpectSameCellValue(cell.value, other->value, results.Find(s, row, column), where, uncalculated);
       EXPECT_EQ(a.styles.Get(cell.style), b.styles.Get(other->style)) << where;
     });
     auto rowsOf = [](const workbook::Workbook& book, const workbook::Worksheet& w) {

@@ -1,6 +1,6 @@
-#include "platform/xls/number_formats.h"
+#include "platform/workbook/builtin_number_formats.h"
 
-namespace kq::xls {
+namespace kq::workbook {
 namespace {
 
 struct Builtin {
@@ -37,4 +37,4 @@ std::optional<uint16_t> BuiltinNumberFormatIndex(std::string_view format) {
   return std::nullopt;
 }
 
-}  // namespace kq::xls
+}  // namespace kq::workbook

@@ -1,0 +1,108 @@
+#include "platform/xlsx/codec.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <span>
+#include <stdexcept>
+#include <system_error>
+
+#include "platform/basic/runtime_error.h"
+#include "platform/fs/atomic_write.h"
+#include "platform/fs/file_error.h"
+#include "platform/xlsx/format_error.h"
+#include "platform/xlsx/workbook_reader.h"
+#include "platform/xlsx/workbook_writer.h"
+
+namespace kq::xlsx {
+
+namespace stdfs = std::filesystem;
+
+namespace {
+
+// The file mapped read-only for the time of the read.
+class MappedFile {
+ public:
+  explicit MappedFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) fs::RaiseFileError(errno, path);
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+      const int error = errno;
+      ::close(fd);
+      fs::RaiseFileError(error, path);
+    }
+    size_ = size_t(st.st_size);
+    if (size_ > 0) {
+      data_ = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
+      if (data_ == MAP_FAILED) {
+        const int error = errno;
+        ::close(fd);
+        data_ = nullptr;
+        fs::RaiseFileError(error, path);
+      }
+    }
+    ::close(fd);
+  }
+  ~MappedFile() {
+    if (data_) ::munmap(data_, size_);
+  }
+  std::span<const uint8_t> bytes() const { return {static_cast<const uint8_t*>(data_), size_}; }
+
+ private:
+  void* data_ = nullptr;
+  size_t size_ = 0;
+};
+
+}  // namespace
+
+bool LooksLikePackage(const void* bytes, size_t size) {
+  static constexpr unsigned char kLocal[] = {'P', 'K', 3, 4};
+  static constexpr unsigned char kEmpty[] = {'P', 'K', 5, 6};
+  return size >= 4 && (std::memcmp(bytes, kLocal, 4) == 0 || std::memcmp(bytes, kEmpty, 4) == 0);
+}
+
+std::unique_ptr<workbook::Workbook> LoadWorkbook(const std::string& path) {
+  std::error_code ec;
+  const stdfs::file_status status = stdfs::status(path, ec);
+  if (!stdfs::exists(status)) throw RuntimeError(ErrorNumber::kFileNotFound, "File not found: " + path);
+  if (stdfs::is_directory(status))
+    throw RuntimeError(ErrorNumber::kPathFileAccess, "Path/File access error: " + path + " is a folder, not a file");
+  if (!stdfs::is_regular_file(status))
+    throw RuntimeError(ErrorNumber::kPathFileAccess,
+                       "Path/File access error: " + path + " is not an ordinary file (a FIFO, socket or device)");
+  const MappedFile file(path);
+  auto refuse = [&](const std::string& why) {
+    return RuntimeError(ErrorNumber::kApplication, "Cannot open \"" + path + "\": " + why);
+  };
+  try {
+    return ReadWorkbook(file.bytes());
+  } catch (const FormatError& e) {
+    throw refuse(e.what());
+  } catch (const std::bad_alloc&) {
+    throw refuse("not enough memory to read it");
+  } catch (const std::length_error&) {
+    throw refuse("not enough memory to read it");
+  } catch (const RuntimeError&) {
+    throw;
+  } catch (const std::system_error&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw refuse(std::string("it could not be read (") + e.what() + ")");
+  }
+}
+
+void SaveWorkbook(const workbook::Workbook& book, const std::string& path) {
+  ZipWriter zip;
+  WriteWorkbook(book, zip);
+  const std::vector<std::string_view> pieces = zip.Pieces();
+  fs::WriteFileAtomically(path, pieces);
+}
+
+}  // namespace kq::xlsx

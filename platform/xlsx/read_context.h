@@ -1,0 +1,38 @@
+#pragma once
+// What the workbook part and the styles tell the sheets' readers.
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/workbook/workbook.h"
+#include "platform/xlsx/zip_reader.h"
+
+namespace kq::xlsx {
+
+struct ReadContext {
+  ZipReader* zip = nullptr;
+  workbook::Workbook* book = nullptr;
+  std::vector<workbook::StyleId> xfStyles;  // by cellXfs index
+  std::vector<std::string> strings;         // the shared strings
+  bool date1904 = false;
+  std::vector<std::string> dropped;  // in order, without repeats
+  std::set<std::string> droppedSeen;
+  void Drop(const std::string& what) {
+    if (droppedSeen.insert(what).second) dropped.push_back(what);
+  }
+};
+
+// Fills the styles of ctx.book (the default style first) and ctx.xfStyles from `part`.
+void ReadStyles(ReadContext& ctx, const std::string& part, const std::string& themePart);
+void ReadSharedStrings(ReadContext& ctx, const std::string& part);
+// Reads the worksheet part into `sheet`; the sheet's own relationships name what it refers to.
+void ReadSheet(ReadContext& ctx, const std::string& part, workbook::Worksheet& sheet);
+
+// "1", "true", "on" (any case) and "0", "false", "off"; `otherwise` for nullptr or other text.
+bool ParseBool(const char* text, bool otherwise);
+// A whole number, clamped to [low, high]; `otherwise` when absent or not a number.
+long ParseLong(const char* text, long otherwise, long low, long high);
+// A number as the format writes them ("1E3", "-0.5"); `otherwise` when absent or not one.
+double ParseDouble(const char* text, double otherwise);
+
+}  // namespace kq::xlsx

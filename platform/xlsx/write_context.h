@@ -1,0 +1,34 @@
+#pragma once
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/workbook/calc/formula_results.h"
+#include "platform/workbook/workbook.h"
+
+namespace kq::xlsx {
+
+class ZipWriter;
+
+struct WriteContext {
+  const workbook::Workbook* book = nullptr;
+  const workbook::FormulaResults* results = nullptr;
+  // Shared strings by text, numbered as met; the texts live in the workbook being written.
+  std::unordered_map<std::string_view, uint32_t> stringIndex;
+  std::vector<std::string_view> strings;
+  size_t stringUses = 0;
+
+  uint32_t StringIndex(std::string_view text) {
+    ++stringUses;
+    auto [it, added] = stringIndex.try_emplace(text, uint32_t(strings.size()));
+    if (added) strings.push_back(text);
+    return it->second;
+  }
+};
+
+// Each writes one part: xl/worksheets/sheet<index + 1>.xml, xl/styles.xml, xl/sharedStrings.xml.
+void WriteSheet(WriteContext& ctx, size_t index, ZipWriter& zip);
+void WriteStyles(const workbook::Workbook& book, ZipWriter& zip);
+void WriteSharedStrings(const WriteContext& ctx, ZipWriter& zip);
+
+}  // namespace kq::xlsx

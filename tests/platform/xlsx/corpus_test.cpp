@@ -1,0 +1,78 @@
+// Real-world packages: each opens, or is refused with error 1004 and a reason; what opens
+// saves and reads back the same.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/basic/clock.h"
+#include "platform/basic/runtime_error.h"
+#include "platform/xlsx/codec.h"
+#include "tests/platform/xls/interop_tools.h"
+#include "tests/platform/xls/workbook_compare.h"
+
+namespace kq::xlsx {
+namespace {
+
+// The shared corpus sits beside the source tree; KQ_XLSX_CORPUS names it for a tree elsewhere.
+const std::string kCorpus = std::getenv("KQ_XLSX_CORPUS") ? std::getenv("KQ_XLSX_CORPUS")
+                                                          : std::string(KQ_SOURCE_DIR) + "/../shared/corpus/xlsx";
+
+std::vector<std::string> CorpusFiles() {
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(kCorpus, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+    if (it->is_regular_file() && it->path().extension() == ".xlsx") files.push_back(it->path().string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+class XlsxCorpus : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(XlsxCorpus, OpensOrIsRefusedClearly) {
+  const std::string& path = GetParam();
+  struct FixedClock {
+    FixedClock() { SetClock(Date::FromYmdHms(2024, 1, 31, 9, 30, 5)); }
+    ~FixedClock() { ResetClock(); }
+  } clock;
+  std::unique_ptr<workbook::Workbook> book;
+  try {
+    book = LoadWorkbook(path);
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.number(), 1004) << e.description();
+    EXPECT_NE(e.description().find(path), std::string::npos) << e.description();
+    EXPECT_GT(e.description().size(), path.size() + 20) << e.description();
+    return;
+  }
+  auto dir = xls::testing::TempFolder("xlsx_corpus");
+  const std::string copy = (dir / "copy.xlsx").string();
+  try {
+    SaveWorkbook(*book, copy);
+  } catch (const RuntimeError& e) {
+    FAIL() << "opens but does not save: " << e.description();
+  }
+  auto back = LoadWorkbook(copy);
+  xls::testing::ExpectSameWorkbook(*book, *back, workbook::FormulaResult());
+  EXPECT_TRUE(back->droppedOnOpen.empty()) << back->droppedOnOpen.front();
+  std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, XlsxCorpus, ::testing::ValuesIn(CorpusFiles()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name = std::filesystem::path(info.param).parent_path().filename().string() + "_" +
+                                              std::filesystem::path(info.param).stem().string();
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name + "_" + std::to_string(info.index);
+                         });
+
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(XlsxCorpus);
+
+TEST(XlsxCorpusFiles, ArePresent) {
+  if (!std::filesystem::exists(kCorpus)) GTEST_SKIP() << "no corpus at " << kCorpus << " (set KQ_XLSX_CORPUS)";
+  EXPECT_GE(CorpusFiles().size(), 100u) << kCorpus;
+}
+
+}  // namespace
+}  // namespace kq::xlsx
