@@ -13,6 +13,21 @@ function(kq_platform_library name)
   endif()
 endfunction()
 
+# kq_hidden_library(NAME SOURCES ... DEPENDS ...)
+# A static library compiled into each deliverable that links it (hidden visibility, so that
+# each deliverable keeps its own module-wide state and exports only its entry points).
+function(kq_hidden_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON
+                                           CXX_VISIBILITY_PRESET hidden
+                                           VISIBILITY_INLINES_HIDDEN ON)
+  if(A_DEPENDS)
+    target_link_libraries(${name} PUBLIC ${A_DEPENDS})
+  endif()
+endfunction()
+
 # kq_deliverable(NAME SOURCES ... DEPENDS ...)
 # An in-process server: only the four standard entry points leave the shared object.
 function(kq_deliverable name)

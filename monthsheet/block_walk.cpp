@@ -1,7 +1,6 @@
 #include "monthsheet/block_walk.h"
 
-#include "common/column_address.h"
-#include "common/engine_run.h"
+#include "export/column_address.h"
 #include "monthsheet/day_expansion.h"
 #include "monthsheet/day_fill.h"
 #include "monthsheet/row_fields.h"
@@ -10,6 +9,7 @@
 #include "platform/excel/clipboard.h"
 #include "platform/excel/range.h"
 #include "platform/excel/worksheet.h"
+#include "template/engine_run.h"
 
 namespace kq::monthsheet {
 namespace {

@@ -1,13 +1,13 @@
 #include "monthsheet/day_expansion.h"
 
-#include "common/end_marks.h"
-#include "common/res_string.h"
+#include "module/res_string.h"
 #include "monthsheet/template_layout.h"
 #include "platform/basic/runtime_error.h"
 #include "platform/excel/application.h"
 #include "platform/excel/constants.h"
 #include "platform/excel/range.h"
 #include "platform/excel/worksheet.h"
+#include "template/end_marks.h"
 
 namespace kq::monthsheet {
 namespace {

@@ -2,9 +2,8 @@
 // expansion, the walk and the finishing each live in their own file.
 #include "monthsheet/monthly_engine.h"
 
-#include "common/engine_run.h"
-#include "common/report_context.h"
-#include "common/res_string.h"
+#include "module/report_context.h"
+#include "module/res_string.h"
 #include "monthsheet/block_walk.h"
 #include "monthsheet/day_expansion.h"
 #include "monthsheet/day_fill.h"
@@ -16,6 +15,7 @@
 #include "platform/ado/recordset.h"
 #include "platform/basic/runtime_error.h"
 #include "platform/ui/boxes.h"
+#include "template/engine_run.h"
 
 namespace kq::monthsheet {
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-#include "common/export_request.h"
+#include "export/export_request.h"
 #include "platform/basic/checked_int.h"
 
 namespace kq::monthsheet {

@@ -2,8 +2,7 @@
 
 #include <string>
 
-#include "common/column_address.h"
-#include "common/engine_run.h"
+#include "export/column_address.h"
 #include "monthsheet/block_walk.h"
 #include "monthsheet/day_expansion.h"
 #include "monthsheet/template_layout.h"
@@ -13,6 +12,7 @@
 #include "platform/excel/range.h"
 #include "platform/excel/window.h"
 #include "platform/excel/worksheet.h"
+#include "template/engine_run.h"
 
 namespace kq::monthsheet {
 

@@ -1,9 +1,9 @@
 #include "monthsheet/monthly_query.h"
 
-#include "common/employee_list.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/recordset.h"
 #include "platform/ado/sql_literal.h"
+#include "template/employee_list.h"
 
 namespace kq::monthsheet {
 namespace {

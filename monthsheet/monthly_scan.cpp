@@ -1,17 +1,17 @@
 #include "monthsheet/monthly_scan.h"
 
-#include "common/cell_text.h"
-#include "common/end_marks.h"
-#include "common/expression_rewrite.h"
-#include "common/field_dictionary.h"
-#include "common/placeholder.h"
-#include "common/res_string.h"
-#include "common/sum_cell.h"
+#include "export/field_dictionary.h"
+#include "module/res_string.h"
 #include "platform/basic/variant.h"
 #include "platform/excel/application.h"
 #include "platform/excel/range.h"
 #include "platform/excel/worksheet.h"
 #include "platform/ui/boxes.h"
+#include "template/cell_text.h"
+#include "template/end_marks.h"
+#include "template/expression_rewrite.h"
+#include "template/placeholder.h"
+#include "template/sum_cell.h"
 
 namespace kq::monthsheet {
 namespace {

@@ -2,10 +2,9 @@
 // the report table for the period, with column sums and the title.
 #include "tallysheet/summary_engine.h"
 
-#include "common/engine_run.h"
-#include "common/host_components.h"
-#include "common/report_context.h"
-#include "common/res_string.h"
+#include "module/host_components.h"
+#include "module/report_context.h"
+#include "module/res_string.h"
 #include "platform/ado/connection.h"
 #include "platform/excel/page_setup.h"
 #include "platform/excel/worksheet.h"
@@ -13,6 +12,7 @@
 #include "tallysheet/summary_report_sheet.h"
 #include "tallysheet/summary_rows.h"
 #include "tallysheet/summary_scan.h"
+#include "template/engine_run.h"
 
 namespace kq::tallysheet {
 namespace {

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "common/sum_cell.h"
 #include "platform/basic/checked_int.h"
+#include "template/sum_cell.h"
 
 namespace kq::tallysheet {
 

@@ -1,7 +1,7 @@
 #include "tallysheet/summary_query.h"
 
-#include "common/employee_list.h"
 #include "platform/ado/sql_literal.h"
+#include "template/employee_list.h"
 
 namespace kq::tallysheet {
 

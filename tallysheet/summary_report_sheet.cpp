@@ -1,9 +1,9 @@
 #include "tallysheet/summary_report_sheet.h"
 
-#include "common/column_address.h"
-#include "common/engine_run.h"
+#include "export/column_address.h"
 #include "platform/excel/application.h"
 #include "platform/excel/worksheet.h"
+#include "template/engine_run.h"
 
 namespace kq::tallysheet {
 

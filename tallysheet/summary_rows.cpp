@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "common/engine_run.h"
 #include "platform/ado/recordset.h"
 #include "platform/basic/ascii_case.h"
-#include "platform/excel/constants.h"
 #include "platform/excel/application.h"
+#include "platform/excel/constants.h"
 #include "platform/excel/worksheet.h"
+#include "template/engine_run.h"
 
 namespace kq::tallysheet {
 namespace {

@@ -2,16 +2,16 @@
 
 #include <set>
 
-#include "common/cell_text.h"
-#include "common/column_address.h"
-#include "common/end_marks.h"
-#include "common/expression_rewrite.h"
-#include "common/field_dictionary.h"
-#include "common/placeholder.h"
-#include "common/res_string.h"
+#include "export/column_address.h"
+#include "export/field_dictionary.h"
+#include "module/res_string.h"
 #include "platform/excel/application.h"
 #include "platform/excel/worksheet.h"
 #include "platform/ui/boxes.h"
+#include "template/cell_text.h"
+#include "template/end_marks.h"
+#include "template/expression_rewrite.h"
+#include "template/placeholder.h"
 
 namespace kq::tallysheet {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "common/export_request.h"
+#include "export/export_request.h"
 #include "tallysheet/summary_layout.h"
 
 namespace kq::excel {

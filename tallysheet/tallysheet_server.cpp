@@ -1,8 +1,8 @@
 // The tallysheet deliverable's class registration and its four entry points.
-#include "common/flavour.h"
-#include "common/kq_class.h"
-#include "common/report_engine.h"
+#include "export/report_engine.h"
+#include "module/flavour.h"
 #include "platform/com/in_process_server.h"
+#include "plugin/kq_class.h"
 #include "tallysheet/summary_engine.h"
 
 namespace {

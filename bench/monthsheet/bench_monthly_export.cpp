@@ -11,10 +11,10 @@
 #include <string>
 
 #include "../excel/bench_support.h"
-#include "common/export_request.h"
-#include "common/flavour.h"
-#include "common/report_context.h"
+#include "export/export_request.h"
 #include "host/db/demo_generator.h"
+#include "module/flavour.h"
+#include "module/report_context.h"
 #include "monthsheet/monthly_engine.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/recordset.h"

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "../excel/bench_support.h"
-#include "common/flavour.h"
-#include "common/report_context.h"
+#include "module/flavour.h"
+#include "module/report_context.h"
 #include "platform/ado/connection.h"
 #include "platform/excel/application.h"
 #include "platform/excel/desktop.h"

@@ -5,16 +5,11 @@
 #include <map>
 #include <optional>
 
-#include "common/cell_text.h"
-#include "common/column_address.h"
-#include "common/end_marks.h"
-#include "common/export_request.h"
-#include "common/expression_rewrite.h"
-#include "common/flavour.h"
-#include "common/placeholder.h"
-#include "common/report_context.h"
-#include "common/res_string.h"
-#include "common/sum_cell.h"
+#include "export/column_address.h"
+#include "export/export_request.h"
+#include "module/flavour.h"
+#include "module/report_context.h"
+#include "module/res_string.h"
 #include "monthsheet/monthly_query.h"
 #include "monthsheet/monthly_scan.h"
 #include "platform/ado/connection.h"
@@ -27,6 +22,11 @@
 #include "platform/workbook/workbook.h"
 #include "tallysheet/summary_query.h"
 #include "tallysheet/summary_scan.h"
+#include "template/cell_text.h"
+#include "template/end_marks.h"
+#include "template/expression_rewrite.h"
+#include "template/placeholder.h"
+#include "template/sum_cell.h"
 
 namespace kq::host {
 namespace {

@@ -7,13 +7,14 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "common/context_probe_iid.h"
-#include "platform/basic/clock.h"
-#include "platform/basic/runtime_error.h"
 #include "host/db/host_schema.h"
 #include "platform/ado/connection.h"
+#include "platform/basic/clock.h"
+#include "platform/basic/runtime_error.h"
 #include "platform/com/create_object.h"
 #include "platform/com/registry.h"
+#include "platform/excel/desktop.h"
+#include "platform/excel/workbook.h"
 #include "platform/ui/combo_box.h"
 #include "platform/ui/command_button.h"
 #include "platform/ui/date_picker.h"
@@ -24,8 +25,7 @@
 #include "platform/ui/status_bar.h"
 #include "platform/ui/text_box.h"
 #include "platform/ui/tree_view.h"
-#include "platform/excel/desktop.h"
-#include "platform/excel/workbook.h"
+#include "plugin/context_probe_iid.h"
 
 namespace kq::host {
 namespace {

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "common/export_request.h"
-#include "common/flavour.h"
-#include "common/report_context.h"
+#include "export/export_request.h"
 #include "host/db/host_schema.h"
 #include "host/db/sqlite_writer.h"
+#include "module/flavour.h"
+#include "module/report_context.h"
 #include "platform/ado/connection.h"
 #include "platform/basic/number.h"
 #include "platform/excel/application.h"
@@ -25,7 +25,7 @@
 #include "platform/workbook/workbook.h"
 #include "platform/workbook/worksheet.h"
 #include "platform/xls/codec.h"
-#include "tests/common/fake_host.h"
+#include "tests/module/fake_host.h"
 
 namespace kq::testing {
 

@@ -6,7 +6,7 @@
 #define KQ_DELIVERABLE_LIBID "{736347DF-E3AC-4B56-853E-44597B94709A}"
 #define KQ_DELIVERABLE_IID "{42151D8C-BFED-4120-8EE1-6CE5B2F27EB4}"
 #define KQ_SERVER_FIXTURE MonthsheetServer
-#include "tests/common/deliverable_cases.h"
+#include "tests/plugin/deliverable_cases.h"
 
 namespace kq::testing {
 namespace {

@@ -2,14 +2,14 @@
 // the rows of a real query.
 #include <string>
 
-#include "common/column_address.h"
+#include "export/column_address.h"
 
-#include "common/engine_run.h"
 #include "platform/ado/recordset.h"
 #include "platform/excel/workbook.h"
 #include "tallysheet/summary_report_sheet.h"
 #include "tallysheet/summary_rows.h"
 #include "tallysheet/summary_scan.h"
+#include "template/engine_run.h"
 #include "tests/tallysheet/summary_fixture.h"
 
 namespace kq::tallysheet {

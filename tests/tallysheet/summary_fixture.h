@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "common/export_request.h"
-#include "common/flavour.h"
-#include "common/report_context.h"
+#include "export/export_request.h"
+#include "module/flavour.h"
+#include "module/report_context.h"
 #include "platform/com/create_object.h"
 #include "platform/excel/application.h"
 #include "platform/excel/clipboard.h"
@@ -21,7 +21,7 @@
 #include "platform/excel/worksheet.h"
 #include "platform/ui/edition.h"
 #include "platform/ui/progress_bar.h"
-#include "tests/common/fake_host.h"
+#include "tests/module/fake_host.h"
 
 namespace kq::testing {
 

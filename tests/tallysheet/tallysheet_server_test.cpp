@@ -6,7 +6,7 @@
 #define KQ_DELIVERABLE_LIBID "{FB9E12B7-03CB-4716-89A8-15D35AF12AEC}"
 #define KQ_DELIVERABLE_IID "{22044BC2-EA74-4E7F-BC1F-63723E768B15}"
 #define KQ_SERVER_FIXTURE TallysheetServer
-#include "tests/common/deliverable_cases.h"
+#include "tests/plugin/deliverable_cases.h"
 
 namespace kq::testing {
 namespace {

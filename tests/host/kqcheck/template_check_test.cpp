@@ -15,7 +15,7 @@
 #include "platform/workbook/workbook.h"
 #include "platform/workbook/worksheet.h"
 #include "platform/xls/codec.h"
-#include "tests/common/fake_host.h"
+#include "tests/module/fake_host.h"
 
 namespace kq::host {
 namespace {

@@ -1,0 +1,281 @@
+// The engines' frame on real files: a template written as .xls, the spreadsheet application
+// reached through CreateObject, and the headless toolkit answering the boxes.
+#include "template/engine_run.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include "module/flavour.h"
+#include "module/res_string.h"
+#include "platform/com/create_object.h"
+#include "platform/excel/application.h"
+#include "platform/excel/clipboard.h"
+#include "platform/excel/constants.h"
+#include "platform/excel/desktop.h"
+#include "platform/excel/page_setup.h"
+#include "platform/excel/range.h"
+#include "platform/ui/edition.h"
+#include "platform/ui/progress_bar.h"
+#include "platform/workbook/workbook.h"
+#include "platform/workbook/worksheet.h"
+#include "platform/xls/codec.h"
+#include "tests/module/fake_host.h"
+
+namespace kq::testing {
+namespace {
+
+namespace fsys = std::filesystem;
+using common::EngineEndings;
+using common::EngineRun;
+
+const EngineEndings kMonthly{1032, 1033, nullptr};
+
+class EngineRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    common::SetFlavour(common::Flavour::Monthsheet);
+    ui::SetEdition(ui::Edition::Simplified);
+    excel::Desktop::Instance().CloseAll();
+    excel::RegisterApplicationClass();
+    fsys::create_directories(folder.path + "/Model");
+    fsys::create_directories(folder.path + "/Excel");
+    request.TemplatePath = folder.path + "/Model/考勤月报表.xls";
+    request.OutputPath = folder.path + "/Excel/考勤月报表_20240131093005_2.xls";
+    request.ProgressBar = bar.get();
+    bar->SetVisible(false);
+    WriteTemplate(request.TemplatePath);
+  }
+  void TearDown() override {
+    excel::EmptyClipboard();
+    excel::Desktop::Instance().CloseAll();
+    ui::SetEdition(std::nullopt);
+  }
+
+  // A template with a marked cell, a second sheet and landscape A3 paper on its first sheet.
+  static void WriteTemplate(const std::string& path, const std::string& otherSheet = "备注") {
+    workbook::Workbook book;
+    workbook::Worksheet& s = book.AddSheet("考勤月报表");
+    s.SetValue(1, 1, workbook::CellValue(std::string("[工号]")));
+    s.SetValue(250, 1, workbook::CellValue(std::string("below the deleted rows")));
+    s.MutableColumn(2).width256 = 12 * 256;
+    s.MutableColumn(2).customWidth = true;
+    s.pageSetup.paperSize = excel::xlPaperA3;
+    s.pageSetup.landscape = true;
+    book.AddSheet(otherSheet);
+    book.activeSheet = 0;
+    xls::SaveWorkbook(book, path);
+  }
+  static std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static std::string A1(const std::string& path, int sheet = 0) {
+    auto book = xls::LoadWorkbook(path);
+    const workbook::Cell* c = book->Sheet(sheet).FindCell(1, 1);
+    const std::string* text = c ? std::get_if<std::string>(&c->value) : nullptr;
+    return text ? *text : std::string();
+  }
+  std::vector<std::string> Boxes() const { return boxes.Boxes(); }
+  std::string FailureBox(const std::string& text) const { return "提示信息|" + text + "|0"; }
+
+  TempFolder folder;
+  ScopedHeadless boxes;
+  Ref<ui::ProgressBar> bar = ui::ProgressBar::Create();
+  common::ExportRequest request;
+};
+
+TEST_F(EngineRunTest, AMissingTemplateIsShownWithItsPathAndNothingIsCreated) {
+  fsys::remove(request.TemplatePath);
+  fsys::create_directories(request.TemplatePath + ".d");
+  for (const std::string& path : {request.TemplatePath, request.TemplatePath + ".d"}) {
+    request.TemplatePath = path;
+    request.LastErrorText = "left from before";
+    boxes.toolkit->ClearRecord();
+    EngineRun run(request, kMonthly);
+    const Int16 result = run.Guarded([&]() -> Int16 {
+      if (!run.TemplateExists()) return common::kRunFailed;
+      ADD_FAILURE() << "went on without a template";
+      return 0;
+    });
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(request.LastErrorText, "");
+    ASSERT_EQ(boxes.toolkit->Shown().size(), 1u);
+    const ui::ShownBox& box = boxes.toolkit->Shown()[0];
+    EXPECT_EQ(box.text, common::ResString(1025) + "\n" + path);
+    EXPECT_EQ(box.title, "提示信息");
+    EXPECT_EQ(box.buttons, ui::MsgBoxButtons::OKOnly);
+  }
+  EXPECT_EQ(fsys::exists(request.OutputPath), false);
+  EXPECT_TRUE(excel::Desktop::Instance().Applications().empty());
+}
+
+TEST_F(EngineRunTest, OpenCopyReplacesTheOutputAndOpensItInAHiddenApplication) {
+  std::ofstream(request.OutputPath) << "an earlier output";
+  const std::string tpl = Bytes(request.TemplatePath);
+  EngineRun run(request, kMonthly);
+  run.OpenCopy();
+  EXPECT_EQ(Bytes(request.OutputPath), tpl);
+  EXPECT_FALSE(run.Application().Visible());
+  EXPECT_EQ(run.Workbook().FullName(), request.OutputPath);
+  EXPECT_EQ(run.TemplateSheet().Name(), "考勤月报表");
+  EXPECT_EQ(Bytes(request.TemplatePath), tpl) << "the user's template is only read";
+}
+
+TEST_F(EngineRunTest, EarlyEndingsSaveTheCopyAndQuitTheApplication) {
+  for (bool noRows : {false, true}) {
+    SCOPED_TRACE(noRows ? "no rows" : "missing mark");
+    EngineRun run(request, kMonthly);
+    Ref<excel::Application> app;
+    const Int16 result = run.Guarded([&]() -> Int16 {
+      run.OpenCopy();
+      app = Ref<excel::Application>::Share(&run.Application());
+      run.TemplateSheet().Cells(1, 1).SetValue(Variant(""));  // what a scan empties
+      return noRows ? run.EndNoRows() : run.EndWithSavedCopy();
+    });
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(request.LastErrorText, noRows ? "没有纪录可输出！" : "");
+    EXPECT_TRUE(app->HasQuit());
+    EXPECT_TRUE(excel::Desktop::Instance().Applications().empty());
+    EXPECT_EQ(A1(request.OutputPath), "") << "saved with the scan's changes";
+    EXPECT_TRUE(boxes.toolkit->Shown().empty());
+    WriteTemplate(request.TemplatePath);
+  }
+}
+
+TEST_F(EngineRunTest, AFailureShowsItsNumberThenClosesUnsavedAndQuits) {
+  EngineRun run(request, kMonthly);
+  Ref<excel::Application> app;
+  const Int16 result = run.Guarded([&]() -> Int16 {
+    run.OpenCopy();
+    app = Ref<excel::Application>::Share(&run.Application());
+    run.TemplateSheet().Cells(1, 1).SetValue(Variant("changed"));
+    throw RuntimeError(ErrorNumber::kTypeMismatch);
+  });
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(request.LastErrorText, "");
+  EXPECT_EQ(Boxes(), std::vector<std::string>{FailureBox("13:Type mismatch")});
+  EXPECT_EQ(boxes.toolkit->Shown()[0].buttons, ui::MsgBoxButtons::OKCancel);
+  EXPECT_TRUE(app->HasQuit()) << "no hidden instance keeps the output open";
+  EXPECT_EQ(A1(request.OutputPath), "[工号]") << "closed without saving";
+}
+
+TEST_F(EngineRunTest, FailuresBeforeTheApplicationStartsAreShownTheSameWay) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    int number;
+  } cases[] = {
+      {"output folder missing", [&] { fsys::remove_all(folder.path + "/Excel"); }, 76},
+      {"read-only output folder",
+       [&] { fsys::permissions(folder.path + "/Excel", fsys::perms::owner_write,
+                               fsys::perm_options::remove); },
+       70},
+      {"template not a workbook", [&] { std::ofstream(request.TemplatePath) << "not a workbook"; },
+       1004},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (::geteuid() == 0 && c.number == 70) continue;  // root writes anywhere
+    boxes.toolkit->ClearRecord();
+    fsys::create_directories(folder.path + "/Excel");
+    c.arrange();
+    const std::string tpl = Bytes(request.TemplatePath);
+    EngineRun run(request, kMonthly);
+    EXPECT_EQ(run.Guarded([&]() -> Int16 {
+      run.OpenCopy();
+      return 0;
+    }), -1);
+    ASSERT_EQ(boxes.toolkit->Shown().size(), 1u);
+    EXPECT_EQ(boxes.toolkit->Shown()[0].text.rfind(std::to_string(c.number) + ":", 0), 0u)
+        << boxes.toolkit->Shown()[0].text;
+    EXPECT_EQ(Bytes(request.TemplatePath), tpl);
+    EXPECT_TRUE(excel::Desktop::Instance().Applications().empty());
+    fsys::create_directories(folder.path + "/Excel");
+    fsys::permissions(folder.path + "/Excel", fsys::perms::owner_all, fsys::perm_options::add);
+    WriteTemplate(request.TemplatePath);
+  }
+}
+
+TEST_F(EngineRunTest, TheFailureTextCanBeTheDialectsOwn) {
+  EngineEndings endings = kMonthly;
+  endings.failureText = [](const RuntimeError& e, const common::ExportRequest& r) {
+    return "own " + std::to_string(e.number()) + " " + r.OutputPath;
+  };
+  EngineRun run(request, endings);
+  run.Guarded([&]() -> Int16 { throw RuntimeError(ErrorNumber::kPathNotFound); });
+  EXPECT_EQ(Boxes(), std::vector<std::string>{FailureBox("own 76 " + request.OutputPath)});
+}
+
+TEST_F(EngineRunTest, TheReportSheetStandsInFrontOfTheRenamedTemplateSheet) {
+  EngineRun run(request, kMonthly);
+  run.OpenCopy();
+  const Int16 widths[] = {Int16(7), Int16(15)};
+  excel::Worksheet report = run.MakeReportSheet("考勤月报表", widths);
+  EXPECT_EQ(run.TemplateSheet().Name(), "模版");
+  EXPECT_EQ(report.Name(), "考勤月报表");
+  EXPECT_EQ(report.Index(), 1);
+  EXPECT_EQ(run.TemplateSheet().Index(), 2);
+  EXPECT_EQ(run.Workbook().Worksheets(3).Name(), "备注");
+  EXPECT_EQ(report.Cells(1, 1).Value().ToString(), "");
+  EXPECT_EQ(report.Cells(50, 1).Value().ToString(), "below the deleted rows")
+      << "rows 1 to 200 deleted, shift up";
+  EXPECT_EQ(report.Columns(1).ColumnWidth().ToDouble(), 7);
+  EXPECT_EQ(report.Columns(2).ColumnWidth().ToDouble(), 15);
+  EXPECT_EQ(run.TemplateSheet().Cells(1, 1).Value().ToString(), "[工号]");
+}
+
+TEST_F(EngineRunTest, ASheetAlreadyNamedLikeTheTemplateSheetFailsTheRun) {
+  WriteTemplate(request.TemplatePath, "模版");
+  EngineRun run(request, kMonthly);
+  EXPECT_EQ(run.Guarded([&]() -> Int16 {
+    run.OpenCopy();
+    run.MakeReportSheet("考勤月报表", {});
+    return 0;
+  }), -1);
+  ASSERT_EQ(boxes.toolkit->Shown().size(), 1u);
+  EXPECT_EQ(boxes.toolkit->Shown()[0].text.rfind("1004:", 0), 0u)
+      << boxes.toolkit->Shown()[0].text;
+  EXPECT_TRUE(excel::Desktop::Instance().Applications().empty());
+}
+
+TEST_F(EngineRunTest, FinishingStepsIgnoreTheirOwnFailuresAndHandTheApplicationOver) {
+  EngineRun run(request, kMonthly);
+  std::vector<std::string> ran;
+  const Int16 result = run.Guarded([&]() -> Int16 {
+    run.OpenCopy();
+    excel::Worksheet report = run.MakeReportSheet("考勤月报表", {});
+    run.StartProgress(Int32(9));
+    EXPECT_TRUE(bar->Visible());
+    EXPECT_EQ(bar->Max(), 10);
+    run.SetProgress(Int32(9));
+    run.TemplateSheet().Cells(1, 1).Copy();
+    run.Finish([&] {
+      ran.push_back("first");
+      throw RuntimeError(ErrorNumber::kApplication, "refused");
+    });
+    run.Finish([&] { ran.push_back("second"); });
+    run.ShowApplication();
+    run.EmptyClipboard();
+    run.HideProgressBar();
+    run.CopyPageSetup(report);
+    EXPECT_EQ(report.PageSetup().PaperSize(), excel::xlPaperA3);
+    EXPECT_EQ(report.PageSetup().Orientation(), excel::xlLandscape);
+    return 2;
+  });
+  EXPECT_EQ(result, 2);
+  EXPECT_EQ(ran, (std::vector<std::string>{"first", "second"}));
+  EXPECT_TRUE(boxes.toolkit->Shown().empty());
+  EXPECT_FALSE(bar->Visible());
+  EXPECT_EQ(bar->Value(), 9);
+  EXPECT_FALSE(excel::Clipboard::Instance().HoldsCells());
+  const auto apps = excel::Desktop::Instance().Applications();
+  ASSERT_EQ(apps.size(), 1u) << "visible and in the user's hands after the run";
+  EXPECT_EQ(apps[0]->Workbooks().Count(), 1);
+}
+
+}  // namespace
+}  // namespace kq::testing
