@@ -57,14 +57,18 @@ class ScriptRunner {
 
   int RunLines(std::istream& script);
   void Execute(const Words& words);
+  std::string Rest(const Words& words, size_t from) const;
+
+  // The world of the run (script_runner.cpp).
+  void Clock(const Words& words);
+  void SetEdition(const Words& words);
+  void UseDatabase(const Words& words);
   // Opens the host's database and checks that it holds the host's tables.
   void OpenDatabase(const std::string& connectionString);
   // The installation's registry must exist and read, or nothing can be created from it.
   void RequireRegistry();
 
-  void Clock(const Words& words);
-  void SetEdition(const Words& words);
-  void UseDatabase(const Words& words);
+  // The plug-ins and their dialog (script_dialog_commands.cpp).
   void ShowA(const Words& words);
   void ClickNode(const Words& words);
   void Find(const Words& words);
@@ -74,17 +78,18 @@ class ScriptRunner {
   void SetDates(const Words& words);
   void ChooseWageType(const Words& words);
   void TypeTitle(const Words& words);
-  void QueueAnswer(const Words& words);
   void Confirm(const Words& words);
   void Close(const Words& words);
-  void Save(const Words& words);
-  void Expect(const Words& words);
-  void DumpCommand(const Words& words);
-
   ui::Form& Dialog();
   void FlushStatus();
   // Prints the dialog's status each time its first panel changes, mid-command included.
   void WatchStatus(Deliverable& d);
+
+  // Boxes (script_box_commands.cpp).
+  void QueueAnswer(const Words& words);
+
+  // Files and output (script_file_commands.cpp).
+  void Save(const Words& words);
   // Prints every workbook newly in the user's hands.
   void FlushHandedOver();
   void SaveWorkbooks();
@@ -93,11 +98,14 @@ class ScriptRunner {
   void SaveWorkbooksInto(const std::string& folder);
   // A batch run ends with every workbook in the user's hands saved to its own file.
   void SaveWhatIsLeft();
+
+  // Checks (script_check_commands.cpp).
+  void Expect(const Words& words);
+  void DumpCommand(const Words& words);
   void Dump(const std::string& what);
   void DumpControl(const std::string& name);
   void DumpContext();
   void DumpSettings();
-  std::string Rest(const Words& words, size_t from) const;
 
   Installation installation_;
   std::ostream& out_;
