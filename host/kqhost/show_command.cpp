@@ -274,7 +274,11 @@ int ShowCommand(const std::vector<std::string>& args, std::ostream& out, std::os
   std::set<std::string> offered;
   toolkit->RunUntilClosed([&] {
     for (const excel::Workbook& book : excel::Desktop::Instance().Workbooks())
-      if (offered.insert(book.FullName()).second) OfferWorkbook(book, *toolkit, installation.Settings());
+      if (offered.insert(book.FullName()).second) {
+        OfferWorkbook(book, *toolkit, installation.Settings());
+        // Saved elsewhere, it has a new name, but it is the workbook already offered.
+        offered.insert(book.FullName());
+      }
   });
   excel::SetPrintPreviewHandler(nullptr);
   out.flush();
