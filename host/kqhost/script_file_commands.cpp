@@ -3,7 +3,10 @@
 #include "host/kqhost/script_runner.h"
 
 #include <filesystem>
+#include <optional>
+#include <stdexcept>
 
+#include "host/kqhost/report_pdf.h"
 #include "platform/basic/runtime_error.h"
 #include "platform/excel/desktop.h"
 #include "platform/excel/workbook.h"
@@ -13,6 +16,28 @@ namespace kq::host {
 void ScriptRunner::Save(const Words& words) {
   if (words.size() == 1) SaveWorkbooks();
   else SaveWorkbooksInto(words[1].text);
+}
+
+void ScriptRunner::PrintPdf(const Words& words) {
+  FlushHandedOver();
+  std::optional<std::filesystem::path> folder;
+  if (words.size() == 2) {
+    folder = words[1].text;
+    std::error_code ec;
+    std::filesystem::create_directories(*folder, ec);
+    if (ec) throw RuntimeError(ErrorNumber::kPathNotFound, "Path not found: " + folder->string() + ": " + ec.message());
+  }
+  for (const auto& workbook : excel::Desktop::Instance().Workbooks()) {
+    const std::filesystem::path report = std::filesystem::path(workbook.FullName()).lexically_normal();
+    const std::filesystem::path pdf = PdfBeside(folder ? *folder / report.filename() : report);
+    try {
+      PrintReportSheet(workbook, pdf);
+    } catch (const std::runtime_error& e) {
+      // A failed print is the command's failure, not the run's: the next line still runs.
+      throw RuntimeError(ErrorNumber::kPathFileAccess, e.what());
+    }
+    out_ << "pdf: " << EscapeForEvent(pdf.string()) << "\n";
+  }
 }
 
 void ScriptRunner::FlushHandedOver() {

@@ -135,6 +135,7 @@ const ScriptRunner::Command ScriptRunner::kCommands[] = {
     {"confirm", 1, 1, "confirm", &ScriptRunner::Confirm},
     {"close", 1, 1, "close", &ScriptRunner::Close},
     {"save", 1, 2, "save [DIR]", &ScriptRunner::Save},
+    {"pdf", 1, 2, "pdf [DIR]", &ScriptRunner::PrintPdf},
     {"expect", 2, kAnyCount, "expect status TEXT", &ScriptRunner::Expect},
     {"dump", 2, 2, "dump CONTROL|context|settings", &ScriptRunner::DumpCommand},
 };

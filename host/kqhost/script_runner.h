@@ -90,6 +90,9 @@ class ScriptRunner {
 
   // Files and output (script_file_commands.cpp).
   void Save(const Words& words);
+  // Prints the report sheet of every workbook in the user's hands to a PDF beside it, or
+  // into the folder given (PrintReportSheet).
+  void PrintPdf(const Words& words);
   // Prints every workbook newly in the user's hands.
   void FlushHandedOver();
   void SaveWorkbooks();

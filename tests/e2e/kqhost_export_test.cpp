@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -150,6 +151,27 @@ TEST_F(KqhostExportTest, PdfHoldsOnePagePerEmployeeAndNoTemplateSheet) {
     EXPECT_EQ(page.find("{"), std::string::npos) << page;
   }
   EXPECT_EQ(ReadFile(pdf), ReadFile(dir_ / "out" / pdf.filename()));
+}
+
+// The script command: a PDF of each handed-over report beside it, or in a folder of its own.
+TEST_F(KqhostExportTest, ScriptPdfPrintsEachReportSheet) {
+  if (!HaveOffice()) GTEST_SKIP() << "LibreOffice (soffice) or pdfinfo (poppler-utils) is not installed";
+  const fs::path folder = dir_ / "pdfs";
+  const auto r = RunScript(
+      "showa tallysheet user=admin title=考勤汇总表 table=AttenSum date=2024-01-31\nnode Root.0\nconfirm\nclose\n"
+      "save\npdf\npdf " + folder.string() + "\n");
+  ASSERT_EQ(r.status, 0) << r.output;
+  std::smatch saved;
+  ASSERT_TRUE(std::regex_search(r.output, saved, std::regex("saved: (.*)\\.xls\n"))) << r.output;
+  const fs::path beside = fs::path(saved[1].str() + ".pdf").lexically_normal();
+  EXPECT_NE(r.output.find("pdf: " + beside.string() + "\n"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("pdf: " + (folder / beside.filename()).string() + "\n"), std::string::npos) << r.output;
+  EXPECT_EQ(e2e::PdfPages(beside), e2e::PdfPages(folder / beside.filename()));
+  // The summary of the factory: one sheet of rows, its pages those of the report alone.
+  const std::vector<std::string> pages = e2e::PdfPages(beside);
+  ASSERT_FALSE(pages.empty());
+  EXPECT_NE(pages[0].find("考勤汇总表"), std::string::npos) << pages[0];
+  for (const std::string& page : pages) EXPECT_EQ(page.find("行基准点"), std::string::npos) << page;
 }
 
 // A build without Qt: show says which packages add the desktop, and how to do without it.
