@@ -1,25 +1,34 @@
 // The monthly export of 1000 employees for 31 days into a 40-row by 20-column styled block
-// (header fields, 15 day columns, totals and sum cells): ExportMonthlyReport from the
-// template check to the handed-over workbook, then that workbook saved as .xls, on a
-// generated host database with weekends, holidays and make-up days. Once with the template's
-// notes options off, once with make-up days and holiday names on, which sends one Ex_Rest
-// query for every day without punches.
+// (header fields, 15 day columns, totals and sum cells), as a whole process: the connection
+// opened and the employees chosen, ExportMonthlyReport from the template check to the
+// handed-over workbook, that workbook saved as .xls, the exit; on a generated host database
+// with weekends, holidays and make-up days. Beside it, from the same run, its floor (a process
+// of ours started, the main query alone, the output's records written) and its peers writing
+// the same cells. Then the same job with make-up days and holiday names on, which sends one
+// Ex_Rest query for every day without punches.
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
-#include "../excel/bench_support.h"
+#include "bench/support/peer_jobs.h"
+#include "bench/support/whole_job.h"
 #include "export/export_request.h"
 #include "host/db/demo_generator.h"
 #include "module/flavour.h"
 #include "module/report_context.h"
 #include "monthsheet/monthly_engine.h"
+#include "monthsheet/monthly_query.h"
+#include "monthsheet/monthly_scan.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/recordset.h"
 #include "platform/excel/application.h"
 #include "platform/excel/desktop.h"
+#include "platform/excel/workbook.h"
+#include "platform/excel/workbooks.h"
+#include "platform/excel/worksheet.h"
 #include "platform/ui/edition.h"
 #include "platform/workbook/workbook.h"
 #include "platform/workbook/worksheet.h"
@@ -107,61 +116,105 @@ void WriteTemplate(const std::string& path, bool notes) {
   xls::SaveWorkbook(book, path);
 }
 
-}  // namespace
 
-int main() {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("kq_bench_monthly_" + std::to_string(getpid()));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir / "Model");
-  std::filesystem::create_directories(dir / "Excel");
-  const std::string db = (dir / "host.db").string();
-  host::DemoOptions options;
-  options.employeeCount = kEmployees;
-  options.year = 2024;
-  options.month = 5;
-  host::GenerateDemoDatabase(db, options);
+constexpr int kRuns = 5;
+constexpr auto kOverwrite = std::filesystem::copy_options::overwrite_existing;
+constexpr const char* kOutput = "考勤月报表_20240531120000_1000.xls";
 
+std::filesystem::path TemplatePath(const std::filesystem::path& dir) {
+  return dir / "Model" / "考勤月报表.xls";
+}
+
+// What the dialog leaves when the user has chosen everyone of May 2024 and confirmed.
+common::ExportRequest ChooseEveryone(const std::filesystem::path& dir) {
   common::SetFlavour(common::Flavour::Monthsheet);
   ui::SetEdition(ui::Edition::Simplified);
   Ref<ado::Connection> cn = ado::Connection::Create();
-  cn->Open("Provider=SQLite;Data Source=" + db, true);
+  cn->Open("Provider=SQLite;Data Source=" + (dir / "host.db").string(), true);
   common::Context().Connection = cn;
   common::Context().DateQuote = "'";
   common::Context().ReportTable = "AttenResult";
   common::ExportRequest request;
   Ref<ado::Recordset> ids = cn->Execute("SELECT EmpID FROM Persinfo ORDER BY EmpID");
   for (; !ids->Eof(); ids->MoveNext()) request.EmployeeIds.push_back(ids->Fields(0).ToString());
-  request.TemplatePath = (dir / "Model" / "考勤月报表.xls").string();
-  request.OutputPath = (dir / "Excel" / "考勤月报表_20240531120000_1000.xls").string();
+  request.TemplatePath = TemplatePath(dir).string();
+  request.OutputPath = (dir / "Excel" / kOutput).string();
   request.ReportTableName = "AttenResult";
   request.BeginDate = Date::FromYmd(2024, 5, 1);
   request.EndDate = Date::FromYmd(2024, 5, 31);
   request.DayCount = Int16(31);
   request.YearText = "2024";
   request.MonthText = "5";
+  return request;
+}
 
-  int failures = 0;
-  for (bool notes : {false, true}) {
-    WriteTemplate(request.TemplatePath, notes);
-    const double before = bench::PeakMegabytes();
-    bench::Stopwatch total;
-    const Int16 written = monthsheet::ExportMonthlyReport(request);
-    const double exportSeconds = total.Seconds();
-    bench::Stopwatch save;
-    excel::Desktop::Instance().SaveAll();
-    const double saveSeconds = save.Seconds();
-    const double seconds = total.Seconds();
-    std::printf("monthly export, %d employees x 31 days, 40x20 styled block, %s: %.3f s "
-                "(target <= 0.25 s): export %.3f s, save %.3f s, %lld bytes\n",
-                written.value(), notes ? "make-up days and holiday names" : "no notes options",
-                seconds, exportSeconds, saveSeconds,
-                static_cast<long long>(std::filesystem::file_size(request.OutputPath)));
-    std::printf("  peak memory %.1f MB (target <= 400 MB; %.1f MB before)\n",
-                bench::PeakMegabytes(), before);
-    excel::Desktop::Instance().CloseAll();
-    if (written != kEmployees) ++failures;
-  }
+// The whole job, in a process of its own.
+int Job(const std::filesystem::path& dir) {
+  bench::Mark("main");
+  common::ExportRequest request = ChooseEveryone(dir);
+  bench::Mark("opened");
+  const Int16 written = monthsheet::ExportMonthlyReport(request);
+  bench::Mark("filled");
+  excel::Desktop::Instance().SaveAll();
+  bench::Mark("saved");
+  excel::Desktop::Instance().CloseAll();
+  common::Context() = common::ReportContext();
+  return written == kEmployees ? 0 : 1;
+}
+
+// The floor's query and records, in a process of its own: the query the export sends, on a
+// connection opened as the job opens it, then the records of the job's output.
+int Floor(const std::filesystem::path& dir) {
+  bench::Mark("main");
+  const common::ExportRequest request = ChooseEveryone(dir);
+  excel::RegisterApplicationClass();
+  Ref<excel::Application> app = excel::Application::Create();
+  excel::Worksheet sheet = app->Workbooks().Open(request.TemplatePath).ActiveSheet();
+  const std::optional<monthsheet::TemplateLayout> layout =
+      monthsheet::ScanMonthlyTemplate(sheet, request.ReportTableName);
+  if (!layout) return 1;
+  const std::string query =
+      monthsheet::MonthlyQueryText(layout->SelectList, request.ReportTableName,
+                                   request.EmployeeIds, request.BeginDate, request.EndDate, "'");
+  return bench::FloorQueryAndRecords(dir.string(), query, request.OutputPath) == kEmployees * 31
+             ? 0
+             : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bench::BenchMode m = bench::ReadBenchMode(argc, argv, "monthly");
+  if (const std::optional<int> status = bench::RunChild(m, Job, Floor)) return *status;
+  const std::filesystem::path& dir = m.dir;
+  host::DemoOptions options;
+  options.employeeCount = kEmployees;
+  options.year = 2024;
+  options.month = 5;
+  host::GenerateDemoDatabase((dir / "host.db").string(), options);
+
+  WriteTemplate(TemplatePath(dir).string(), false);
+  if (m.mode == "--prepare") return 0;
+  const std::optional<bench::JobFigures> ours = bench::RunOurJob(kRuns, dir.string());
+  if (!ours) return 1;
+  const std::string output = (dir / "Excel" / kOutput).string();
+  if (!m.keep.empty()) std::filesystem::copy_file(output, m.keep / "monthly.xls", kOverwrite);
+  std::printf("monthly export, %d employees x 31 days, 40x20 styled block, no notes options: "
+              "%.3f s (target <= 0.25 s), %lld bytes\n",
+              kEmployees, ours->whole,
+              static_cast<long long>(std::filesystem::file_size(output)));
+
+  if (!bench::CompareWithFloorAndPeers("W1 monthly, 1,000 employees, 40 x 20 block", *ours,
+                                       dir.string(), output, 25, kRuns))
+    return 1;
+
+  WriteTemplate(TemplatePath(dir).string(), true);
+  const std::optional<bench::JobFigures> notes = bench::RunOurJob(kRuns, dir.string());
+  if (!notes) return 1;
+  if (!m.keep.empty()) std::filesystem::copy_file(output, m.keep / "monthly_notes.xls", kOverwrite);
+  std::printf("monthly export with make-up days and holiday names, best of %d, seconds:\n",
+              kRuns);
+  bench::PrintOurs("ours", *notes, bench::kOurPhases);
   std::filesystem::remove_all(dir);
-  return failures;
+  return 0;
 }

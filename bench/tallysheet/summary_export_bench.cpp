@@ -1,6 +1,8 @@
-// A summary report of 30,000 records by 20 columns, from the query to the saved .xls: the
-// engine scans a styled template, queries the report table, writes one numbered row per
-// record with its sums and hands the workbook over; the workbook is then saved.
+// A summary report of 30,000 records by 20 columns as a whole process, from the connection to
+// the saved .xls and the exit: the engine scans a styled template, queries the report table,
+// writes one numbered row per record with its sums and hands the workbook over; the workbook
+// is then saved. Beside it, from the same run, its floor (a process of ours started, the query
+// alone, the output's records written) and its peers writing the same cells.
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -8,13 +10,18 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
-#include "../excel/bench_support.h"
+#include "bench/support/peer_jobs.h"
+#include "bench/support/whole_job.h"
 #include "module/flavour.h"
 #include "module/report_context.h"
 #include "platform/ado/connection.h"
 #include "platform/excel/application.h"
 #include "platform/excel/desktop.h"
+#include "platform/excel/workbook.h"
+#include "platform/excel/workbooks.h"
+#include "platform/excel/worksheet.h"
 #include "platform/ui/edition.h"
 #include "platform/ui/progress_bar.h"
 #include "platform/workbook/formula_lexer.h"
@@ -22,6 +29,8 @@
 #include "platform/workbook/worksheet.h"
 #include "platform/xls/codec.h"
 #include "tallysheet/summary_engine.h"
+#include "tallysheet/summary_query.h"
+#include "tallysheet/summary_scan.h"
 
 using namespace kq;
 
@@ -103,28 +112,13 @@ void MakeTemplate(const std::string& path) {
   xls::SaveWorkbook(book, path);
 }
 
-// User and system time of the process: wall time on a busy machine says little alone.
-double CpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
+constexpr int kRuns = 5;
 
-}  // namespace
-
-int main() {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("kq_bench_summary_" + std::to_string(getpid()));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir / "Model");
-  std::filesystem::create_directories(dir / "Excel");
-  MakeDatabase((dir / "host.db").string());
+// What the dialog leaves when the user has chosen everyone of March 2024 and confirmed.
+common::ExportRequest ChooseEveryone(const std::filesystem::path& dir) {
   common::ExportRequest request;
   request.TemplatePath = (dir / "Model" / "汇总表.xls").string();
   request.OutputPath = (dir / "Excel" / "汇总表_20240401080000_1.xls").string();
-  MakeTemplate(request.TemplatePath);
-
   common::SetFlavour(common::Flavour::Tallysheet);
   ui::SetEdition(ui::Edition::Simplified);
   excel::RegisterApplicationClass();
@@ -134,32 +128,74 @@ int main() {
   context.Connection = connection;
   context.ReportTable = "Summary";
   context.Title = "汇总表";
-  Ref<ui::ProgressBar> progress = ui::ProgressBar::Create();
-  request.ProgressBar = progress.get();
   request.ReportTableName = "Summary";
   request.Condition = "1=1";
   request.YearText = "2024";
   request.MonthText = "03";
   request.TitleText = "汇总";
+  return request;
+}
 
-  const double cpuBefore = CpuSeconds();
-  kq::bench::Stopwatch watch;
+// The whole job, in a process of its own.
+int Job(const std::filesystem::path& dir) {
+  bench::Mark("main");
+  common::ExportRequest request = ChooseEveryone(dir);
+  Ref<ui::ProgressBar> progress = ui::ProgressBar::Create();
+  request.ProgressBar = progress.get();
+  bench::Mark("opened");
   const Int16 written = tallysheet::ExportSummaryReport(request);
-  const double exported = watch.Seconds();
+  bench::Mark("filled");
   if (written != kRecords) {
     std::fprintf(stderr, "the export wrote %d rows, not %d\n", written.value(), kRecords);
     return 1;
   }
   excel::Desktop::Instance().SaveAll();
-  const double total = watch.Seconds();
-  std::printf("summary export of %d records: query, scan and fill %.3f s, save %.3f s, "
-              "processor time %.3f s, file %.1f MB\n",
-              kRecords, exported, total - exported, CpuSeconds() - cpuBefore,
-              std::filesystem::file_size(request.OutputPath) / 1048576.0);
-  kq::bench::Report("bench_summary_export", total, 0.3,
-                    static_cast<size_t>(kRecords) * (3 + kValues));
+  bench::Mark("saved");
   excel::Desktop::Instance().CloseAll();
-  context = common::ReportContext();
+  common::Context() = common::ReportContext();
+  return 0;
+}
+
+// The floor's query and records, in a process of its own: the query the export sends, on a
+// connection opened as the job opens it, then the records of the job's output.
+int Floor(const std::filesystem::path& dir) {
+  bench::Mark("main");
+  const common::ExportRequest request = ChooseEveryone(dir);
+  Ref<excel::Application> app = excel::Application::Create();
+  excel::Worksheet sheet = app->Workbooks().Open(request.TemplatePath).ActiveSheet();
+  const std::optional<tallysheet::SummaryLayout> layout =
+      tallysheet::ScanSummaryTemplate(sheet, request);
+  if (!layout) return 1;
+  const std::string query = tallysheet::SummaryQueryText(
+      layout->SelectList, "Summary", tallysheet::SummaryCondition({}, request.Condition),
+      request.YearText, request.MonthText);
+  return bench::FloorQueryAndRecords(dir.string(), query, request.OutputPath) == kRecords
+             ? 0
+             : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bench::BenchMode m = bench::ReadBenchMode(argc, argv, "summary");
+  if (const std::optional<int> status = bench::RunChild(m, Job, Floor)) return *status;
+  const std::filesystem::path& dir = m.dir;
+  MakeDatabase((dir / "host.db").string());
+  MakeTemplate((dir / "Model" / "汇总表.xls").string());
+  if (m.mode == "--prepare") return 0;
+
+  const std::optional<bench::JobFigures> ours = bench::RunOurJob(kRuns, dir.string());
+  if (!ours) return 1;
+  const std::string output = (dir / "Excel" / "汇总表_20240401080000_1.xls").string();
+  if (!m.keep.empty())
+    std::filesystem::copy_file(output, m.keep / "summary.xls",
+                               std::filesystem::copy_options::overwrite_existing);
+  std::printf("summary export of %d records: %.3f s (target < 0.3 s), file %.1f MB\n", kRecords,
+              ours->whole, std::filesystem::file_size(output) / 1048576.0);
+
+  if (!bench::CompareWithFloorAndPeers("W2 summary, 30,000 x 20 + sums", *ours, dir.string(),
+                                       output, 16, kRuns))
+    return 1;
   std::filesystem::remove_all(dir);
   return 0;
 }
