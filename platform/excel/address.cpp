@@ -56,22 +56,27 @@ workbook::CellRange ParseAddress(std::string_view address, const std::string& sh
 workbook::CellRange ParseRows(std::string_view rows, const std::string& sheet) {
   std::string_view t = rows;
   if (!t.empty() && t[0] == '$') t.remove_prefix(1);
+  // At most five digits: the number always fits, and reads without a copy of the text.
+  auto digits = [](std::string_view d) {
+    return !d.empty() && d.size() <= 5 &&
+           std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  auto number = [](std::string_view d) {
+    int n = 0;
+    for (char c : d) n = n * 10 + (c - '0');
+    return n;
+  };
   if (!t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    if (t.size() > 5 || std::stoi(std::string(t)) < 1 ||
-        std::stoi(std::string(t)) > workbook::kMaxRows)
+    if (!digits(t) || number(t) < 1 || number(t) > workbook::kMaxRows)
       Bad("Rows", rows, "rows are 1 to 65536.");
-    int r = std::stoi(std::string(t));
+    const int r = number(t);
     return {r, 1, r, workbook::kMaxColumns};
   }
   // "5:7", the form the reports use, without the lexer.
   if (size_t colon = t.find(':'); colon != std::string_view::npos && colon > 0 && colon < 6) {
     std::string_view a = t.substr(0, colon), b = t.substr(colon + 1);
-    auto digits = [](std::string_view d) {
-      return !d.empty() && d.size() <= 5 &&
-             std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
-    };
     if (digits(a) && digits(b)) {
-      int r1 = std::stoi(std::string(a)), r2 = std::stoi(std::string(b));
+      const int r1 = number(a), r2 = number(b);
       if (r1 < 1 || r2 < 1 || r1 > workbook::kMaxRows || r2 > workbook::kMaxRows)
         Bad("Rows", rows, "rows are 1 to 65536.");
       return {std::min(r1, r2), 1, std::max(r1, r2), workbook::kMaxColumns};
