@@ -33,6 +33,7 @@ CellBlock CopyBlock(const Worksheet& sheet, const CellRange& range) {
     block.cells.push_back({r - range.firstRow, c - range.firstColumn, Cell{ValueOf(v), v.style}});
   });
   block.merged = MergedInside(sheet, range);
+  block.features = CopyFeatures(sheet, range);
   if (block.wholeRows()) {
     block.rowInfo.resize(range.rows());
     for (int r = range.firstRow; r <= range.lastRow; ++r)
@@ -104,6 +105,7 @@ void PasteBlock(const CellBlock& block, const StyleTable& sourceStyles, Workbook
   for (const CellRange& m : block.merged)
     target.mergedAreas.push_back(
         {row + m.firstRow, column + m.firstColumn, row + m.lastRow, column + m.lastColumn});
+  PasteFeatures(block.features, block.source, target, row, column);
   if (withRowInfo && block.wholeRows()) {
     for (int r = 0; r < block.rows(); ++r) {
       if (const auto& info = block.rowInfo[r]) {

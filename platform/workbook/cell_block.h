@@ -4,13 +4,15 @@
 
 #include "platform/basic/api.h"
 #include "platform/workbook/cell_range.h"
+#include "platform/workbook/sheet_features.h"
 #include "platform/workbook/workbook.h"
 
 namespace kq::workbook {
 
 // A rectangle of cells lifted out of a sheet, as a copy holds it: values, formulas as
 // written at the source, styles of the source workbook, the merged areas that lie wholly
-// inside it and, for whole rows, the rows' own properties.
+// inside it, what its cells carry beyond values and formats (links, comments, validation,
+// conditional formats, pictures) and, for whole rows, the rows' own properties.
 struct CellBlock {
   struct Entry {
     int row;     // from the block's top, 0-based
@@ -21,6 +23,7 @@ struct CellBlock {
   std::vector<Entry> cells;                     // in row, then column order
   std::vector<CellRange> merged;                // 0-based offsets within the block
   std::vector<std::optional<RowInfo>> rowInfo;  // one per row when the block is whole rows
+  BlockFeatures features;
 
   int rows() const { return source.rows(); }
   int columns() const { return source.columns(); }
@@ -34,7 +37,8 @@ KQ_API std::vector<CellRange> MergedInside(const Worksheet& sheet, const CellRan
 // Pastes `block` with its top-left cell at (row, column) of `target`, a sheet of `book`:
 // the target rectangle is cleared of cells and merged areas first, formulas move their
 // relative references by the distance from the source, styles are taken over from
-// `sourceStyles` (the source workbook's), merged areas come along. With `withRowInfo`, the
+// `sourceStyles` (the source workbook's), merged areas and the block's features come along
+// (PasteFeatures). With `withRowInfo`, the
 // properties of whole rows (heights, formats) come along too. Raises 1004 when the block
 // would reach past the sheet's last row or column; nothing is changed then.
 KQ_API void PasteBlock(const CellBlock& block, const StyleTable& sourceStyles, Workbook& book,

@@ -12,6 +12,7 @@
 #include "platform/basic/runtime_error.h"
 #include "platform/workbook/cell_arena.h"
 #include "platform/workbook/formula_reach.h"
+#include "platform/workbook/sheet_features.h"
 #include "platform/workbook/slot_pool.h"
 
 namespace kq::workbook {
@@ -425,6 +426,14 @@ Worksheet::Worksheet(const Worksheet& o)
       pageSetup(o.pageSetup),
       window(o.window),
       hidden(o.hidden),
+      hyperlinks(o.hyperlinks),
+      validations(o.validations),
+      conditionalFormats(o.conditionalFormats),
+      comments(o.comments),
+      pictures(o.pictures),
+      autoFilter(o.autoFilter),
+      outline(o.outline),
+      protection(o.protection),
       name_(o.name_),
       impl_(std::make_unique<Impl>(*o.impl_)) {}
 
@@ -715,6 +724,7 @@ void Worksheet::ShiftRowsDown(int row, int count) {
   for (int& b : rowBreaks)
     if (b >= row) b += count;
   std::erase_if(rowBreaks, [](int b) { return b > kMaxRows; });
+  InsertRowsInFeatures(*this, row, count);
 }
 
 void Worksheet::RemoveRows(int row, int count) {
@@ -766,6 +776,7 @@ void Worksheet::RemoveRows(int row, int count) {
   breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
   std::erase(breaks, 1);
   rowBreaks = std::move(breaks);
+  DeleteRowsInFeatures(*this, row, count);
 }
 
 void Worksheet::RewriteFormulas(int fromRow, const FormulaRewrite& rewrite,

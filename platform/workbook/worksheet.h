@@ -11,8 +11,16 @@
 #include "platform/basic/api.h"
 #include "platform/workbook/cell_range.h"
 #include "platform/workbook/cell_value.h"
+#include "platform/workbook/auto_filter.h"
 #include "platform/workbook/cell_view.h"
+#include "platform/workbook/comment.h"
+#include "platform/workbook/conditional_format.h"
+#include "platform/workbook/data_validation.h"
+#include "platform/workbook/hyperlink.h"
+#include "platform/workbook/outline_settings.h"
 #include "platform/workbook/page_setup.h"
+#include "platform/workbook/picture.h"
+#include "platform/workbook/sheet_protection.h"
 #include "platform/workbook/sheet_window.h"
 #include "platform/workbook/style_table.h"
 
@@ -29,6 +37,8 @@ struct RowInfo {
   bool customHeight = false;  // set by hand rather than fitted to the row's text
   bool hidden = false;
   std::optional<StyleId> style;  // the row's own format, when it has one
+  uint8_t outlineLevel = 0;      // 0 (not grouped) to kMaxOutlineLevel
+  bool collapsed = false;        // the row's group below or above it is folded
   bool operator==(const RowInfo&) const = default;
 };
 
@@ -37,6 +47,8 @@ struct ColumnInfo {
   bool customWidth = false;
   bool hidden = false;
   std::optional<StyleId> style;
+  uint8_t outlineLevel = 0;
+  bool collapsed = false;
   bool operator==(const ColumnInfo&) const = default;
 };
 
@@ -112,7 +124,8 @@ class KQ_API Worksheet {
 
   // Moves rows `row`..end down by `count`, leaving `count` empty default rows at `row`, or
   // removes `count` rows at `row` and pulls the rest up. Moves cells, row properties,
-  // merged areas and row breaks of this sheet only; formula references and defined names
+  // merged areas, row breaks, links, validation, conditional formats, comments, pictures
+  // and the filter of this sheet only (what lies wholly in deleted rows goes with them); formula references and defined names
   // are the workbook's business (Workbook::InsertRows / DeleteRows).
   // ShiftRowsDown raises 1004 when stored cells or rows would be pushed past kMaxRows.
   void ShiftRowsDown(int row, int count);
@@ -138,6 +151,15 @@ class KQ_API Worksheet {
   PageSetup pageSetup;
   SheetWindow window;
   bool hidden = false;
+  // What designers add to cells beyond values and formats.
+  std::vector<Hyperlink> hyperlinks;
+  std::vector<DataValidation> validations;
+  std::vector<ConditionalFormat> conditionalFormats;
+  std::vector<Comment> comments;
+  std::vector<Picture> pictures;  // in drawing order, the first lowest
+  std::optional<AutoFilter> autoFilter;
+  OutlineSettings outline;
+  SheetProtection protection;
 
  private:
   struct Impl;

@@ -57,22 +57,22 @@ inline void ExpectSameWorkbook(const workbook::Workbook& a, const workbook::Work
       EXPECT_EQ(a.styles.Get(cell.style), b.styles.Get(other->style)) << where;
     });
     auto rowsOf = [](const workbook::Workbook& book, const workbook::Worksheet& w) {
-      std::vector<std::tuple<int, uint16_t, bool, bool, std::optional<workbook::CellStyle>>> rows;
+      std::vector<std::tuple<int, uint16_t, bool, bool, std::optional<workbook::CellStyle>, int, bool>> rows;
       w.ForEachRow([&](int r, const workbook::RowInfo& i) {
         std::optional<workbook::CellStyle> style;
         if (i.style) style = book.styles.Get(*i.style);
-        rows.emplace_back(r, i.heightTwips, i.customHeight, i.hidden, style);
+        rows.emplace_back(r, i.heightTwips, i.customHeight, i.hidden, style, i.outlineLevel, i.collapsed);
       });
       return rows;
     };
     EXPECT_EQ(rowsOf(a, x), rowsOf(b, y)) << sheet;
     auto columnsOf = [](const workbook::Workbook& book, const workbook::Worksheet& w) {
-      std::vector<std::tuple<int, uint16_t, bool, bool, std::optional<workbook::CellStyle>>>
+      std::vector<std::tuple<int, uint16_t, bool, bool, std::optional<workbook::CellStyle>, int, bool>>
           columns;
       w.ForEachColumn([&](int c, const workbook::ColumnInfo& i) {
         std::optional<workbook::CellStyle> style;
         if (i.style) style = book.styles.Get(*i.style);
-        columns.emplace_back(c, i.width256, i.customWidth, i.hidden, style);
+        columns.emplace_back(c, i.width256, i.customWidth, i.hidden, style, i.outlineLevel, i.collapsed);
       });
       return columns;
     };
@@ -83,6 +83,14 @@ inline void ExpectSameWorkbook(const workbook::Workbook& a, const workbook::Work
     EXPECT_EQ(x.rowBreaks, y.rowBreaks) << sheet;
     EXPECT_EQ(x.columnBreaks, y.columnBreaks) << sheet;
     EXPECT_EQ(x.pageSetup, y.pageSetup) << sheet;
+    EXPECT_EQ(x.hyperlinks, y.hyperlinks) << sheet;
+    EXPECT_EQ(x.validations, y.validations) << sheet;
+    EXPECT_EQ(x.conditionalFormats, y.conditionalFormats) << sheet;
+    EXPECT_EQ(x.comments, y.comments) << sheet;
+    EXPECT_EQ(x.pictures, y.pictures) << sheet;
+    EXPECT_EQ(x.autoFilter, y.autoFilter) << sheet;
+    EXPECT_EQ(x.outline, y.outline) << sheet;
+    EXPECT_EQ(x.protection, y.protection) << sheet;
     workbook::SheetWindow wx = x.window, wy = y.window;
     // The active sheet is always written as selected.
     if (int(s) == a.activeSheet) wx.selected = wy.selected = true;

@@ -1,0 +1,389 @@
+#include "platform/workbook/sheet_features.h"
+
+#include <algorithm>
+
+#include "platform/workbook/reference_edit.h"
+
+namespace kq::workbook {
+namespace {
+
+bool Overlaps(const CellRange& a, const CellRange& b) {
+  return a.firstRow <= b.lastRow && b.firstRow <= a.lastRow && a.firstColumn <= b.lastColumn &&
+         b.firstColumn <= a.lastColumn;
+}
+
+bool Inside(const CellRange& inner, const CellRange& outer) {
+  return inner.firstRow >= outer.firstRow && inner.lastRow <= outer.lastRow &&
+         inner.firstColumn >= outer.firstColumn && inner.lastColumn <= outer.lastColumn;
+}
+
+CellRange Intersection(const CellRange& a, const CellRange& b) {
+  return {std::max(a.firstRow, b.firstRow), std::max(a.firstColumn, b.firstColumn),
+          std::min(a.lastRow, b.lastRow), std::min(a.lastColumn, b.lastColumn)};
+}
+
+CellRange Moved(CellRange a, int rows, int columns) {
+  return {a.firstRow + rows, a.firstColumn + columns, a.lastRow + rows, a.lastColumn + columns};
+}
+
+// `a` without `hole`: up to four rectangles, the bands above and below, then the parts
+// left and right of it.
+std::vector<CellRange> Subtract(const CellRange& a, const CellRange& hole) {
+  if (!Overlaps(a, hole)) return {a};
+  std::vector<CellRange> parts;
+  const CellRange mid = Intersection(a, hole);
+  if (a.firstRow < mid.firstRow) parts.push_back({a.firstRow, a.firstColumn, mid.firstRow - 1, a.lastColumn});
+  if (mid.lastRow < a.lastRow) parts.push_back({mid.lastRow + 1, a.firstColumn, a.lastRow, a.lastColumn});
+  if (a.firstColumn < mid.firstColumn)
+    parts.push_back({mid.firstRow, a.firstColumn, mid.lastRow, mid.firstColumn - 1});
+  if (mid.lastColumn < a.lastColumn)
+    parts.push_back({mid.firstRow, mid.lastColumn + 1, mid.lastRow, a.lastColumn});
+  return parts;
+}
+
+std::string Offset(const std::string& formula, int rows, int columns) {
+  if (formula.empty()) return formula;
+  return OffsetFormula(formula, rows, columns).value_or(formula);
+}
+
+// Rule formulas are written for the first area's top-left cell: when that cell changes,
+// they are rewritten for the new one.
+template <class F>
+void ForEachFormula(DataValidation& v, F f) {
+  f(v.formula1);
+  f(v.formula2);
+}
+template <class F>
+void ForEachFormula(ConditionalFormat& cf, F f) {
+  for (ConditionalRule& r : cf.rules) {
+    f(r.formula1);
+    f(r.formula2);
+  }
+}
+
+template <class T>
+void Reanchor(T& ruled, int rows, int columns) {
+  if (rows == 0 && columns == 0) return;
+  ForEachFormula(ruled, [&](std::string& f) { f = Offset(f, rows, columns); });
+}
+
+// Areas after a row edit, with the formulas rewritten: `oldRowOf` tells the row an edited
+// row number stood at before the edit.
+template <class T, class AreaEdit, class OldRow, class FormulaEdit>
+bool EditRuled(T& ruled, AreaEdit areaEdit, OldRow oldRowOf, FormulaEdit formulaEdit) {
+  if (ruled.areas.empty()) return false;
+  const CellRange anchor = ruled.areas.front();
+  std::vector<CellRange> areas;
+  for (const CellRange& a : ruled.areas)
+    if (auto edited = areaEdit(a)) areas.push_back(*edited);
+  if (areas.empty()) return false;
+  // The new anchor, where it stood before the edit: the formulas are first written for it,
+  // then edited as the rows moved.
+  Reanchor(ruled, oldRowOf(areas.front().firstRow) - anchor.firstRow,
+           areas.front().firstColumn - anchor.firstColumn);
+  ForEachFormula(ruled, [&](std::string& f) {
+    if (!f.empty())
+      if (auto text = formulaEdit(f)) f = std::move(*text);
+  });
+  ruled.areas = std::move(areas);
+  return true;
+}
+
+// Joins areas of equal columns that touch or overlap one above the other, and drops areas
+// inside another, so that a rule pasted block after block stays a short list.
+void Coalesce(std::vector<CellRange>& areas) {
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (size_t i = 0; i < areas.size() && !joined; ++i)
+      for (size_t j = 0; j < areas.size() && !joined; ++j) {
+        if (i == j) continue;
+        CellRange& a = areas[i];
+        const CellRange& b = areas[j];
+        if (Inside(b, a)) {
+          areas.erase(areas.begin() + std::ptrdiff_t(j));
+          joined = true;
+        } else if (a.firstColumn == b.firstColumn && a.lastColumn == b.lastColumn &&
+                   b.firstRow <= a.lastRow + 1 && a.firstRow <= b.lastRow + 1) {
+          a.firstRow = std::min(a.firstRow, b.firstRow);
+          a.lastRow = std::max(a.lastRow, b.lastRow);
+          areas.erase(areas.begin() + std::ptrdiff_t(j));
+          joined = true;
+        }
+      }
+  }
+}
+
+// Keeps the first area first (its top-left cell is the formulas' anchor) unless it went.
+template <class T>
+void CoalesceKeepingAnchor(T& ruled) {
+  if (ruled.areas.empty()) return;
+  const CellRange anchor = ruled.areas.front();
+  Coalesce(ruled.areas);
+  auto at = std::find_if(ruled.areas.begin(), ruled.areas.end(), [&](const CellRange& a) {
+    return a.Contains(anchor.firstRow, anchor.firstColumn);
+  });
+  if (at != ruled.areas.begin() && at != ruled.areas.end()) std::iter_swap(at, ruled.areas.begin());
+  const CellRange& now = ruled.areas.front();
+  Reanchor(ruled, now.firstRow - anchor.firstRow, now.firstColumn - anchor.firstColumn);
+}
+
+// `ruled` cut to `range` (nullopt when nothing is left), formulas for its new anchor.
+template <class T>
+std::optional<T> CutTo(const T& ruled, const CellRange& range) {
+  if (ruled.areas.empty()) return std::nullopt;
+  T cut = ruled;
+  cut.areas.clear();
+  for (const CellRange& a : ruled.areas)
+    if (Overlaps(a, range)) cut.areas.push_back(Intersection(a, range));
+  if (cut.areas.empty()) return std::nullopt;
+  const CellRange& from = ruled.areas.front();
+  Reanchor(cut, cut.areas.front().firstRow - from.firstRow, cut.areas.front().firstColumn - from.firstColumn);
+  return cut;
+}
+
+// Removes `hole` from every rule's areas; rules left without areas go.
+template <class T>
+void Clear(std::vector<T>& list, const CellRange& hole) {
+  for (T& ruled : list) {
+    bool touched = false;
+    for (const CellRange& a : ruled.areas) touched = touched || Overlaps(a, hole);
+    if (!touched) continue;
+    const CellRange anchor = ruled.areas.front();
+    std::vector<CellRange> areas;
+    for (const CellRange& a : ruled.areas)
+      for (const CellRange& part : Subtract(a, hole)) areas.push_back(part);
+    ruled.areas = std::move(areas);
+    if (!ruled.areas.empty())
+      Reanchor(ruled, ruled.areas.front().firstRow - anchor.firstRow,
+               ruled.areas.front().firstColumn - anchor.firstColumn);
+  }
+  std::erase_if(list, [](const T& ruled) { return ruled.areas.empty(); });
+}
+
+// Everything but the areas and the formulas, which `Same` compares after moving.
+bool SameSettings(const DataValidation& a, const DataValidation& b) {
+  DataValidation x = a, y = b;
+  x.areas.clear();
+  y.areas.clear();
+  x.formula1 = x.formula2 = y.formula1 = y.formula2 = "";
+  return x == y;
+}
+bool SameSettings(const ConditionalFormat& a, const ConditionalFormat& b) {
+  if (a.rules.size() != b.rules.size()) return false;
+  for (size_t i = 0; i < a.rules.size(); ++i) {
+    ConditionalRule x = a.rules[i], y = b.rules[i];
+    x.formula1 = x.formula2 = y.formula1 = y.formula2 = "";
+    if (!(x == y)) return false;
+  }
+  return true;
+}
+
+// Whether `other`, written for its own anchor, means what `ruled` means for its anchor.
+template <class T>
+bool SameRule(const T& ruled, const T& other) {
+  if (!SameSettings(ruled, other)) return false;
+  T moved = other;
+  Reanchor(moved, ruled.areas.front().firstRow - other.areas.front().firstRow,
+           ruled.areas.front().firstColumn - other.areas.front().firstColumn);
+  T a = ruled;
+  a.areas.clear();
+  moved.areas.clear();
+  return a == moved;
+}
+
+template <class T>
+void AddRuled(std::vector<T>& list, T ruled) {
+  for (T& existing : list) {
+    if (!SameRule(existing, ruled)) continue;
+    existing.areas.insert(existing.areas.end(), ruled.areas.begin(), ruled.areas.end());
+    CoalesceKeepingAnchor(existing);
+    return;
+  }
+  list.push_back(std::move(ruled));
+}
+
+DrawingAnchor MovedAnchor(DrawingAnchor a, int rows, int columns) {
+  a.firstRow += rows;
+  a.lastRow += rows;
+  a.firstColumn += columns;
+  a.lastColumn += columns;
+  return a;
+}
+
+bool OnSheet(const DrawingAnchor& a) {
+  return a.firstRow >= 1 && a.lastRow <= kMaxRows && a.firstColumn >= 1 && a.lastColumn <= kMaxColumns;
+}
+
+}  // namespace
+
+std::optional<CellRange> InsertRowsInArea(CellRange a, int row, int count) {
+  if (a.firstRow >= row) {
+    a.firstRow += count;
+    a.lastRow += count;
+  } else if (a.lastRow >= row) {
+    a.lastRow += count;
+  }
+  if (a.firstRow > kMaxRows) return std::nullopt;
+  a.lastRow = std::min(a.lastRow, kMaxRows);
+  return a;
+}
+
+std::optional<CellRange> DeleteRowsInArea(CellRange a, int row, int count) {
+  const int end = row + count - 1;
+  if (a.lastRow < row) return a;
+  if (a.firstRow > end) return Moved(a, -count, 0);
+  const int first = a.firstRow < row ? a.firstRow : row;
+  const int last = a.lastRow > end ? a.lastRow - count : row - 1;
+  if (last < first) return std::nullopt;
+  a.firstRow = first;
+  a.lastRow = last;
+  return a;
+}
+
+void InsertRowsInFeatures(Worksheet& sheet, int row, int count) {
+  auto area = [&](const CellRange& a) { return InsertRowsInArea(a, row, count); };
+  auto oldRow = [&](int r) { return r >= row + count ? r - count : r; };
+  const ReferenceScope scope{sheet.name(), true};
+  auto formula = [&](const std::string& f) { return InsertRowsInFormula(f, scope, row, count); };
+  std::erase_if(sheet.validations, [&](DataValidation& v) { return !EditRuled(v, area, oldRow, formula); });
+  std::erase_if(sheet.conditionalFormats,
+                [&](ConditionalFormat& cf) { return !EditRuled(cf, area, oldRow, formula); });
+  std::erase_if(sheet.hyperlinks, [&](Hyperlink& h) {
+    auto a = area(h.area);
+    if (a) h.area = *a;
+    return !a;
+  });
+  std::erase_if(sheet.comments, [&](Comment& c) {
+    if (c.row >= row) c.row += count;
+    if (c.box && c.box->firstRow >= row) *c.box = MovedAnchor(*c.box, count, 0);
+    return c.row > kMaxRows;
+  });
+  std::erase_if(sheet.pictures, [&](Picture& p) {
+    DrawingAnchor& a = p.anchor;
+    if (a.behaviour == AnchorBehaviour::Absolute) return false;
+    if (a.firstRow >= row) {
+      a = MovedAnchor(a, count, 0);
+    } else if (a.lastRow >= row && a.behaviour == AnchorBehaviour::MoveAndSize) {
+      a.lastRow += count;  // rows inserted inside it stretch it
+    }
+    return a.lastRow > kMaxRows;
+  });
+  if (sheet.autoFilter) {
+    auto a = area(sheet.autoFilter->area);
+    if (a) sheet.autoFilter->area = *a;
+    else sheet.autoFilter.reset();
+  }
+}
+
+void DeleteRowsInFeatures(Worksheet& sheet, int row, int count) {
+  const int end = row + count - 1;
+  auto area = [&](const CellRange& a) { return DeleteRowsInArea(a, row, count); };
+  auto oldRow = [&](int r) { return r >= row ? r + count : r; };
+  const ReferenceScope scope{sheet.name(), true};
+  auto formula = [&](const std::string& f) { return DeleteRowsInFormula(f, scope, row, count); };
+  std::erase_if(sheet.validations, [&](DataValidation& v) { return !EditRuled(v, area, oldRow, formula); });
+  std::erase_if(sheet.conditionalFormats,
+                [&](ConditionalFormat& cf) { return !EditRuled(cf, area, oldRow, formula); });
+  std::erase_if(sheet.hyperlinks, [&](Hyperlink& h) {
+    auto a = area(h.area);
+    if (a) h.area = *a;
+    return !a;
+  });
+  std::erase_if(sheet.comments, [&](Comment& c) {
+    if (c.row >= row && c.row <= end) return true;
+    if (c.row > end) c.row -= count;
+    if (c.box) {
+      if (c.box->firstRow > end) *c.box = MovedAnchor(*c.box, -count, 0);
+      else if (c.box->lastRow >= row) c.box.reset();  // placed beside the cell again
+    }
+    return false;
+  });
+  std::erase_if(sheet.pictures, [&](Picture& p) {
+    DrawingAnchor& a = p.anchor;
+    if (a.behaviour == AnchorBehaviour::Absolute || a.lastRow < row) return false;
+    if (a.firstRow > end) {
+      a = MovedAnchor(a, -count, 0);
+      return false;
+    }
+    if (a.firstRow >= row && a.lastRow <= end) return true;  // it lay wholly in them
+    if (a.behaviour == AnchorBehaviour::Move) {
+      const int height = a.lastRow - a.firstRow;
+      if (a.firstRow >= row) a.firstRow = row, a.firstDy = 0;
+      a.lastRow = a.firstRow + height;
+      return a.lastRow > kMaxRows;
+    }
+    auto span = DeleteRowsInArea({a.firstRow, 1, a.lastRow, 1}, row, count);
+    if (a.firstRow >= row) a.firstDy = 0;
+    if (a.lastRow <= end) a.lastDy = 0;
+    a.firstRow = span->firstRow;
+    a.lastRow = span->lastRow;
+    return false;
+  });
+  if (sheet.autoFilter) {
+    auto a = area(sheet.autoFilter->area);
+    if (a) sheet.autoFilter->area = *a;
+    else sheet.autoFilter.reset();
+  }
+}
+
+BlockFeatures CopyFeatures(const Worksheet& sheet, const CellRange& range) {
+  BlockFeatures f;
+  for (const Hyperlink& h : sheet.hyperlinks)
+    if (Overlaps(h.area, range)) {
+      Hyperlink cut = h;
+      cut.area = Intersection(h.area, range);
+      f.hyperlinks.push_back(std::move(cut));
+    }
+  for (const DataValidation& v : sheet.validations)
+    if (auto cut = CutTo(v, range)) f.validations.push_back(std::move(*cut));
+  for (const ConditionalFormat& cf : sheet.conditionalFormats)
+    if (auto cut = CutTo(cf, range)) f.conditionalFormats.push_back(std::move(*cut));
+  for (const Comment& c : sheet.comments)
+    if (range.Contains(c.row, c.column)) f.comments.push_back(c);
+  for (const Picture& p : sheet.pictures)
+    if (range.Contains(p.anchor.firstRow, p.anchor.firstColumn)) f.pictures.push_back(p);
+  return f;
+}
+
+void PasteFeatures(const BlockFeatures& features, const CellRange& source, Worksheet& target,
+                   int row, int column) {
+  const int dr = row - source.firstRow, dc = column - source.firstColumn;
+  const CellRange dest = Moved(source, dr, dc);
+  // Nothing to clear and nothing to add: most pastes of a template without these.
+  if (features.empty() && target.hyperlinks.empty() && target.comments.empty() &&
+      target.validations.empty() && target.conditionalFormats.empty())
+    return;
+  std::erase_if(target.hyperlinks, [&](const Hyperlink& h) { return Inside(h.area, dest); });
+  std::erase_if(target.comments, [&](const Comment& c) { return dest.Contains(c.row, c.column); });
+  Clear(target.validations, dest);
+  Clear(target.conditionalFormats, dest);
+  for (Hyperlink h : features.hyperlinks) {
+    h.area = Moved(h.area, dr, dc);
+    target.hyperlinks.push_back(std::move(h));
+  }
+  for (Comment c : features.comments) {
+    c.row += dr;
+    c.column += dc;
+    if (c.box) {
+      *c.box = MovedAnchor(*c.box, dr, dc);
+      if (!OnSheet(*c.box)) c.box.reset();
+    }
+    target.comments.push_back(std::move(c));
+  }
+  for (DataValidation v : features.validations) {
+    for (CellRange& a : v.areas) a = Moved(a, dr, dc);
+    Reanchor(v, dr, dc);
+    AddRuled(target.validations, std::move(v));
+  }
+  for (ConditionalFormat cf : features.conditionalFormats) {
+    for (CellRange& a : cf.areas) a = Moved(a, dr, dc);
+    Reanchor(cf, dr, dc);
+    AddRuled(target.conditionalFormats, std::move(cf));
+  }
+  for (Picture p : features.pictures) {
+    p.anchor = MovedAnchor(p.anchor, dr, dc);
+    if (OnSheet(p.anchor)) target.pictures.push_back(std::move(p));
+  }
+}
+
+}  // namespace kq::workbook
