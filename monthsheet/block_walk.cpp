@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kClipboardRounds = 4;  // blocks pasted between two emptyings of the clipboard
 
-// Pastes block `block` at its top row and gives its rows the block's heights.
+// Pastes block `block` at its top row and gives its rows the block's heights and groups.
 int PasteBlock(const DayFill& fill, common::EngineRun& run, int block) {
   const BlockShape& shape = fill.shape;
   const int height = shape.Height.value();
@@ -24,8 +24,12 @@ int PasteBlock(const DayFill& fill, common::EngineRun& run, int block) {
   if (block % kClipboardRounds == 0) excel::EmptyClipboard();
   run.TemplateSheet().Range("A1:" + common::ColumnAbsRef(shape.Width) + std::to_string(height)).Copy();
   fill.report.Paste(fill.report.Range("A" + std::to_string(top)));
-  for (int r = 1; r <= height; ++r)
-    fill.report.Rows(top + r - 1).SetRowHeight(shape.RowHeights.at(static_cast<size_t>(r - 1)));
+  for (int r = 1; r <= height; ++r) {
+    excel::Range row = fill.report.Rows(top + r - 1);
+    row.SetRowHeight(shape.RowHeights.at(static_cast<size_t>(r - 1)));
+    if (const int level = shape.OutlineLevels.at(static_cast<size_t>(r - 1)).value(); level > 1)
+      row.SetOutlineLevel(level);
+  }
   return top;
 }
 

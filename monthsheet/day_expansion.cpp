@@ -56,6 +56,7 @@ BlockShape ExpandDayRows(excel::Worksheet& templateSheet, const TemplateLayout& 
   });
   shape.Height = common::FindRowEndMark(templateSheet, endMark, [&](int row, const std::string&) {
     shape.RowHeights.push_back(Rounded(templateSheet.Rows(row).RowHeight()));
+    shape.OutlineLevels.push_back(Int16(templateSheet.Rows(row).OutlineLevel().ToInt32()));
   });
   if (shape.Height < 1)
     throw RuntimeError(ErrorNumber::kSubscript,

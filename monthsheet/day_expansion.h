@@ -20,6 +20,7 @@ struct BlockShape {
   Int16 Height = 0;  // the row before the row end mark
   std::vector<Int16> ColumnWidths;  // characters, [0] for column 1, rounded half to even
   std::vector<Int16> RowHeights;    // points, [0] for row 1, rounded half to even
+  std::vector<Int16> OutlineLevels;  // Excel's levels, 1 for an ungrouped row, [0] for row 1
 };
 
 // Inserts, for each day from `begin` on, a copy of its weekday's model row (Saturday's,

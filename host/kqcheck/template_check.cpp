@@ -348,7 +348,17 @@ CheckReport CheckTemplate(const CheckOptions& options) {
     excel::Workbook book = app->Workbooks().Open(options.templatePath);
     const std::string sheetLine = "template sheet " + book.ActiveSheet().Name() + " of " +
                                   options.templatePath + ", report table " + table;
+    // A protected template sheet stops every export at its first write with error 1004; the
+    // rest of the check reads the sheet as if it were open, so that it finds all else.
+    workbook::Worksheet& model = book.ActiveSheet().Model();
+    const bool locked = model.protection.enabled;
+    model.protection.enabled = false;
     report = Checker(options, book.ActiveSheet(), table).Run();
+    if (locked)
+      report.problems.insert(report.problems.begin(),
+                             {"sheet", "the template sheet " + book.ActiveSheet().Name() +
+                                           " is protected: an export stops with error 1004 when it "
+                                           "writes its locked cells; remove the protection"});
     // What the reader could not keep is missing from every report made from this template.
     std::vector<std::string> opening{sheetLine};
     for (const std::string& what : book.Model().droppedOnOpen)

@@ -10,6 +10,7 @@
 #include "platform/excel/clipboard.h"
 #include "platform/excel/constants.h"
 #include "platform/excel/open_workbook.h"
+#include "platform/excel/protection_check.h"
 #include "platform/excel/worksheet.h"
 #include "platform/workbook/cell_block.h"
 #include "platform/workbook/column_width.h"
@@ -154,6 +155,7 @@ void Range::SetValue(const Variant& value) {
   if (IsEntireRows() || IsEntireColumns())
     throw RuntimeError(ErrorNumber::kApplication,
                        "Value: write whole rows or columns cell by cell, not at once.");
+  RefuseLockedCells(book, sheet, area_);
   std::optional<double> dateSerial;
   workbook::CellValue cellValue;
   // A text is read per cell, since the cell's format decides what it becomes.
@@ -259,6 +261,7 @@ void Range::Insert(const Variant& shift) {
                        "Insert: only whole rows (Rows(...)) can be inserted here.");
   if (!shift.IsEmpty() && shift.ToInt32() != xlShiftDown)
     throw RuntimeError(ErrorNumber::kApplication, "Insert: whole rows shift down (xlShiftDown).");
+  RefuseOnProtectedSheet(sheet, "insert rows");
   const size_t index = sheet_.Index();
   const int row = area_.firstRow;
   std::shared_ptr<const Clipboard::Cells> cells = Clipboard::Instance().GetCells();
@@ -295,6 +298,7 @@ void Range::Delete(const Variant& shift) {
                        "Delete: only whole rows (Rows(...)) can be deleted here.");
   if (!shift.IsEmpty() && shift.ToInt32() != xlShiftUp)
     throw RuntimeError(ErrorNumber::kApplication, "Delete: whole rows shift up (xlShiftUp).");
+  RefuseOnProtectedSheet(sheet_.Sheet(), "delete rows");
   sheet_.book()->model->DeleteRows(sheet_.Index(), area_.firstRow, area_.rows());
 }
 
@@ -318,6 +322,7 @@ void Range::SetRowHeight(double points) {
     throw RuntimeError(ErrorNumber::kApplication,
                        "RowHeight: " + Variant(points).ToString() + " is not a height from 0 to " +
                            "409 points.");
+  RefuseOnProtectedSheet(sheet, "format rows");
   auto twips = static_cast<uint16_t>(std::lround(points * 20));
   for (int r = area_.firstRow; r <= area_.lastRow; ++r) {
     workbook::RowInfo& info = sheet.MutableRow(r);
@@ -350,6 +355,7 @@ void Range::SetColumnWidth(double characters) {
     throw RuntimeError(ErrorNumber::kApplication,
                        "ColumnWidth: " + Variant(characters).ToString() +
                            " is not a width from 0 to 255 characters.");
+  RefuseOnProtectedSheet(sheet, "format columns");
   const int digit = DigitWidth();
   const uint16_t width = workbook::ColumnWidthToFile(characters, digit);
   for (int c = area_.firstColumn; c <= area_.lastColumn; ++c) {
@@ -367,12 +373,57 @@ void Range::SetColumnWidth(double characters) {
   }
 }
 
+Variant Range::OutlineLevel() const {
+  workbook::Worksheet& sheet = sheet_.Sheet();
+  const bool rows = IsEntireRows();
+  if (!rows && !IsEntireColumns())
+    throw RuntimeError(ErrorNumber::kApplication, "OutlineLevel: only whole rows or columns have one.");
+  std::optional<int> level;
+  const int first = rows ? area_.firstRow : area_.firstColumn;
+  const int last = rows ? area_.lastRow : area_.lastColumn;
+  for (int i = first; i <= last; ++i) {
+    int l = 1;
+    if (rows) {
+      if (const workbook::RowInfo* info = sheet.FindRow(i)) l += info->outlineLevel;
+    } else if (const workbook::ColumnInfo* info = sheet.FindColumn(i)) {
+      l += info->outlineLevel;
+    }
+    if (level && *level != l) return Variant::MakeNull();
+    level = l;
+  }
+  return Variant(static_cast<int32_t>(*level));
+}
+
+void Range::SetOutlineLevel(int level) {
+  workbook::Worksheet& sheet = sheet_.Sheet();
+  const bool rows = IsEntireRows();
+  if (!rows && !IsEntireColumns())
+    throw RuntimeError(ErrorNumber::kApplication, "OutlineLevel: only whole rows or columns have one.");
+  if (level < 1 || level > workbook::kMaxOutlineLevel + 1)
+    throw RuntimeError(ErrorNumber::kApplication,
+                       "OutlineLevel: " + std::to_string(level) + " is not a level from 1 to 8.");
+  RefuseOnProtectedSheet(sheet, rows ? "group rows" : "group columns");
+  const auto value = static_cast<uint8_t>(level - 1);
+  if (rows) {
+    for (int r = area_.firstRow; r <= area_.lastRow; ++r) {
+      const workbook::RowInfo* info = sheet.FindRow(r);
+      if (info ? info->outlineLevel != value : value != 0) sheet.MutableRow(r).outlineLevel = value;
+    }
+  } else {
+    for (int c = area_.firstColumn; c <= area_.lastColumn; ++c) {
+      const workbook::ColumnInfo* info = sheet.FindColumn(c);
+      if (info ? info->outlineLevel != value : value != 0) sheet.MutableColumn(c).outlineLevel = value;
+    }
+  }
+}
+
 int Range::DigitWidth() const {
   return workbook::DigitWidthPixels(sheet_.book()->model->styles.Get(0).font);
 }
 
 void Range::Merge(bool across) {
   workbook::Worksheet& sheet = sheet_.Sheet();
+  RefuseOnProtectedSheet(sheet, "merge cells");
   auto mergeOne = [&](workbook::CellRange m) {
     if (m.rows() == 1 && m.columns() == 1) return;
     std::erase_if(sheet.mergedAreas, [&](const workbook::CellRange& o) {
@@ -396,6 +447,7 @@ void Range::Merge(bool across) {
 
 void Range::UnMerge() {
   workbook::Worksheet& sheet = sheet_.Sheet();
+  RefuseOnProtectedSheet(sheet, "unmerge cells");
   std::erase_if(sheet.mergedAreas, [&](const workbook::CellRange& o) {
     return o.firstRow <= area_.lastRow && area_.firstRow <= o.lastRow &&
            o.firstColumn <= area_.lastColumn && area_.firstColumn <= o.lastColumn;

@@ -52,6 +52,11 @@ class KQ_API Range {
   Variant ColumnWidth() const;
   void SetColumnWidth(double characters);
 
+  // Excel's outline level of whole rows or columns: 1 for ungrouped, up to 8; reads Null
+  // when the rows differ. Raises 1004 for a range of cells or a level outside 1..8.
+  Variant OutlineLevel() const;
+  void SetOutlineLevel(int level);
+
   // Merges the range into one area, keeping the top-left value (across: each row apart).
   void Merge(bool across = false);
   void UnMerge();

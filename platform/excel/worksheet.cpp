@@ -8,6 +8,7 @@
 #include "platform/excel/clipboard.h"
 #include "platform/excel/open_workbook.h"
 #include "platform/excel/print_preview.h"
+#include "platform/excel/protection_check.h"
 #include "platform/excel/workbook.h"
 #include "platform/workbook/cell_block.h"
 #include "platform/workbook/formula_reach.h"
@@ -171,6 +172,12 @@ void Worksheet::Paste(const excel::Range& destination) {
   if (!cells)
     throw RuntimeError(ErrorNumber::kApplication,
                        "Paste: the clipboard holds no cells (copy a range first).");
+  const workbook::CellBlock& block = *cells->block;
+  const int rows = block.rows(), columns = block.columns();
+  RefuseLockedCells(*sheet_.book()->model, sheet,
+                    {destination.Row(), destination.Column(),
+                     std::min(destination.Row() + rows - 1, workbook::kMaxRows),
+                     std::min(destination.Column() + columns - 1, workbook::kMaxColumns)});
   workbook::PasteBlock(*cells->block, *cells->styles, *sheet_.book()->model, sheet,
                        destination.Row(), destination.Column(), false);
 }

@@ -104,6 +104,10 @@ inline constexpr uint16_t kStyle = 0x0293;
 inline constexpr uint16_t kFormat = 0x041E;
 inline constexpr uint16_t kShrFmla = 0x04BC;
 inline constexpr uint16_t kBof = 0x0809;
+inline constexpr uint16_t kHLinkTooltip = 0x0800;
+inline constexpr uint16_t kFilterMode = 0x009B;
+inline constexpr uint16_t kAutoFilterInfo = 0x009D;
+inline constexpr uint16_t kAutoFilter = 0x009E;
 
 // BOF: version 0x0600 is BIFF8; substream types.
 inline constexpr uint16_t kBiff8 = 0x0600;

@@ -9,6 +9,7 @@
 #include "platform/xls/error_codes.h"
 #include "platform/xls/format_error.h"
 #include "platform/xls/formula_decoder.h"
+#include "platform/xls/hyperlink_records.h"
 #include "platform/xls/read_context.h"
 #include "platform/xls/record_ids.h"
 #include "platform/xls/record_reader.h"
@@ -234,13 +235,18 @@ class SheetReader {
         uint16_t flags = in.U16();
         uint16_t xf = in.U16() & 0x0FFF;
         bool custom = flags & 0x40, hidden = flags & 0x20, formatted = flags & 0x80;
+        uint8_t level = flags & 0x07;
+        bool collapsed = flags & 0x10;
         // Writers store the fitted height of rows nobody sized, without the custom flag.
-        if (!custom && !hidden && !formatted && (height & 0x7FFF) == sheet_.defaultRowHeightTwips)
+        if (!custom && !hidden && !formatted && !level && !collapsed &&
+            (height & 0x7FFF) == sheet_.defaultRowHeightTwips)
           break;
         workbook::RowInfo& info = sheet_.MutableRow(row + 1);
         info.heightTwips = height & 0x7FFF;
         info.customHeight = custom;
         info.hidden = hidden;
+        info.outlineLevel = level;
+        info.collapsed = collapsed;
         if (formatted) info.style = ctx_.StyleOfXf(xf);
         break;
       }
@@ -253,6 +259,8 @@ class SheetReader {
           info.width256 = width;
           info.customWidth = flags & 0x02;
           info.hidden = flags & 0x01;
+          info.outlineLevel = uint8_t((flags >> 8) & 0x07);
+          info.collapsed = flags & 0x1000;
           if (style != 0) info.style = style;
         }
         break;
@@ -303,7 +311,14 @@ class SheetReader {
       case rec::kVCenter: sheet_.pageSetup.centreVertically = in.U16() != 0; break;
       case rec::kPrintGridlines: sheet_.pageSetup.printGridlines = in.U16() != 0; break;
       case rec::kPrintHeaders: sheet_.pageSetup.printHeadings = in.U16() != 0; break;
-      case rec::kWsBool: fitToPage_ = in.U16() & 0x0100; break;
+      case rec::kWsBool: {
+        uint16_t flags = in.U16();
+        fitToPage_ = flags & 0x0100;
+        sheet_.outline.summaryRowsBelow = flags & 0x0040;
+        sheet_.outline.summaryColumnsRight = flags & 0x0080;
+        sheet_.outline.showSymbols = flags & 0x0400;
+        break;
+      }
       case rec::kWindow2: {
         uint16_t flags = in.U16();
         workbook::SheetWindow& w = sheet_.window;
@@ -336,13 +351,20 @@ class SheetReader {
       case rec::kDv: Drop("data validation"); break;  // DVAL alone holds no rule
       case rec::kCf:
       case rec::kCondFmt: Drop("conditional formats"); break;
-      case rec::kHLink: Drop("hyperlinks"); break;
-      case rec::kProtect:
-        if (in.remaining() >= 2 && in.U16()) Drop("sheet protection");
+      case rec::kHLink:
+        try {
+          sheet_.hyperlinks.push_back(ReadHyperlink(in));
+        } catch (const FormatError& e) {
+          Drop(std::string("a hyperlink (") + e.what() + ")");
+        }
         break;
-      case rec::kPassword:
-        if (in.remaining() >= 2 && in.U16()) Drop("protection password");
+      case rec::kHLinkTooltip:
+        if (!sheet_.hyperlinks.empty()) sheet_.hyperlinks.back().tooltip = ReadHyperlinkTooltip(in);
         break;
+      case rec::kProtect: sheet_.protection.enabled = in.U16() != 0; break;
+      case rec::kObjProtect: sheet_.protection.objects = in.U16() != 0; break;
+      case rec::kScenProtect: sheet_.protection.scenarios = in.U16() != 0; break;
+      case rec::kPassword: sheet_.protection.passwordHash = in.U16(); break;
       default: break;
     }
   }

@@ -9,6 +9,7 @@
 #include "platform/xls/bof_record.h"
 #include "platform/xls/byte_order.h"
 #include "platform/xls/formula_encoder.h"
+#include "platform/xls/hyperlink_records.h"
 #include "platform/xls/record_ids.h"
 #include "platform/xls/record_writer.h"
 #include "platform/xls/rk_number.h"
@@ -39,6 +40,7 @@ class SheetWriter {
     Cells();
     Window();
     Merged();
+    Hyperlinks();
     w_.Write(rec::kEof, {});
   }
 
@@ -58,15 +60,40 @@ class SheetWriter {
     w_.U16Record(rec::kPrintHeaders, p.printHeadings);
     w_.U16Record(rec::kPrintGridlines, p.printGridlines);
     w_.U16Record(rec::kGridSet, 1);
-    w_.Record(rec::kGuts, [](ByteWriter& b) {
-      b.U32(0);  // no outline: row and column gutters and levels all 0
-      b.U32(0);
-    });
+    Guts();
     w_.Record(rec::kDefaultRowHeight, [&](ByteWriter& b) {
       b.U16(0);
       b.U16(sheet_.defaultRowHeightTwips);
     });
-    w_.U16Record(rec::kWsBool, uint16_t(0x04C1 | (p.fitToPage ? 0x0100 : 0)));
+    const workbook::OutlineSettings& o = sheet_.outline;
+    w_.U16Record(rec::kWsBool, uint16_t(0x0001 | (o.summaryRowsBelow ? 0x0040 : 0) |
+                                        (o.summaryColumnsRight ? 0x0080 : 0) |
+                                        (p.fitToPage ? 0x0100 : 0) | (o.showSymbols ? 0x0400 : 0)));
+  }
+
+  // The outline's depth each way and the width of its bar in pixels, as Excel sizes it.
+  void Guts() {
+    int rows = 0, columns = 0;
+    sheet_.ForEachRow([&](int, const workbook::RowInfo& info) { rows = std::max<int>(rows, info.outlineLevel); });
+    sheet_.ForEachColumn(
+        [&](int, const workbook::ColumnInfo& info) { columns = std::max<int>(columns, info.outlineLevel); });
+    rows = std::min(rows, workbook::kMaxOutlineLevel);
+    columns = std::min(columns, workbook::kMaxOutlineLevel);
+    w_.Record(rec::kGuts, [&](ByteWriter& b) {
+      b.U16(uint16_t(rows ? 17 + 12 * rows : 0));
+      b.U16(uint16_t(columns ? 17 + 12 * columns : 0));
+      b.U16(uint16_t(rows ? rows + 1 : 0));
+      b.U16(uint16_t(columns ? columns + 1 : 0));
+    });
+  }
+
+  void Protection() {
+    const workbook::SheetProtection& p = sheet_.protection;
+    if (!p.enabled) return;
+    w_.U16Record(rec::kProtect, 1);
+    if (p.scenarios) w_.U16Record(rec::kScenProtect, 1);
+    if (p.objects) w_.U16Record(rec::kObjProtect, 1);
+    w_.U16Record(rec::kPassword, p.passwordHash);
   }
 
   void Breaks(uint16_t type, std::vector<int> breaks, int limit, uint16_t spanEnd) {
@@ -123,6 +150,7 @@ class SheetWriter {
   }
 
   void Columns() {
+    Protection();
     w_.U16Record(rec::kDefColWidth, sheet_.defaultColumnWidth);
     // Runs of equal neighbouring columns share one COLINFO.
     int runFirst = 0, runLast = 0;
@@ -134,7 +162,9 @@ class SheetWriter {
         b.U16(uint16_t(runLast - 1));
         b.U16(run.width256);
         b.U16(run.style ? ctx_.XfOf(*run.style) : ctx_.XfOf(0));
-        b.U16(uint16_t((run.hidden ? 0x01 : 0) | (run.customWidth ? 0x02 : 0)));
+        b.U16(uint16_t((run.hidden ? 0x01 : 0) | (run.customWidth ? 0x02 : 0) |
+                       (std::min<int>(run.outlineLevel, workbook::kMaxOutlineLevel) << 8) |
+                       (run.collapsed ? 0x1000 : 0)));
         b.U16(0);
       });
       runFirst = 0;
@@ -206,6 +236,8 @@ class SheetWriter {
       if (custom) flags |= 0x40;
       if (info && info->hidden) flags |= 0x20;
       if (info && info->style) flags |= 0x80;
+      if (info) flags |= uint16_t(std::min<int>(info->outlineLevel, workbook::kMaxOutlineLevel));
+      if (info && info->collapsed) flags |= 0x10;
       b.U16(flags);
       b.U16(info && info->style ? ctx_.XfOf(*info->style) : 0x0F);
     });
@@ -350,6 +382,18 @@ class SheetWriter {
           b.U16(uint16_t(areas[i].lastColumn - 1));
         }
       });
+    }
+  }
+
+  void Hyperlinks() {
+    for (const workbook::Hyperlink& link : sheet_.hyperlinks) {
+      const workbook::CellRange& a = link.area;
+      if (a.firstRow < 1 || a.lastRow > workbook::kMaxRows || a.firstColumn < 1 ||
+          a.lastColumn > workbook::kMaxColumns || a.lastRow < a.firstRow || a.lastColumn < a.firstColumn)
+        continue;
+      if (link.target.empty() && link.location.empty()) continue;
+      w_.Write(rec::kHLink, EncodeHyperlink(link));
+      if (!link.tooltip.empty()) w_.Write(rec::kHLinkTooltip, EncodeHyperlinkTooltip(link));
     }
   }
 

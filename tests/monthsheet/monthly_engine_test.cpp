@@ -86,6 +86,32 @@ TEST_F(MonthlyEngineTest, BlocksFollowEachOtherWithTheirHeadersSumsAndPageBreaks
   EXPECT_FALSE(excel::Clipboard::Instance().HoldsCells());
 }
 
+// The designer grouped the day rows and put a link on the name: every block has both.
+TEST_F(MonthlyEngineTest, GroupedDayRowsAndALinkReachEveryBlock) {
+  MakeDatabase(Month({"0012", "0031", "0040"}));
+  TemplateDesign design;
+  design.edit = [](workbook::Worksheet& s) {
+    for (int row = 4; row <= 6; ++row) s.MutableRow(row).outlineLevel = 1;  // the three model rows
+    s.hyperlinks.push_back({{2, 2, 2, 2}, "https://example.com/staff", "", ""});
+  };
+  WriteTemplate(design);
+  ASSERT_EQ(Export({"0012", "0031", "0040"}), 3) << FirstBoxText();
+  workbook::Worksheet& report = Report();
+  // 37 rows per block, the 31 day rows from the block's row 4.
+  for (int block = 0; block < 3; ++block) {
+    SCOPED_TRACE(block);
+    const int top = 1 + 37 * block;
+    for (int row = top; row < top + 37; ++row) {
+      const workbook::RowInfo* info = report.FindRow(row);
+      const bool day = row >= top + 3 && row <= top + 33;
+      EXPECT_EQ(info ? info->outlineLevel : 0, day ? 1 : 0) << "row " << row;
+    }
+  }
+  std::vector<workbook::CellRange> links;
+  for (const workbook::Hyperlink& h : report.hyperlinks) links.push_back(h.area);
+  EXPECT_EQ(links, (std::vector<workbook::CellRange>{{2, 2, 2, 2}, {39, 2, 39, 2}, {76, 2, 76, 2}}));
+}
+
 TEST_F(MonthlyEngineTest, DayValuesAndNotesOfDaysWithoutPunches) {
   std::vector<DayRow> rows = Month({"0012"});
   rows[0].holiday = "劳动节";  // Wednesday 1 May, no punches
@@ -235,6 +261,13 @@ TEST_F(MonthlyEngineTest, BadInputEndsInAClearBoxAndLosesNothing) {
          WriteTemplate(design);
        },
        "1004:", true},
+      {"a protected template sheet",
+       [&] {
+         TemplateDesign design;
+         design.edit = [](workbook::Worksheet& s) { s.protection.enabled = true; };
+         WriteTemplate(design);
+       },
+       "1004:The cell or chart you are trying to change is protected", true},
       {"a read-only Excel folder",
        [&] { fsys::permissions(folder.path + "/Excel", fsys::perms::owner_write,
                                fsys::perm_options::remove); },

@@ -260,9 +260,9 @@ TEST_F(TemplateCheckTest, MissingMonthlyBaseMarkIsTheOnlyProblem) {
   }
 }
 
-// A template written by another program with something the workbook model does not hold (a
-// protected sheet): the check says that the reports will not have it.
-TEST_F(TemplateCheckTest, SaysWhatTheReportsWillNotCarry) {
+// A template written by another program with a protected sheet: every export would stop at
+// its first write, and the check says so as its only problem.
+TEST_F(TemplateCheckTest, AProtectedTemplateSheetIsAProblem) {
   if (std::system("/usr/bin/python3 -c 'import xlwt' 2>/dev/null") != 0)
     GTEST_SKIP() << "Debian's python3-xlwt is not installed";
   const std::string path = folder.path + "/protected.xls";
@@ -281,12 +281,12 @@ book.save(sys.argv[1])
 
   const CheckReport report = Check(TemplateDialect::Monthly, path);
   const std::string out = Problems(report);
-  EXPECT_NE(out.find("not carried into the report: sheet \"考勤月报表\": sheet protection"),
+  ASSERT_EQ(report.problems.size(), 1u) << out;
+  EXPECT_NE(report.problems[0].text.find("is protected: an export stops with error 1004"),
             std::string::npos)
       << out;
-  EXPECT_TRUE(report.problems.empty()) << out;
-  EXPECT_EQ(Problems(Check(TemplateDialect::Monthly, Sample("AttenResult"))).find("not carried"),
-            std::string::npos);
+  EXPECT_NE(out.find("[工号]"), std::string::npos) << "the rest is checked as usual: " << out;
+  EXPECT_EQ(out.find("not carried"), std::string::npos) << out;
 }
 
 TEST_F(TemplateCheckTest, TheTemplateIsNeverChanged) {

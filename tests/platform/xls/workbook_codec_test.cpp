@@ -141,7 +141,7 @@ TEST(ReadWorkbook, RefusesEncryptedOlderAndDamagedFiles) {
 TEST(ReadWorkbook, ListsWhatTheModelDoesNotHoldAndDoesNotWriteItBack) {
   std::vector<uint8_t> stream = WorkbookStream(OneSheetFile());
   std::vector<uint8_t> extra;
-  for (uint16_t type : {rec::kMsoDrawing, rec::kNote, rec::kDv, rec::kCondFmt, rec::kHLink}) {
+  for (uint16_t type : {rec::kMsoDrawing, rec::kNote, rec::kDv, rec::kCondFmt}) {
     auto r = Record(type, {0, 0, 0, 0, 0, 0, 0, 0});
     extra.insert(extra.end(), r.begin(), r.end());
   }
@@ -158,10 +158,10 @@ TEST(ReadWorkbook, ListsWhatTheModelDoesNotHoldAndDoesNotWriteItBack) {
   std::vector<std::string> expected = {
       "macros (VBA project)",         "sheet \"S\": comments",
       "sheet \"S\": data validation", "sheet \"S\": conditional formats",
-      "sheet \"S\": hyperlinks",      "sheet \"S\": pictures",
-      "sheet \"S\": charts",          "sheet \"S\": sheet protection",
+      "sheet \"S\": pictures",        "sheet \"S\": charts",
   };
   EXPECT_EQ(book->droppedOnOpen, expected);
+  EXPECT_TRUE(book->Sheet(0).protection.enabled) << "protection is kept";
   EXPECT_EQ(book->Sheet(0).FindCell(1, 1)->value, workbook::CellValue(1.0));
   auto again = ReadWorkbook(WriteWorkbook(*book));
   EXPECT_TRUE(again->droppedOnOpen.empty());

@@ -1,0 +1,148 @@
+// What designers put in templates, through the file: the records' bytes as the format
+// documents and other writers have them, and round trips of the model.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "platform/xls/byte_order.h"
+#include "platform/xls/compound_file_reader.h"
+#include "platform/xls/format_error.h"
+#include "platform/xls/hyperlink_records.h"
+#include "platform/xls/record_ids.h"
+#include "platform/xls/record_reader.h"
+#include "platform/xls/workbook_reader.h"
+#include "platform/xls/workbook_writer.h"
+#include "tests/platform/xls/workbook_compare.h"
+
+namespace kq::xls {
+namespace {
+
+using workbook::CellRange;
+
+// The records of sheet `sheet` (0-based) of a written workbook, in order.
+std::vector<xls::Record> SheetRecords(const std::vector<uint8_t>& file, int sheet) {
+  std::vector<uint8_t> stream = *CompoundFileReader(file).ReadStream("Workbook");
+  RecordReader reader(stream);
+  xls::Record r;
+  std::vector<xls::Record> out;
+  int bofs = 0;
+  while (reader.Next(r)) {
+    if (r.type == rec::kBof) ++bofs;
+    if (bofs == sheet + 2) out.push_back(r);
+  }
+  return out;
+}
+
+std::vector<std::vector<uint8_t>> Bodies(const std::vector<xls::Record>& records, uint16_t type) {
+  std::vector<std::vector<uint8_t>> out;
+  for (const xls::Record& r : records)
+    if (r.type == type) out.push_back(r.data);
+  return out;
+}
+
+std::vector<uint8_t> Utf16z(const std::string& ascii) {
+  std::vector<uint8_t> out;
+  for (char c : ascii) out.insert(out.end(), {uint8_t(c), 0});
+  out.insert(out.end(), {0, 0});
+  return out;
+}
+
+std::vector<uint8_t> Concat(std::initializer_list<std::vector<uint8_t>> parts) {
+  std::vector<uint8_t> out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+const std::vector<uint8_t> kStdLink = {0xD0, 0xC9, 0xEA, 0x79, 0xF9, 0xBA, 0xCE, 0x11,
+                                       0x8C, 0x82, 0x00, 0xAA, 0x00, 0x4B, 0xA9, 0x0B};
+const std::vector<uint8_t> kUrlMoniker = {0xE0, 0xC9, 0xEA, 0x79, 0xF9, 0xBA, 0xCE, 0x11,
+                                          0x8C, 0x82, 0x00, 0xAA, 0x00, 0x4B, 0xA9, 0x0B};
+
+TEST(HyperlinkRecord, EncodesEachKindOfTarget) {
+  // B3: a web link; A5: a place in the workbook; A4: a file two folders up.
+  const std::vector<uint8_t> web = Concat(
+      {{2, 0, 2, 0, 1, 0, 1, 0}, kStdLink, {2, 0, 0, 0, 0x03, 0, 0, 0}, kUrlMoniker,
+       {uint8_t(Utf16z("http://a.b/").size()), 0, 0, 0}, Utf16z("http://a.b/")});
+  EXPECT_EQ(EncodeHyperlink({{3, 2, 3, 2}, "http://a.b/", "", ""}), web);
+  const std::vector<uint8_t> inside = Concat(
+      {{4, 0, 4, 0, 0, 0, 0, 0}, kStdLink, {2, 0, 0, 0, 0x08, 0, 0, 0}, {10, 0, 0, 0}, Utf16z("Target!B3")});
+  EXPECT_EQ(EncodeHyperlink({{5, 1, 5, 1}, "", "Target!B3", ""}), inside);
+  std::vector<uint8_t> file = EncodeHyperlink({{4, 1, 4, 1}, "..\\..\\other.xls", "", ""});
+  ByteReader in(file, "HLINK");
+  EXPECT_EQ(ReadHyperlink(in).target, "..\\..\\other.xls");
+  EXPECT_EQ(LoadU32(&file[28]), 0x01u) << "a relative file link is not absolute";
+  EXPECT_EQ(LoadU16(&file[48]), 2) << "two steps up";
+}
+
+TEST(HyperlinkRecord, ReadsWhatOtherWritersAdd) {
+  // A display name and the 24 optional bytes after the URL, as some writers add them, and
+  // a location taken from the URL's fragment.
+  std::vector<uint8_t> url = Utf16z("https://example.com/page");
+  std::vector<uint8_t> tail(24, 0xAB);
+  const std::vector<uint8_t> body = Concat(
+      {{0, 0, 1, 0, 0, 0, 2, 0}, kStdLink, {2, 0, 0, 0, 0x1F, 0, 0, 0}, {4, 0, 0, 0}, Utf16z("web"),
+       kUrlMoniker, {uint8_t(url.size() + tail.size()), 0, 0, 0}, url, tail, {5, 0, 0, 0}, Utf16z("frag")});
+  ByteReader in(body, "HLINK");
+  workbook::Hyperlink link = ReadHyperlink(in);
+  EXPECT_EQ(link.area, (CellRange{1, 1, 2, 3}));
+  EXPECT_EQ(link.target, "https://example.com/page");
+  EXPECT_EQ(link.location, "frag");
+
+  // Damage and unknown monikers are errors the reader turns into a dropped link.
+  std::vector<uint8_t> cut(body.begin(), body.begin() + 40);
+  ByteReader short_(cut, "HLINK at offset 9");
+  EXPECT_THROW(ReadHyperlink(short_), FormatError);
+  std::vector<uint8_t> other = body;
+  other[36 + 4 + 8] ^= 0xFF;  // the moniker's CLSID
+  ByteReader odd(other, "HLINK");
+  EXPECT_THROW(ReadHyperlink(odd), FormatError);
+}
+
+TEST(FeatureRoundTrip, HyperlinksProtectionAndOutline) {
+  workbook::Workbook book;
+  workbook::Worksheet& s = book.AddSheet("S");
+  book.AddSheet("Target");
+  s.SetValue(1, 1, std::string("links"));
+  s.hyperlinks = {
+      {{1, 1, 1, 1}, "https://example.com/page?q=1", "frag", "Open the page"},
+      {{2, 1, 3, 2}, "mailto:someone@example.com", "", ""},
+      {{4, 1, 4, 1}, "..\\docs\\readme.txt", "", ""},
+      {{5, 1, 5, 1}, "c:\\temp\\other.xls", "Sheet1!A1", ""},
+      {{6, 1, 6, 1}, "", "Target!B3", ""},
+      {{7, 1, 7, 1}, "https://example.com/\xE4\xB8\xAD", "", ""},
+  };
+  s.protection = {true, workbook::SheetPasswordHash("abc"), true, true};
+  s.outline = {false, false, true};
+  for (int r = 2; r <= 8; ++r) s.MutableRow(r).outlineLevel = r >= 3 && r <= 5 ? 2 : 1;
+  for (int r = 3; r <= 5; ++r) s.MutableRow(r).hidden = true;
+  s.MutableRow(6).collapsed = true;
+  s.MutableColumn(2).outlineLevel = 1;
+  s.MutableColumn(3).outlineLevel = 1;
+  s.MutableColumn(4).collapsed = true;
+  const std::vector<uint8_t> file = WriteWorkbook(book);
+  auto back = ReadWorkbook(file);
+  testing::ExpectSameWorkbook(book, *back);
+  EXPECT_TRUE(back->droppedOnOpen.empty());
+
+  const auto records = SheetRecords(file, 0);
+  EXPECT_EQ(Bodies(records, rec::kGuts), (std::vector<std::vector<uint8_t>>{{41, 0, 29, 0, 3, 0, 2, 0}}))
+      << "gutters of 17 + 12 pixels a level, levels + 1";
+  EXPECT_EQ(LoadU16(Bodies(records, rec::kWsBool)[0].data()), 0x0401) << "summaries above and left";
+  EXPECT_EQ(Bodies(records, rec::kPassword), (std::vector<std::vector<uint8_t>>{{0x1A, 0xCC}}));
+  EXPECT_EQ(Bodies(records, rec::kProtect), (std::vector<std::vector<uint8_t>>{{1, 0}}));
+  std::map<int, uint16_t> rowFlags;
+  for (const auto& body : Bodies(records, rec::kRow)) rowFlags[LoadU16(body.data()) + 1] = LoadU16(&body[12]);
+  EXPECT_EQ(rowFlags[2], 0x0101);
+  EXPECT_EQ(rowFlags[3], 0x0122) << "level 2, hidden";
+  EXPECT_EQ(rowFlags[6], 0x0111) << "level 1, collapsed";
+  EXPECT_EQ(Bodies(records, rec::kHLinkTooltip).size(), 1u);
+
+  // An unprotected sheet without groups writes neither.
+  const auto plain = SheetRecords(file, 1);
+  EXPECT_TRUE(Bodies(plain, rec::kProtect).empty());
+  EXPECT_EQ(Bodies(plain, rec::kGuts), (std::vector<std::vector<uint8_t>>{{0, 0, 0, 0, 0, 0, 0, 0}}));
+  EXPECT_EQ(LoadU16(Bodies(plain, rec::kWsBool)[0].data()), 0x04C1);
+}
+
+}  // namespace
+}  // namespace kq::xls
