@@ -56,8 +56,8 @@ constexpr int kMaxDepth = 1000;
 class Encoder {
  public:
   Encoder(std::string_view formula, const FormulaLinks& links, FormulaUse use,
-          std::vector<uint8_t>* constants)
-      : formula_(formula), links_(links), use_(use), constants_(constants) {
+          std::vector<uint8_t>* constants, FormulaBase base)
+      : formula_(formula), links_(links), use_(use), constants_(constants), base_(base) {
     std::string why;
     std::optional<std::vector<FormulaToken>> all = workbook::TokenizeFormula(formula, &why);
     if (!all) throw RuntimeError(ErrorNumber::kApplication, why);
@@ -74,7 +74,7 @@ class Encoder {
 
   std::vector<uint8_t> Run() {
     if (tokens_.empty()) Fail("it is empty");
-    char context = use_ == FormulaUse::Name ? 'R' : 'V';
+    char context = use_ == FormulaUse::Name || use_ == FormulaUse::RuleList ? 'R' : 'V';
     Expression(0, context);
     if (use_ == FormulaUse::Name && Peek(FormulaTokenKind::Separator)) {
       // A list of areas, as print titles hold them: tMemFunc, the areas, tUnion.
@@ -404,6 +404,29 @@ class Encoder {
       a.absRow = b.absRow = true;
       area = true;
     }
+    const bool relative = !a.absRow || !a.absColumn || !b.absRow || !b.absColumn;
+    if (sheet < 0 && relative && (use_ == FormulaUse::Rule || use_ == FormulaUse::RuleList)) {
+      // Offsets from the base cell: rows in 16 bits, columns in the low 8 bits.
+      auto row = [&](const RefPoint& p) {
+        Row(p);
+        return p.absRow ? uint16_t(p.row - 1) : uint16_t(int16_t(p.row - base_.row));
+      };
+      auto column = [&](const RefPoint& p) {
+        uint16_t field = Column(p);
+        if (!p.absColumn) field = uint16_t((field & 0xFF00) | (uint8_t(int8_t(p.column - base_.column))));
+        return field;
+      };
+      w.U8((area ? ptg::kAreaN : ptg::kRefN) | cls);
+      w.U16(row(a));
+      if (area) {
+        w.U16(row(b));
+        w.U16(column(a));
+        w.U16(column(b));
+      } else {
+        w.U16(column(a));
+      }
+      return;
+    }
     if (sheet >= 0) {
       w.U8((area ? ptg::kArea3d : ptg::kRef3d) | cls);
       w.U16(uint16_t(sheet));
@@ -425,6 +448,7 @@ class Encoder {
   const FormulaLinks& links_;
   FormulaUse use_;
   std::vector<uint8_t>* constants_;
+  FormulaBase base_;
   std::vector<FormulaToken> tokens_;
   size_t pos_ = 0;
   int depth_ = 0;
@@ -434,8 +458,9 @@ class Encoder {
 }  // namespace
 
 std::vector<uint8_t> EncodeFormula(std::string_view formula, const FormulaLinks& links,
-                                   FormulaUse use, std::vector<uint8_t>* constants) {
-  return Encoder(formula, links, use, constants).Run();
+                                   FormulaUse use, std::vector<uint8_t>* constants,
+                                   FormulaBase base) {
+  return Encoder(formula, links, use, constants, base).Run();
 }
 
 FormulaLinks WritingLinks(const workbook::Workbook& book) {

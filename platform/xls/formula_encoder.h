@@ -11,6 +11,16 @@ namespace kq::xls {
 enum class FormulaUse {
   Cell,  // a cell formula: operands as values
   Name,  // a defined name: operands as references, "," at the top level is a union
+  // A rule of conditional formats and validation, written for the cell `base`: operands as
+  // values, references with a relative part as offsets from `base` (RefN, AreaN).
+  Rule,
+  RuleList,  // a validation list's source: Rule with the operands as references
+};
+
+// The cell a rule's formula is written for, 1-based.
+struct FormulaBase {
+  int row = 1;
+  int column = 1;
 };
 
 // Encodes formula text (with or without "=") into BIFF8 tokens. Sheet references use
@@ -20,7 +30,8 @@ enum class FormulaUse {
 // what cannot be encoded.
 std::vector<uint8_t> EncodeFormula(std::string_view formula, const FormulaLinks& links,
                                    FormulaUse use = FormulaUse::Cell,
-                                   std::vector<uint8_t>* constants = nullptr);
+                                   std::vector<uint8_t>* constants = nullptr,
+                                   FormulaBase base = {});
 
 }  // namespace kq::xls
 

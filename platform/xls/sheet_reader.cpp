@@ -10,6 +10,8 @@
 #include "platform/xls/format_error.h"
 #include "platform/xls/formula_decoder.h"
 #include "platform/xls/hyperlink_records.h"
+#include "platform/xls/validation_records.h"
+#include "platform/basic/runtime_error.h"
 #include "platform/xls/read_context.h"
 #include "platform/xls/record_ids.h"
 #include "platform/xls/record_reader.h"
@@ -348,7 +350,17 @@ class SheetReader {
       // has an OBJ record that says what it is.
       case rec::kObj: Drop(ObjectKind(r.data)); break;
       case rec::kNote: Drop("comments"); break;
-      case rec::kDv: Drop("data validation"); break;  // DVAL alone holds no rule
+      case rec::kDv:  // DVAL alone holds no rule
+        try {
+          sheet_.validations.push_back(ReadValidation(in, ctx_.links));
+          if (auto why = RuleUnwritable(sheet_.validations.back())) {
+            sheet_.validations.pop_back();
+            Drop("a data validation (" + *why + ")");
+          }
+        } catch (const FormatError& e) {
+          Drop(std::string("a data validation (") + e.what() + ")");
+        }
+        break;
       case rec::kCf:
       case rec::kCondFmt: Drop("conditional formats"); break;
       case rec::kHLink:
@@ -368,6 +380,18 @@ class SheetReader {
       default: break;
     }
   }
+
+  // Why a rule read from the file could not be written back; nullopt when it can.
+  template <class Rule>
+  std::optional<std::string> RuleUnwritable(const Rule& rule) const {
+    try {
+      Encode(rule, ctx_.writingLinks);
+    } catch (const RuntimeError& e) {
+      return e.description();
+    }
+    return std::nullopt;
+  }
+  static void Encode(const workbook::DataValidation& v, const FormulaLinks& links) { EncodeValidation(v, links); }
 
   // The kind of an OBJ record, from its first sub-record (ftCmo: type 0x15, object type).
   static std::string ObjectKind(const std::vector<uint8_t>& data) {

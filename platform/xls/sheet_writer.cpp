@@ -10,6 +10,7 @@
 #include "platform/xls/byte_order.h"
 #include "platform/xls/formula_encoder.h"
 #include "platform/xls/hyperlink_records.h"
+#include "platform/xls/validation_records.h"
 #include "platform/xls/record_ids.h"
 #include "platform/xls/record_writer.h"
 #include "platform/xls/rk_number.h"
@@ -41,6 +42,7 @@ class SheetWriter {
     Window();
     Merged();
     Hyperlinks();
+    Validations();
     w_.Write(rec::kEof, {});
   }
 
@@ -395,6 +397,20 @@ class SheetWriter {
       w_.Write(rec::kHLink, EncodeHyperlink(link));
       if (!link.tooltip.empty()) w_.Write(rec::kHLinkTooltip, EncodeHyperlinkTooltip(link));
     }
+  }
+
+  void Validations() {
+    std::vector<std::vector<uint8_t>> records;
+    for (const workbook::DataValidation& v : sheet_.validations) {
+      try {
+        for (auto& r : EncodeValidation(v, ctx_.links)) records.push_back(std::move(r));
+      } catch (const RuntimeError& e) {
+        throw RuntimeError(e.number(), "Sheet \"" + sheet_.name() + "\": " + e.description());
+      }
+    }
+    if (records.empty()) return;
+    w_.Write(rec::kDVal, EncodeValidationHeader(records.size()));
+    for (const auto& r : records) w_.Write(rec::kDv, r);
   }
 
   WriteContext& ctx_;

@@ -139,6 +139,21 @@ TEST_F(TemplateFeatures, EveryBlocksDayRowsAreGrouped) {
   }
 }
 
+// The hours of each block's day rows, C of the block's rows 2 to 5, in one rule.
+std::multiset<std::string> HoursOfEveryBlock(const std::vector<int>& tops, const std::string& rest) {
+  std::multiset<std::string> expected;
+  for (int top : tops)
+    expected.insert("C" + std::to_string(top + 1) + ":C" + std::to_string(top + 4) + "\t" + rest);
+  return expected;
+}
+
+TEST_F(TemplateFeatures, ValidationIsOnEveryBlocksHours) {
+  Lines dv = Probe(dir_ / "ours.xlsx", "dv");
+  EXPECT_EQ(dv["R"], HoursOfEveryBlock(BlockTops(), "whole\t0\t24"));
+  EXPECT_EQ(dv["T"], (std::multiset<std::string>{"C2:C3\twhole\t0\t24"}));
+  EXPECT_EQ(dv["T"], Probe(dir_ / "lo.xlsx", "dv")["T"]) << "as LibreOffice's own file has it";
+}
+
 TEST_F(TemplateFeatures, TheProtectedSheetKeepsItsPassword) {
   Lines theirs = Probe(dir_ / "lo.xlsx", "protect");
   ASSERT_EQ(theirs["P"].size(), 1u) << "LibreOffice's own file";

@@ -8,6 +8,7 @@
 #include "platform/xls/compound_file_reader.h"
 #include "platform/xls/format_error.h"
 #include "platform/xls/hyperlink_records.h"
+#include "platform/xls/validation_records.h"
 #include "platform/xls/record_ids.h"
 #include "platform/xls/record_reader.h"
 #include "platform/xls/workbook_reader.h"
@@ -98,7 +99,78 @@ TEST(HyperlinkRecord, ReadsWhatOtherWritersAdd) {
   EXPECT_THROW(ReadHyperlink(odd), FormatError);
 }
 
-TEST(FeatureRoundTrip, HyperlinksProtectionAndOutline) {
+workbook::DataValidation Rule(workbook::ValidationType type, workbook::ValidationOperator op,
+                              std::vector<CellRange> areas, std::string f1, std::string f2 = "") {
+  workbook::DataValidation v;
+  v.type = type;
+  v.op = op;
+  v.areas = std::move(areas);
+  v.formula1 = std::move(f1);
+  v.formula2 = std::move(f2);
+  return v;
+}
+
+TEST(ValidationRecord, EncodesAsLibreOfficeWritesIt) {
+  using workbook::ValidationOperator;
+  using workbook::ValidationType;
+  FormulaLinks links;
+  links.sheetNames = {"S"};
+  // Whole numbers 0 to 24 on C2:C3 with an error text, as LibreOffice wrote it.
+  workbook::DataValidation hours = Rule(ValidationType::WholeNumber, ValidationOperator::Between,
+                                        {{2, 3, 3, 3}}, "0", "24");
+  hours.showError = true;
+  hours.error = "hours are 0 to 24";
+  std::vector<uint8_t> lo = {0x01, 0x01, 0x08, 0x00, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0x11, 0, 0};
+  for (char c : std::string("hours are 0 to 24")) lo.push_back(uint8_t(c));
+  lo.insert(lo.end(), {3, 0, 0, 0, 0x1E, 0, 0, 3, 0, 0, 0, 0x1E, 0x18, 0, 1, 0, 1, 0, 2, 0, 2, 0, 2, 0});
+  EXPECT_EQ(EncodeValidation(hours, links), (std::vector<std::vector<uint8_t>>{lo}));
+
+  struct Case {
+    workbook::DataValidation rule;
+    std::vector<uint8_t> formula1;  // the tokens of formula 1
+  } cases[] = {
+      // Relative references are offsets from the first cell: D2>B2 on D2:D3.
+      {Rule(ValidationType::Custom, ValidationOperator::Between, {{2, 4, 3, 4}}, "D2>B2"),
+       {0x4C, 0, 0, 0, 0xC0, 0x4C, 0, 0, 0xFE, 0xC0, 0x0D}},
+      // A list of items: one text of them joined by NUL.
+      {Rule(ValidationType::List, ValidationOperator::Between, {{2, 3, 2, 3}}, "\"red,green,blue\""),
+       {0x17, 14, 0, 'r', 'e', 'd', 0, 'g', 'r', 'e', 'e', 'n', 0, 'b', 'l', 'u', 'e'}},
+      // A list from cells: an absolute area of the reference class.
+      {Rule(ValidationType::List, ValidationOperator::Between, {{3, 3, 4, 3}}, "$F$1:$F$3"),
+       {0x25, 0, 0, 2, 0, 5, 0, 5, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule.formula1);
+    const auto records = EncodeValidation(c.rule, links);
+    ASSERT_EQ(records.size(), 1u);
+    ByteReader in(records[0], "DV");
+    in.Skip(4 + 4 * 4);
+    const uint16_t cce = in.U16();
+    in.Skip(2);
+    auto tokens = in.Bytes(cce);
+    EXPECT_EQ(std::vector<uint8_t>(tokens.begin(), tokens.end()), c.formula1);
+    EXPECT_EQ(LoadU32(records[0].data()) & 0x80, c.rule.formula1[0] == '"' ? 0x80u : 0u) << "explicit list flag";
+    ByteReader back(records[0], "DV");
+    EXPECT_EQ(ReadValidation(back, links), c.rule);
+  }
+}
+
+TEST(ValidationRecord, ManyRangesGoInSeveralRecordsEachWrittenForItsOwnFirstCell) {
+  FormulaLinks links;
+  links.sheetNames = {"S"};
+  workbook::DataValidation v =
+      Rule(workbook::ValidationType::Custom, workbook::ValidationOperator::Between, {}, "B2>A2");
+  for (int i = 0; i < 600; ++i) v.areas.push_back({2 + 3 * i, 2, 2 + 3 * i, 2});
+  const auto records = EncodeValidation(v, links);
+  ASSERT_EQ(records.size(), 2u);
+  ByteReader second(records[1], "DV");
+  workbook::DataValidation back = ReadValidation(second, links);
+  EXPECT_EQ(back.areas.size(), 600u - kMaxRangesPerRule);
+  EXPECT_EQ(back.areas[0], (CellRange{2 + 3 * 512, 2, 2 + 3 * 512, 2}));
+  EXPECT_EQ(back.formula1, "B1538>A1538");
+}
+
+TEST(FeatureRoundTrip, HyperlinksValidationProtectionAndOutline) {
   workbook::Workbook book;
   workbook::Worksheet& s = book.AddSheet("S");
   book.AddSheet("Target");
@@ -119,6 +191,23 @@ TEST(FeatureRoundTrip, HyperlinksProtectionAndOutline) {
   s.MutableColumn(2).outlineLevel = 1;
   s.MutableColumn(3).outlineLevel = 1;
   s.MutableColumn(4).collapsed = true;
+  using workbook::ValidationOperator;
+  using workbook::ValidationType;
+  s.validations = {
+      Rule(ValidationType::WholeNumber, ValidationOperator::Between, {{2, 2, 5, 2}}, "1", "10"),
+      Rule(ValidationType::Decimal, ValidationOperator::Greater, {{2, 5, 2, 5}, {4, 5, 6, 6}}, "0.5"),
+      Rule(ValidationType::List, ValidationOperator::Between, {{2, 3, 2, 3}}, "\"red,green,\xE8\x93\x9D\""),
+      Rule(ValidationType::List, ValidationOperator::Between, {{3, 3, 4, 3}}, "Target!$A$1:$A$3"),
+      Rule(ValidationType::Custom, ValidationOperator::Between, {{2, 4, 3, 4}}, "AND(D2>B2,$A$1<>\"\")"),
+      Rule(ValidationType::TextLength, ValidationOperator::LessOrEqual, {{3, 5, 3, 5}}, "5"),
+      Rule(ValidationType::Date, ValidationOperator::NotBetween, {{9, 1, 9, 1}}, "DATE(2024,1,1)", "B9"),
+  };
+  s.validations[0].showInput = true;
+  s.validations[0].promptTitle = "Input";
+  s.validations[0].prompt = "Enter 1..10";
+  s.validations[0].errorStyle = workbook::ValidationErrorStyle::Warning;
+  s.validations[2].showDropDown = false;
+  s.validations[2].allowBlank = false;
   const std::vector<uint8_t> file = WriteWorkbook(book);
   auto back = ReadWorkbook(file);
   testing::ExpectSameWorkbook(book, *back);

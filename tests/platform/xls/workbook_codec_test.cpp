@@ -157,7 +157,9 @@ TEST(ReadWorkbook, ListsWhatTheModelDoesNotHoldAndDoesNotWriteItBack) {
   auto book = ReadWorkbook(file);
   std::vector<std::string> expected = {
       "macros (VBA project)",         "sheet \"S\": comments",
-      "sheet \"S\": data validation", "sheet \"S\": conditional formats",
+      "sheet \"S\": a data validation (record 0x01BE at offset 1372 is truncated: 2 bytes needed at "
+      "offset 1383, 1 left)",
+      "sheet \"S\": conditional formats",
       "sheet \"S\": pictures",        "sheet \"S\": charts",
   };
   EXPECT_EQ(book->droppedOnOpen, expected);
