@@ -7,6 +7,7 @@
 
 #include "platform/excel/clipboard.h"
 #include "platform/workbook/workbook.h"
+#include "platform/workbook/worksheet.h"
 
 namespace kq::excel {
 
@@ -31,9 +32,22 @@ struct OpenWorkbook {
   } lastCopy;
 
   // Raises 1004 naming the workbook when it has been closed.
-  void CheckOpen() const;
+  void CheckOpen() const {
+    if (closed) ThrowClosed();
+  }
   // Position of the sheet at `sheet` whose id is `id`; 1004 when it is no longer in the book.
-  size_t IndexOf(const workbook::Worksheet* sheet, uint64_t id) const;
+  // `hint`, where the caller last found it, is looked at first and then updated: a handle
+  // asks for its sheet at every call.
+  size_t IndexOf(const workbook::Worksheet* sheet, uint64_t id, size_t& hint) const {
+    CheckOpen();
+    if (hint < model->SheetCount() && &model->Sheet(hint) == sheet && sheet->id() == id)
+      return hint;
+    return hint = Search(sheet, id);
+  }
+
+ private:
+  [[noreturn]] void ThrowClosed() const;
+  size_t Search(const workbook::Worksheet* sheet, uint64_t id) const;
 };
 
 }  // namespace kq::excel

@@ -13,7 +13,7 @@ SheetRef::SheetRef(Ref<Application> app, std::shared_ptr<OpenWorkbook> book,
 
 size_t SheetRef::Index() const {
   if (!*this) throw RuntimeError(ErrorNumber::kObjectNotSet);
-  return book_->IndexOf(sheet_, sheetId_);
+  return book_->IndexOf(sheet_, sheetId_, index_);
 }
 
 OpenWorkbook& SheetRef::Book() const {

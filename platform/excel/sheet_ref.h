@@ -48,6 +48,7 @@ class KQ_API SheetRef {
   std::shared_ptr<OpenWorkbook> book_;
   workbook::Worksheet* sheet_ = nullptr;  // owned by the workbook; compared, never read, unchecked
   uint64_t sheetId_ = 0;                   // tells the sheet from a later one at its address
+  mutable size_t index_ = 0;               // where the sheet was last found in its book
 };
 
 }  // namespace kq::excel

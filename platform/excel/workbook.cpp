@@ -7,13 +7,11 @@
 
 namespace kq::excel {
 
-void OpenWorkbook::CheckOpen() const {
-  if (closed)
-    throw RuntimeError(ErrorNumber::kApplication, "The workbook \"" + name + "\" has been closed.");
+void OpenWorkbook::ThrowClosed() const {
+  throw RuntimeError(ErrorNumber::kApplication, "The workbook \"" + name + "\" has been closed.");
 }
 
-size_t OpenWorkbook::IndexOf(const workbook::Worksheet* sheet, uint64_t id) const {
-  CheckOpen();
+size_t OpenWorkbook::Search(const workbook::Worksheet* sheet, uint64_t id) const {
   for (size_t i = 0; i < model->SheetCount(); ++i)
     if (&model->Sheet(i) == sheet && model->Sheet(i).id() == id) return i;
   throw RuntimeError(ErrorNumber::kApplication, "The sheet is no longer in \"" + name + "\".");
