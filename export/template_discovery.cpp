@@ -1,6 +1,7 @@
 #include "export/template_discovery.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -47,8 +48,28 @@ void ShowNoTemplateBox(const std::string& applicationFolder, const std::string& 
   const std::string lineBreak = "\n\r";
   std::vector<std::string> values{lineBreak};
   if (IsTallysheet()) values.push_back(reportPrefix);
-  ui::MsgBox(applicationFolder + ReplaceResInContext(ResString(1024), values),
-             ui::MsgBoxButtons::OKOnly, ui::MsgBoxIcon::None, BoxTitle());
+  std::string text = ReplaceResInContext(ResString(1024), values);
+  // The text names the folder from the application's in the original platform's notation;
+  // the person is shown the Model folder itself.
+  constexpr std::string_view kRelativeModel = "\\..\\Model";
+  std::string folder = applicationFolder;
+  if (text.rfind(kRelativeModel, 0) == 0) {
+    text.erase(0, kRelativeModel.size());
+    folder = ModelFolderOf(applicationFolder);
+    folder.pop_back();
+  }
+  ui::MsgBox(folder + text, ui::MsgBoxButtons::OKOnly, ui::MsgBoxIcon::None, BoxTitle());
+}
+
+// The installation's folder `name` beside the application's folder, as "<folder>/../NAME"
+// reaches it, written as that folder itself (the ".." resolved, a link of the application's
+// folder followed as ".." would follow it), so that every path shown reads plainly.
+std::string SiblingFolder(const std::string& applicationFolder, const char* name) {
+  std::error_code ec;
+  std::filesystem::path folder = std::filesystem::weakly_canonical(applicationFolder, ec);
+  if (ec || folder.empty()) folder = std::filesystem::absolute(applicationFolder, ec).lexically_normal();
+  if (!folder.has_filename()) folder = folder.parent_path();
+  return (folder.parent_path() / name).string() + "/";
 }
 
 // Position 0 .. names.size() - 1, or nullopt when the user declines the first template.
@@ -76,11 +97,11 @@ void SetApplicationFolder(std::optional<std::string> folder) {
 }
 
 std::string ExcelFolderOf(const std::string& applicationFolder) {
-  return applicationFolder + "/../Excel/";
+  return SiblingFolder(applicationFolder, "Excel");
 }
 
 std::string ModelFolderOf(const std::string& applicationFolder) {
-  return applicationFolder + "/../Model/";
+  return SiblingFolder(applicationFolder, "Model");
 }
 
 void EnsureFolder(const std::string& path) {

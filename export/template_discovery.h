@@ -13,7 +13,8 @@ namespace kq::common {
 std::string ApplicationFolder();
 void SetApplicationFolder(std::optional<std::string> folder);
 
-// "<folder>/../Excel/" and "<folder>/../Model/", used as these texts (the ".." is kept).
+// The folders Excel/ and Model/ beside the application's folder ("<folder>/../Excel/"), as
+// the folders themselves: "/opt/kq/Excel/" for "/opt/kq/bin", ".." resolved.
 std::string ExcelFolderOf(const std::string& applicationFolder);
 std::string ModelFolderOf(const std::string& applicationFolder);
 

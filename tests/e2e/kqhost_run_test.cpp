@@ -295,7 +295,7 @@ TEST_F(KqhostRunTest, AConfirmationPrintsEveryStatusItShows) {
       "node Root.0.1\n"
       "confirm\n");
   const std::string second = Count("SELECT count(*) FROM Persinfo WHERE Factory='一厂' AND Dept='生产部'");
-  const std::string output = dir_.string() + "/bin/../Excel/考勤月报表_20240131093005_" + second + ".xls";
+  const std::string output = dir_.string() + "/Excel/考勤月报表_20240131093005_" + second + ".xls";
   // Emptied, then the progress text, then the outcome: three changes within one command.
   // Every chosen employee has January's rows, so each gets a block.
   EXPECT_EQ(r.output, "status: 在职人员 人数：" + second +

@@ -17,7 +17,7 @@
 namespace kq::testing {
 
 struct Installation {
-  explicit Installation(const std::string& root) : app(root + "/bin") {
+  explicit Installation(const std::string& root) : app(root + "/bin"), root(root) {
     std::filesystem::create_directories(app);
     std::filesystem::create_directories(root + "/Model");
     common::SetApplicationFolder(app);
@@ -26,9 +26,9 @@ struct Installation {
   Installation(const Installation&) = delete;
   Installation& operator=(const Installation&) = delete;
 
-  // The folders as the plug-in forms them.
-  std::string Model() const { return app + "/../Model/"; }
-  std::string Excel() const { return app + "/../Excel/"; }
+  // The folders as the plug-in names them: beside bin, written plainly.
+  std::string Model() const { return root + "/Model/"; }
+  std::string Excel() const { return root + "/Excel/"; }
 
   // A small real file with its own name as content, so that a rename can be told from a copy.
   static void Write(const std::string& path) {
@@ -60,6 +60,7 @@ struct Installation {
   std::vector<std::string> ExcelNames() const { return Names(Excel()); }
 
   std::string app;
+  std::string root;
 };
 
 // Installs itself as the report engine for one test: records a copy of every request and

@@ -103,8 +103,9 @@ TEST_F(Discovery, OneTemplateNeedsNoQuestionAndNamesTheOutputByTheClock) {
   install.AddTemplates({"考勤月报表.xls"});
   const auto r = Resolve();
   ASSERT_TRUE(r);
-  EXPECT_EQ(r->TemplatePath, install.app + "/../Model/考勤月报表.xls");
-  EXPECT_EQ(r->OutputPath, install.app + "/../Excel/考勤月报表_20240131093005_25.xls");
+  // The folders beside bin, as they are: no "bin/.." in a path the person sees.
+  EXPECT_EQ(r->TemplatePath, install.root + "/Model/考勤月报表.xls");
+  EXPECT_EQ(r->OutputPath, install.root + "/Excel/考勤月报表_20240131093005_25.xls");
   EXPECT_TRUE(boxes.toolkit->Shown().empty());
   EXPECT_TRUE(status.empty());
   // The missing Excel folder was made; the output itself is the engine's to write.
@@ -373,8 +374,8 @@ TEST_F(Discovery, NoTemplateTellsWhereTemplatesBelongAndStops) {
   EXPECT_FALSE(Resolve());
   ASSERT_EQ(boxes.toolkit->Shown().size(), 1u);
   const ui::ShownBox& box = boxes.toolkit->Shown()[0];
-  EXPECT_EQ(box.text, install.app +
-                          "\\..\\Model 文件夹中没有可用的模版文件，请先设计模版文件再输出！\n\r"
+  EXPECT_EQ(box.text, install.root +
+                          "/Model 文件夹中没有可用的模版文件，请先设计模版文件再输出！\n\r"
                           "模版文件是以[考勤月报表]开头的Excel文件，里面有报表格式。");
   EXPECT_EQ(box.title, "提示信息");
   EXPECT_EQ(box.buttons, ui::MsgBoxButtons::OKOnly);
@@ -391,13 +392,13 @@ TEST_F(Discovery, NoTemplateBoxOfTallysheetNamesThePrefixInBothEditions) {
   const auto& shown = boxes.toolkit->Shown();
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0].text,
-            install.app +
-                "\\..\\Model 文件夹中没有可用的模版文件，请先设计模版文件再输出！\n\r"
+            install.root +
+                "/Model 文件夹中没有可用的模版文件，请先设计模版文件再输出！\n\r"
                 "模版文件是以“考勤汇总表”开头的Excel文件，里面有报表格式。");
   EXPECT_EQ(shown[0].title, "提示信息");
   EXPECT_EQ(shown[1].text,
-            install.app +
-                "\\..\\Model 文件夾中沒有可用的模版文件，請先設計模版文件再輸出！\n\r"
+            install.root +
+                "/Model 文件夾中沒有可用的模版文件，請先設計模版文件再輸出！\n\r"
                 "模版文件是以\"考勤汇总表\"開頭的Excel文件，裏面有報表格式。");
   EXPECT_EQ(shown[1].title, "提示資訊");
 }
@@ -407,8 +408,8 @@ TEST_F(Discovery, NoTemplateBoxOfMonthsheetInTheTraditionalEdition) {
   EXPECT_FALSE(Resolve("考勤月報表", "Att_", 3));
   ASSERT_EQ(boxes.toolkit->Shown().size(), 1u);
   EXPECT_EQ(boxes.toolkit->Shown()[0].text,
-            install.app +
-                "\\..\\Model 文件夾中沒有可用的模版文件，請先設計模版文件再輸出！\n\r"
+            install.root +
+                "/Model 文件夾中沒有可用的模版文件，請先設計模版文件再輸出！\n\r"
                 "模版文件是以[考勤月報表]開頭的Excel文件，裏面有報表格式。");
   EXPECT_EQ(boxes.toolkit->Shown()[0].title, "提示信息");
 }
