@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <sstream>
+#include <stdexcept>
 
 extern char** environ;
 
@@ -45,6 +46,18 @@ int RunProgram(const std::vector<std::string>& argv, bool wait) {
   while (waitpid(pid, &status, 0) != pid)
     if (errno != EINTR) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+ScratchFolder::ScratchFolder(const std::string& prefix) {
+  const char* tmp = getenv("TMPDIR");
+  std::string pattern = (std::filesystem::path(tmp && *tmp ? tmp : "/tmp") / (prefix + "-XXXXXX")).string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a folder " + pattern);
+  path_ = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
 }
 
 std::string FindOffice() {

@@ -1,7 +1,5 @@
 #include "host/kqhost/report_pdf.h"
 
-#include <stdlib.h>
-
 #include <stdexcept>
 
 #include "host/kqhost/program.h"
@@ -11,30 +9,8 @@
 #include "platform/xls/codec.h"
 
 namespace kq::host {
-namespace {
 
 namespace fs = std::filesystem;
-
-// A private folder under the temporary folder, removed with everything in it.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    const char* tmp = getenv("TMPDIR");
-    std::string pattern = (fs::path(tmp && *tmp ? tmp : "/tmp") / "kqhost-pdf-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a folder under " + pattern);
-    path_ = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-}  // namespace
 
 fs::path PdfBeside(const fs::path& report) {
   fs::path pdf = report;
@@ -45,7 +21,7 @@ void PrintReportSheet(const excel::Workbook& book, const fs::path& pdf) {
   const std::string office = FindOffice();
   if (office.empty())
     throw std::runtime_error("LibreOffice (soffice) is not installed, so no PDF can be made");
-  ScratchFolder scratch;
+  ScratchFolder scratch("kqhost-pdf");
   const fs::path copy = scratch.path() / "report.xls";
   try {
     // The copy is read back rather than the open workbook changed, which stays as the user

@@ -91,19 +91,14 @@ void PreviewWorkbook(const excel::Workbook& book, ui::Toolkit& toolkit) {
     return;
   }
   std::error_code ec;
-  char pattern[] = "/tmp/kqhost-preview-XXXXXX";
-  if (!mkdtemp(pattern)) {
-    Tell(toolkit, std::string(Text().failed) + "mkdtemp", ui::MsgBoxIcon::Critical);
+  std::optional<ScratchFolder> scratch;
+  try {
+    scratch.emplace("kqhost-preview");
+  } catch (const std::runtime_error& e) {
+    Tell(toolkit, std::string(Text().failed) + e.what(), ui::MsgBoxIcon::Critical);
     return;
   }
-  const fs::path folder(pattern);
-  struct Cleanup {
-    fs::path folder;
-    ~Cleanup() {
-      std::error_code ignored;
-      fs::remove_all(folder, ignored);
-    }
-  } cleanup{folder};
+  const fs::path& folder = scratch->path();
   const fs::path pdf = folder / "report.pdf";
   try {
     // The pages a print of the report gives: its report sheet alone.
