@@ -11,6 +11,7 @@
 #include "platform/xls/formula_decoder.h"
 #include "platform/xls/hyperlink_records.h"
 #include "platform/xls/validation_records.h"
+#include "platform/xls/conditional_format_records.h"
 #include "platform/basic/runtime_error.h"
 #include "platform/xls/read_context.h"
 #include "platform/xls/record_ids.h"
@@ -95,6 +96,7 @@ class SheetReader {
       throw FormatError("sheet \"" + sheet_.name() + "\" ends at offset " +
                         std::to_string(reader.position()) +
                         " without its end record (EOF): the file is cut short or damaged");
+    FinishConditionalFormat();
     ResolvePending();
     for (auto* breaks : {&sheet_.rowBreaks, &sheet_.columnBreaks}) {  // a break given twice is one
       std::sort(breaks->begin(), breaks->end());
@@ -361,8 +363,28 @@ class SheetReader {
           Drop(std::string("a data validation (") + e.what() + ")");
         }
         break;
+      case rec::kCondFmt:
+        FinishConditionalFormat();
+        try {
+          size_t rules = 0;
+          condFmt_ = ReadConditionalFormatHeader(in, rules);
+          condFmtRules_ = rules;
+          if (rules == 0) condFmt_.reset();
+        } catch (const FormatError& e) {
+          Drop(std::string("a conditional format (") + e.what() + ")");
+        }
+        break;
       case rec::kCf:
-      case rec::kCondFmt: Drop("conditional formats"); break;
+        if (!condFmt_) break;  // its CONDFMT was dropped
+        try {
+          condFmt_->rules.push_back(ReadConditionalRule(in, *condFmt_, ctx_.links));
+        } catch (const FormatError& e) {
+          Drop(std::string("a conditional format's rule (") + e.what() + ")");
+        }
+        if (--condFmtRules_ == 0) FinishConditionalFormat();
+        break;
+      case rec::kCondFmt12:
+      case rec::kCf12: Drop("conditional formats of Excel 2007 and later"); break;
       case rec::kHLink:
         try {
           sheet_.hyperlinks.push_back(ReadHyperlink(in));
@@ -392,6 +414,21 @@ class SheetReader {
     return std::nullopt;
   }
   static void Encode(const workbook::DataValidation& v, const FormulaLinks& links) { EncodeValidation(v, links); }
+  static void Encode(const workbook::ConditionalFormat& f, const FormulaLinks& links) {
+    EncodeConditionalFormat(f, links);
+  }
+
+  // The conditional format being read, kept once its rules are in.
+  void FinishConditionalFormat() {
+    if (!condFmt_) return;
+    if (!condFmt_->rules.empty()) {
+      if (auto why = RuleUnwritable(*condFmt_))
+        Drop("a conditional format (" + *why + ")");
+      else
+        sheet_.conditionalFormats.push_back(std::move(*condFmt_));
+    }
+    condFmt_.reset();
+  }
 
   // The kind of an OBJ record, from its first sub-record (ftCmo: type 0x15, object type).
   static std::string ObjectKind(const std::vector<uint8_t>& data) {
@@ -527,6 +564,8 @@ class SheetReader {
   std::vector<SharedFormula> shared_;
   std::optional<std::pair<int, int>> stringFor_;  // the formula a STRING record belongs to
   int pendingString_ = -1;
+  std::optional<workbook::ConditionalFormat> condFmt_;
+  size_t condFmtRules_ = 0;  // its CF records still to come
   bool fitToPage_ = false;
   bool frozen_ = false;
 };

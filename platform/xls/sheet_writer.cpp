@@ -11,6 +11,7 @@
 #include "platform/xls/formula_encoder.h"
 #include "platform/xls/hyperlink_records.h"
 #include "platform/xls/validation_records.h"
+#include "platform/xls/conditional_format_records.h"
 #include "platform/xls/record_ids.h"
 #include "platform/xls/record_writer.h"
 #include "platform/xls/rk_number.h"
@@ -41,6 +42,7 @@ class SheetWriter {
     Cells();
     Window();
     Merged();
+    ConditionalFormats();
     Hyperlinks();
     Validations();
     w_.Write(rec::kEof, {});
@@ -396,6 +398,16 @@ class SheetWriter {
       if (link.target.empty() && link.location.empty()) continue;
       w_.Write(rec::kHLink, EncodeHyperlink(link));
       if (!link.tooltip.empty()) w_.Write(rec::kHLinkTooltip, EncodeHyperlinkTooltip(link));
+    }
+  }
+
+  void ConditionalFormats() {
+    for (const workbook::ConditionalFormat& f : sheet_.conditionalFormats) {
+      try {
+        for (const auto& [type, body] : EncodeConditionalFormat(f, ctx_.links)) w_.Write(type, body);
+      } catch (const RuntimeError& e) {
+        throw RuntimeError(e.number(), "Sheet \"" + sheet_.name() + "\": " + e.description());
+      }
     }
   }
 

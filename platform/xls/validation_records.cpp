@@ -101,7 +101,10 @@ void WriteRanges(ByteWriter& b, const std::vector<workbook::CellRange>& ranges) 
   }
 }
 
-std::vector<std::vector<workbook::CellRange>> RangePieces(const std::vector<workbook::CellRange>& areas) {
+std::vector<std::vector<workbook::CellRange>> RangePieces(std::vector<workbook::CellRange> areas) {
+  std::stable_sort(areas.begin(), areas.end(), [](const workbook::CellRange& a, const workbook::CellRange& b) {
+    return a.firstRow != b.firstRow ? a.firstRow < b.firstRow : a.firstColumn < b.firstColumn;
+  });
   std::vector<std::vector<workbook::CellRange>> pieces;
   for (size_t at = 0; at < areas.size(); at += kMaxRangesPerRule)
     pieces.emplace_back(areas.begin() + std::ptrdiff_t(at),

@@ -28,8 +28,10 @@ std::vector<uint8_t> EncodeValidationHeader(size_t ruleRecords);
 // The ranges of a rule record (count, then rows and columns, 0-based).
 std::vector<workbook::CellRange> ReadRanges(ByteReader& in);
 void WriteRanges(ByteWriter& b, const std::vector<workbook::CellRange>& ranges);
-// `areas` in pieces of at most kMaxRangesPerRule; each piece's record writes the rule's
-// formulas for the piece's own first cell.
-std::vector<std::vector<workbook::CellRange>> RangePieces(const std::vector<workbook::CellRange>& areas);
+// `areas` top to bottom, then left to right, in pieces of at most kMaxRangesPerRule; each
+// piece's record writes the rule's formulas for the piece's own first cell. Sorted, a
+// record's first range starts at the top-left corner of its bound where it can, so that
+// readers which take either cell for the formulas' base agree.
+std::vector<std::vector<workbook::CellRange>> RangePieces(std::vector<workbook::CellRange> areas);
 
 }  // namespace kq::xls

@@ -154,6 +154,14 @@ TEST_F(TemplateFeatures, ValidationIsOnEveryBlocksHours) {
   EXPECT_EQ(dv["T"], Probe(dir_ / "lo.xlsx", "dv")["T"]) << "as LibreOffice's own file has it";
 }
 
+TEST_F(TemplateFeatures, TheRuleOnTheHoursLooksAtEachBlocksOwnCells) {
+  Lines cf = Probe(dir_ / "ours.xlsx", "cf");
+  EXPECT_EQ(cf["R"], HoursOfEveryBlock(BlockTops(), "expression\tC2>B2"))
+      << "one rule written for its first cell C2 holds for each block's C and B";
+  EXPECT_EQ(cf["T"], Probe(dir_ / "lo.xlsx", "cf")["T"]);
+  EXPECT_EQ(cf["T"], (std::multiset<std::string>{"C2:C3\texpression\tC2>B2"}));
+}
+
 TEST_F(TemplateFeatures, TheProtectedSheetKeepsItsPassword) {
   Lines theirs = Probe(dir_ / "lo.xlsx", "protect");
   ASSERT_EQ(theirs["P"].size(), 1u) << "LibreOffice's own file";

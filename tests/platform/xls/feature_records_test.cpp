@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/xls/byte_order.h"
+#include "platform/xls/conditional_format_records.h"
 #include "platform/xls/compound_file_reader.h"
 #include "platform/xls/format_error.h"
 #include "platform/xls/hyperlink_records.h"
@@ -155,6 +156,19 @@ TEST(ValidationRecord, EncodesAsLibreOfficeWritesIt) {
   }
 }
 
+TEST(ValidationRecord, RangesGoTopDownWithTheFormulasWrittenForTheFirst) {
+  FormulaLinks links;
+  links.sheetNames = {"S"};
+  workbook::DataValidation v = Rule(workbook::ValidationType::Custom, workbook::ValidationOperator::Between,
+                                    {{5, 3, 6, 3}, {2, 2, 3, 2}}, "C5>B5");
+  const auto records = EncodeValidation(v, links);
+  ASSERT_EQ(records.size(), 1u);
+  ByteReader in(records[0], "DV");
+  workbook::DataValidation back = ReadValidation(in, links);
+  EXPECT_EQ(back.areas, (std::vector<CellRange>{{2, 2, 3, 2}, {5, 3, 6, 3}}));
+  EXPECT_EQ(back.formula1, "B2>A2") << "the same rule, written for B2";
+}
+
 TEST(ValidationRecord, ManyRangesGoInSeveralRecordsEachWrittenForItsOwnFirstCell) {
   FormulaLinks links;
   links.sheetNames = {"S"};
@@ -168,6 +182,87 @@ TEST(ValidationRecord, ManyRangesGoInSeveralRecordsEachWrittenForItsOwnFirstCell
   EXPECT_EQ(back.areas.size(), 600u - kMaxRangesPerRule);
   EXPECT_EQ(back.areas[0], (CellRange{2 + 3 * 512, 2, 2 + 3 * 512, 2}));
   EXPECT_EQ(back.formula1, "B1538>A1538");
+}
+
+// LibreOffice's rule "C2>B2" in bold on C2:C3: CONDFMT, then its CF.
+const std::vector<uint8_t> kLoCondFmt = {1, 0, 1, 0, 1, 0, 2, 0, 2, 0, 2, 0, 1, 0, 1, 0, 2, 0, 2, 0, 2, 0};
+std::vector<uint8_t> LoBoldRule() {
+  std::vector<uint8_t> cf = {2, 0, 0x0B, 0, 0, 0, 0xFF, 0xFF, 0x3F, 0x04, 0, 0};
+  cf.resize(cf.size() + 64, 0);
+  cf.insert(cf.end(), {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0xBC, 0x02, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF,
+                       0, 0, 0, 0, 0x98, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0});
+  cf.resize(cf.size() + 12, 0);
+  cf.insert(cf.end(), {1, 0, 0x4C, 0, 0, 0, 0xC0, 0x4C, 0, 0, 0xFF, 0xC0, 0x0D});
+  return cf;
+}
+
+TEST(ConditionalFormatRecord, ReadsAndWritesLibreOfficesRuleByteForByte) {
+  FormulaLinks links;
+  links.sheetNames = {"S"};
+  ByteReader head(kLoCondFmt, "CONDFMT");
+  size_t rules = 0;
+  workbook::ConditionalFormat format = ReadConditionalFormatHeader(head, rules);
+  EXPECT_EQ(rules, 1u);
+  EXPECT_EQ(format.areas, (std::vector<CellRange>{{2, 3, 3, 3}}));
+  const std::vector<uint8_t> lo = LoBoldRule();
+  ByteReader body(lo, "CF");
+  format.rules.push_back(ReadConditionalRule(body, format, links));
+  const workbook::ConditionalRule& rule = format.rules[0];
+  EXPECT_EQ(rule.kind, workbook::ConditionKind::Expression);
+  EXPECT_EQ(rule.formula1, "C2>B2");
+  EXPECT_EQ(rule.style.bold, true);
+  EXPECT_EQ(rule.style.italic, false);
+  EXPECT_FALSE(rule.style.fontColour.has_value());
+  const auto records = EncodeConditionalFormat(format, links);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].second, kLoCondFmt);
+  EXPECT_EQ(records[1].second, lo);
+}
+
+TEST(ConditionalFormatRecord, EachPartOfTheLookAndEachComparisonRoundTrips) {
+  FormulaLinks links;
+  links.sheetNames = {"S"};
+  workbook::ConditionalFormat format;
+  format.areas = {{2, 2, 6, 4}, {8, 6, 9, 6}};
+  workbook::ConditionalRule between;
+  between.op = workbook::ConditionOperator::Between;
+  between.formula1 = "2";
+  between.formula2 = "$A$1*2";
+  between.style.fontColour = 10;
+  between.style.fill = workbook::Fill{1, 13, workbook::kSystemBackground};
+  workbook::ConditionalRule less = between;
+  less.op = workbook::ConditionOperator::Less;
+  less.formula2.clear();
+  less.style = {};
+  less.style.underline = 1;
+  less.style.strikeout = true;
+  less.style.borders = workbook::Borders{};
+  less.style.borders->bottom = {workbook::BorderLine::Thin, 10};
+  less.style.borders->left = {workbook::BorderLine::Double, 12};
+  workbook::ConditionalRule formula;
+  formula.kind = workbook::ConditionKind::Expression;
+  formula.op = workbook::ConditionOperator::None;
+  formula.formula1 = "AND($B2>3,C2<>\"\")";
+  formula.style.fill = workbook::Fill{5, 10, 12};
+  format.rules = {between, less, formula};
+  const auto records = EncodeConditionalFormat(format, links);
+  ASSERT_EQ(records.size(), 4u);
+  ByteReader head(records[0].second, "CONDFMT");
+  size_t count = 0;
+  workbook::ConditionalFormat back = ReadConditionalFormatHeader(head, count);
+  EXPECT_EQ(count, 3u);
+  EXPECT_EQ(LoadU16(&records[0].second[4]), 1) << "the bound's first row";
+  for (size_t i = 1; i < records.size(); ++i) {
+    ByteReader in(records[i].second, "CF");
+    back.rules.push_back(ReadConditionalRule(in, back, links));
+  }
+  EXPECT_EQ(back, format);
+  // LibreOffice's bytes for the formula on B2:D6, but for the class of the references AND
+  // takes: it writes them as arrays (0x6C), we as references (0x2C), as in cell formulas.
+  const std::vector<uint8_t>& cf = records[3].second;
+  const std::vector<uint8_t> tokens = {0x2C, 0, 0, 1, 0x80, 0x1E, 3, 0, 0x0D, 0x2C, 0, 0, 1, 0xC0,
+                                       0x17, 0, 0, 0x0E, 0x42, 2, 0x24, 0};
+  EXPECT_EQ(std::vector<uint8_t>(cf.end() - std::ptrdiff_t(tokens.size()), cf.end()), tokens);
 }
 
 TEST(FeatureRoundTrip, HyperlinksValidationProtectionAndOutline) {
@@ -208,6 +303,17 @@ TEST(FeatureRoundTrip, HyperlinksValidationProtectionAndOutline) {
   s.validations[0].errorStyle = workbook::ValidationErrorStyle::Warning;
   s.validations[2].showDropDown = false;
   s.validations[2].allowBlank = false;
+  workbook::ConditionalFormat cf;
+  cf.areas = {{2, 3, 7, 3}, {10, 3, 12, 3}};
+  workbook::ConditionalRule rule;
+  rule.kind = workbook::ConditionKind::Expression;
+  rule.op = workbook::ConditionOperator::None;
+  rule.formula1 = "C2>B2";
+  rule.style.bold = true;
+  cf.rules = {rule};
+  s.conditionalFormats = {cf, cf};
+  s.conditionalFormats[1].areas = {{20, 1, 20, 1}};
+  s.conditionalFormats[1].rules[0].formula1 = "A20>Target!A1";
   const std::vector<uint8_t> file = WriteWorkbook(book);
   auto back = ReadWorkbook(file);
   testing::ExpectSameWorkbook(book, *back);

@@ -159,7 +159,8 @@ TEST(ReadWorkbook, ListsWhatTheModelDoesNotHoldAndDoesNotWriteItBack) {
       "macros (VBA project)",         "sheet \"S\": comments",
       "sheet \"S\": a data validation (record 0x01BE at offset 1372 is truncated: 2 bytes needed at "
       "offset 1383, 1 left)",
-      "sheet \"S\": conditional formats",
+      "sheet \"S\": a conditional format (record 0x01B0 at offset 1384 is truncated: 10 bytes "
+      "needed at offset 1390, 6 left)",
       "sheet \"S\": pictures",        "sheet \"S\": charts",
   };
   EXPECT_EQ(book->droppedOnOpen, expected);
