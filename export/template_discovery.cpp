@@ -21,6 +21,24 @@ namespace {
 
 constexpr size_t kMaxTemplates = 11;
 
+// The extension of a workbook name, as written: ".xls" or ".xlsx" in any letter case; empty
+// for any other name.
+std::string_view WorkbookExtension(std::string_view name) {
+  for (std::string_view extension : {std::string_view(".xlsx"), std::string_view(".xls")})
+    if (name.size() > extension.size() &&
+        EqualsIgnoringAsciiCase(name.substr(name.size() - extension.size()), extension))
+      return name.substr(name.size() - extension.size());
+  return {};
+}
+
+// The workbooks among the files `pattern` lists (its last part ending in "*"), in the
+// listing's order: a listing for "*.xls" on the original platform returned ".xlsx" names too.
+std::vector<std::string> ListWorkbooks(const std::string& pattern) {
+  std::vector<std::string> names = fs::ListFiles(pattern);
+  std::erase_if(names, [](const std::string& n) { return WorkbookExtension(n).empty(); });
+  return names;
+}
+
 std::optional<std::string>& FolderOverride() {
   static std::optional<std::string> folder;
   return folder;
@@ -36,7 +54,7 @@ std::string FolderPartOf(const std::string& pattern) {
 // still begins with the legacy prefix.
 void AdoptLegacyTemplates(const std::string& model, const std::string& reportPrefix,
                           const std::string& legacyPrefix) {
-  for (const std::string& name : fs::ListFiles(model + legacyPrefix + "*.xls")) {
+  for (const std::string& name : ListWorkbooks(model + legacyPrefix + "*")) {
     const std::string adopted = Replace(name, legacyPrefix, reportPrefix + "_");
     // The listing ignores letter case but the replacement does not: "att_x.xls" keeps its name.
     if (adopted == name) continue;
@@ -133,10 +151,9 @@ bool IsOutputOf(const std::string& name, const std::string& reportPrefix) {
   constexpr size_t kStampDigits = 14;
   const std::string_view n(name);
   const size_t prefix = reportPrefix.size();
-  const std::string_view extension = ".xls";
-  if (n.size() < prefix + 1 + kStampDigits + 2 + extension.size()) return false;
+  const std::string_view extension = WorkbookExtension(n);
+  if (extension.empty() || n.size() < prefix + 1 + kStampDigits + 2 + extension.size()) return false;
   if (!EqualsIgnoringAsciiCase(n.substr(0, prefix), reportPrefix)) return false;
-  if (!EqualsIgnoringAsciiCase(n.substr(n.size() - extension.size()), extension)) return false;
   const std::string_view middle = n.substr(prefix, n.size() - prefix - extension.size());
   auto digits = [](std::string_view d) {
     return !d.empty() && std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -146,7 +163,7 @@ bool IsOutputOf(const std::string& name, const std::string& reportPrefix) {
 }
 
 void DeleteEarlierOutputs(const std::string& excelFolder, const std::string& reportPrefix) {
-  DeleteMatchingFiles(excelFolder + reportPrefix + "_*.xls",
+  DeleteMatchingFiles(excelFolder + reportPrefix + "_*",
                       [&](const std::string& name) { return IsOutputOf(name, reportPrefix); });
 }
 
@@ -162,9 +179,11 @@ std::optional<int> ParseTemplateChoice(const std::string& answer, int count) {
   return static_cast<int>(value);
 }
 
-std::string OutputFileName(const std::string& reportPrefix, Date now, int32_t employeeCount) {
+std::string OutputFileName(const std::string& reportPrefix, Date now, int32_t employeeCount,
+                           const std::string& templateName) {
+  const std::string extension = EqualsIgnoringAsciiCase(WorkbookExtension(templateName), ".xlsx") ? ".xlsx" : ".xls";
   return reportPrefix + "_" + now.Format("yyyymmddhhnnss") + "_" + std::to_string(employeeCount) +
-         ".xls";
+         extension;
 }
 
 std::optional<TemplateAndOutput> ResolveTemplateAndOutput(
@@ -190,11 +209,11 @@ std::optional<TemplateAndOutput> ResolveTemplateAndOutput(
   // names begin with it, and workbooks users saved there under names of their own.
   DeleteEarlierOutputs(excel, reportPrefix);
 
-  const std::string templatePattern = model + reportPrefix + "*.xls";
-  std::vector<std::string> found = fs::ListFiles(templatePattern);
+  const std::string templatePattern = model + reportPrefix + "*";
+  std::vector<std::string> found = ListWorkbooks(templatePattern);
   if (found.empty()) {
     AdoptLegacyTemplates(model, reportPrefix, legacyPrefix);
-    found = fs::ListFiles(templatePattern);
+    found = ListWorkbooks(templatePattern);
     if (found.empty()) {
       ShowNoTemplateBox(application, reportPrefix);
       return std::nullopt;
@@ -205,7 +224,7 @@ std::optional<TemplateAndOutput> ResolveTemplateAndOutput(
   const std::optional<size_t> position = ChooseTemplate(found, setStatus);
   if (!position) return std::nullopt;
   return TemplateAndOutput{model + found[*position],
-                           excel + OutputFileName(reportPrefix, Now(), employeeCount)};
+                           excel + OutputFileName(reportPrefix, Now(), employeeCount, found[*position])};
 }
 
 }  // namespace kq::common

@@ -28,8 +28,8 @@ void DeleteMatchingFiles(const std::string& pattern,
                          const std::function<bool(const std::string& name)>& which = {});
 
 // Whether `name` is an output of the report `reportPrefix`: the whole name is the prefix,
-// "_", 14 digits, "_", a count and ".xls", letters compared as the file listing compares
-// them. A name that merely begins with the prefix (another report's output, a user's own
+// "_", 14 digits, "_", a count and ".xls" or ".xlsx", letters compared as the file listing
+// compares them. A name that merely begins with the prefix (another report's output, a user's own
 // workbook) is not.
 bool IsOutputOf(const std::string& name, const std::string& reportPrefix);
 
@@ -41,8 +41,10 @@ void DeleteEarlierOutputs(const std::string& excelFolder, const std::string& rep
 // only ("01" is 1), at most count - 1. nullopt for any other answer, "" included.
 std::optional<int> ParseTemplateChoice(const std::string& answer, int count);
 
-// "<prefix>_yyyymmddhhnnss_<count>.xls".
-std::string OutputFileName(const std::string& reportPrefix, Date now, int32_t employeeCount);
+// "<prefix>_yyyymmddhhnnss_<count>.xls", or ".xlsx" when the template's name ends so: the
+// report is saved in its template's format.
+std::string OutputFileName(const std::string& reportPrefix, Date now, int32_t employeeCount,
+                           const std::string& templateName = ".xls");
 
 struct TemplateAndOutput {
   std::string TemplatePath;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/excel/clipboard.h"
+#include "platform/excel/workbook_file.h"
 #include "platform/workbook/workbook.h"
 #include "platform/workbook/worksheet.h"
 
@@ -19,6 +20,7 @@ struct OpenWorkbook {
   std::unique_ptr<workbook::Workbook> model;
   std::string path;  // where it was opened from or last saved to; empty for a new book
   std::string name;  // the file name, or "Book1" for a new book
+  FileFormat format = FileFormat::Xls;  // what Save writes: the format it was opened in or saved as
   bool closed = false;
   Application* application = nullptr;  // cleared when closed
   std::map<const workbook::Worksheet*, workbook::CellRange> selection;  // per sheet; A1 when absent

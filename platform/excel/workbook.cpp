@@ -3,7 +3,7 @@
 #include "platform/basic/runtime_error.h"
 #include "platform/excel/application.h"
 #include "platform/excel/open_workbook.h"
-#include "platform/xls/codec.h"
+#include "platform/excel/workbook_file.h"
 
 namespace kq::excel {
 
@@ -73,12 +73,14 @@ void Workbook::Save() {
   if (book.path.empty())
     throw RuntimeError(ErrorNumber::kApplication,
                        "\"" + book.name + "\" has never been saved: use SaveAs with a file name.");
-  xls::SaveWorkbook(*book.model, book.path);
+  SaveWorkbookFile(*book.model, book.path, book.format);
 }
 
 void Workbook::SaveAs(const std::string& filename) {
   OpenWorkbook& book = Open();
-  xls::SaveWorkbook(*book.model, filename);
+  const FileFormat format = FormatOfName(filename);
+  SaveWorkbookFile(*book.model, filename, format);
+  book.format = format;
   book.path = filename;
   size_t slash = filename.find_last_of('/');
   book.name = slash == std::string::npos ? filename : filename.substr(slash + 1);

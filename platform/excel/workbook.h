@@ -48,8 +48,10 @@ class KQ_API Workbook {
   Worksheet Worksheets(const Variant& index) const;
   Worksheet Sheets(const Variant& index) const;
   Worksheet ActiveSheet() const;
-  // Writes the workbook to the file it came from; a new workbook without a file raises 1004.
+  // Writes the workbook to the file it came from, in the format it was read in (.xls or
+  // .xlsx); a new workbook without a file raises 1004.
   void Save();
+  // Writes an .xlsx package when `filename` ends ".xlsx", an .xls file otherwise.
   void SaveAs(const std::string& filename);
   // Closes the workbook, saving it first when `saveChanges` is true.
   void Close(const Variant& saveChanges = Variant());

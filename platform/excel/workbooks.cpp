@@ -5,7 +5,7 @@
 #include "platform/excel/application.h"
 #include "platform/excel/open_workbook.h"
 #include "platform/workbook/reference_edit.h"
-#include "platform/xls/codec.h"
+#include "platform/excel/workbook_file.h"
 
 namespace kq::excel {
 namespace {
@@ -32,10 +32,13 @@ Workbook Workbooks::Open(const std::string& filename) {
                          "A workbook named \"" + name + "\" is already open (" + book->path +
                              "); two workbooks of the same name cannot be open at once.");
   }
-  std::unique_ptr<workbook::Workbook> model = xls::LoadWorkbook(filename);
+  FileFormat format = FileFormat::Xls;
+  std::unique_ptr<workbook::Workbook> model = LoadWorkbookFile(filename, &format);
   if (model->SheetCount() == 0)
     throw RuntimeError(ErrorNumber::kApplication, "\"" + filename + "\" holds no sheet.");
-  return Workbook(app_, app_->Adopt(std::move(model), filename, name));
+  auto book = app_->Adopt(std::move(model), filename, name);
+  book->format = format;
+  return Workbook(app_, book);
 }
 
 Workbook Workbooks::Add() {

@@ -137,11 +137,12 @@ TEST_F(Discovery, EarlierOutputsOfTheReportGoOthersStay) {
   install.AddTemplates({"考勤月报表.xls"});
   install.AddOutputs({"考勤月报表_20231201080000_3.xls", "考勤月报表_20231201080000_0.XLS",
                       "考勤月报表备份.XLS", "考勤月报表.txt", "工资明细报表_20231201080000_3.xls",
-                      "Att_x.xls", "考勤月报表 年度总结(手工).xls"});
+                      "Att_x.xls", "考勤月报表 年度总结(手工).xls", "考勤月报表_20231201080000_4.xlsx",
+                      "考勤月报表_20231201080000_4.xlsx.bak"});
   ASSERT_TRUE(Resolve());
   EXPECT_EQ(install.ExcelNames(),
             (Names{"Att_x.xls", "工资明细报表_20231201080000_3.xls", "考勤月报表 年度总结(手工).xls",
-                   "考勤月报表.txt", "考勤月报表备份.XLS"}));
+                   "考勤月报表.txt", "考勤月报表_20231201080000_4.xlsx.bak", "考勤月报表备份.XLS"}));
 }
 
 // Another report whose title begins with this one's keeps its outputs, and so does a user's
@@ -166,6 +167,10 @@ TEST(OutputOfAReport, WholeNameHasTheOutputForm) {
       {"R_20240131093005_25.xls", true},
       {"r_20240131093005_0.XLS", true},    // letters as the listing compares them
       {"R_20240131093005_25.xls.bak", false},
+      {"R_20240131093005_25.xlsx", true},
+      {"R_20240131093005_25.XLSX", true},
+      {"R_20240131093005_25.xlsx.bak", false},
+      {"R_20240131093005_25.xlsm", false},
       {"R_2024013109300_25.xls", false},   // 13 digits
       {"R_202401310930055_25.xls", false}, // 15 digits
       {"R_20240131093005_.xls", false},    // no count
@@ -182,15 +187,27 @@ TEST(OutputOfAReport, WholeNameHasTheOutputForm) {
   EXPECT_FALSE(common::IsOutputOf("考勤月报表_20240131093005_25.xls", "考勤"));
 }
 
-TEST_F(Discovery, TemplatesMatchThePrefixOnly) {
+TEST_F(Discovery, TemplatesMatchThePrefixAndAWorkbookExtension) {
   install.AddTemplates({"考勤月报表.xls", "考勤月报表备份.xls", "月报表.xls", "考勤月报表.xlsx",
-                        "考勤月报表说明.doc"});
+                        "考勤月报表说明.doc", "考勤月报表.xlsx.bak", "考勤月报表新.XLSX"});
   boxes.toolkit->QueueInput("1");
   const auto r = Resolve();
   ASSERT_TRUE(r);
   ASSERT_EQ(boxes.toolkit->Shown().size(), 1u);
-  EXPECT_EQ(boxes.toolkit->Shown()[0].text, Prompt({"考勤月报表.xls", "考勤月报表备份.xls"}));
-  EXPECT_EQ(r->TemplatePath, install.Model() + "考勤月报表备份.xls");
+  // One listing in name order, both formats together.
+  EXPECT_EQ(boxes.toolkit->Shown()[0].text,
+            Prompt({"考勤月报表.xls", "考勤月报表.xlsx", "考勤月报表备份.xls", "考勤月报表新.XLSX"}));
+  EXPECT_EQ(r->TemplatePath, install.Model() + "考勤月报表.xlsx");
+  // The report takes its template's format.
+  EXPECT_EQ(r->OutputPath.substr(r->OutputPath.size() - 5), ".xlsx") << r->OutputPath;
+}
+
+TEST(OutputOfAReport, NameTakesTheTemplatesExtension) {
+  const Date at = Date::FromYmdHms(2024, 1, 31, 9, 30, 5);
+  EXPECT_EQ(common::OutputFileName("R", at, 3, "R.xlsx"), "R_20240131093005_3.xlsx");
+  EXPECT_EQ(common::OutputFileName("R", at, 3, "R_new.XLSX"), "R_20240131093005_3.xlsx");
+  EXPECT_EQ(common::OutputFileName("R", at, 3, "R.xls"), "R_20240131093005_3.xls");
+  EXPECT_EQ(common::OutputFileName("R", at, 3), "R_20240131093005_3.xls");
 }
 
 TEST_F(Discovery, ChoiceBoxAndItsAnswers) {
@@ -270,14 +287,16 @@ TEST_F(Discovery, TwelveTemplatesOfferTheFirstElevenOnly) {
 }
 
 TEST_F(Discovery, LegacyTemplatesAreAdoptedAndOffered) {
-  install.AddTemplates({"Att_A.xls", "Att_B.xls", "Other.xls"});
+  install.AddTemplates({"Att_A.xls", "Att_B.xls", "Other.xls", "Att_C.xlsx", "Att_D.doc"});
   boxes.toolkit->QueueInput("1");
   const auto r = Resolve();
   ASSERT_TRUE(r);
-  EXPECT_EQ(install.ModelNames(), (Names{"Other.xls", "考勤月报表_A.xls", "考勤月报表_B.xls"}));
+  EXPECT_EQ(install.ModelNames(),
+            (Names{"Att_D.doc", "Other.xls", "考勤月报表_A.xls", "考勤月报表_B.xls", "考勤月报表_C.xlsx"}));
   // Renamed, not copied: the content still names the old file.
   EXPECT_EQ(Installation::Content(install.Model() + "考勤月报表_A.xls"), "workbook Att_A.xls");
-  EXPECT_EQ(boxes.toolkit->Shown().at(0).text, Prompt({"考勤月报表_A.xls", "考勤月报表_B.xls"}));
+  EXPECT_EQ(boxes.toolkit->Shown().at(0).text,
+            Prompt({"考勤月报表_A.xls", "考勤月报表_B.xls", "考勤月报表_C.xlsx"}));
   EXPECT_EQ(r->TemplatePath, install.Model() + "考勤月报表_B.xls");
 }
 

@@ -149,5 +149,44 @@ TEST_F(Files, TheDesktopSavesWhatTheUserHolds) {
   EXPECT_TRUE(ReadWithXlrd(file).count("cell=Sheet1!1,1=num:42"));
 }
 
+// A workbook opens by what the file holds, whatever its name says, and Save writes the format
+// it came in; SaveAs writes the format its new name asks for.
+TEST_F(Files, OpenAndSaveKeepTheFormatOfTheFile) {
+  auto head = [](const fs::path& f) {
+    std::ifstream in(f, std::ios::binary);
+    std::string bytes(4, '\0');
+    in.read(bytes.data(), 4);
+    return bytes;
+  };
+  const std::string zip("PK\3\4", 4), compound("\xD0\xCF\x11\xE0", 4);
+  sheet.Cells(1, 1).SetValue(Variant("kept"));
+  sheet.Cells(2, 1).SetValue(Variant("=1+2"));
+  const fs::path xlsx = dir / "book.xlsx";
+  book.SaveAs(xlsx.string());
+  EXPECT_EQ(head(xlsx), zip);
+  book.Close(Variant());
+  // A package misnamed .xls is still read as the package it is, and saved as one.
+  const fs::path misnamed = dir / "misnamed.xls";
+  fs::copy_file(xlsx, misnamed);
+  for (const fs::path& file : {xlsx, misnamed}) {
+    Workbook opened = app->Workbooks().Open(file.string());
+    EXPECT_EQ(opened.ActiveSheet().Cells(1, 1).Value().ToString(), "kept");
+    opened.ActiveSheet().Cells(3, 1).SetValue(Variant(4.0));
+    opened.Save();
+    EXPECT_EQ(head(file), zip) << file;
+    opened.Close(Variant());
+  }
+  Workbook again = app->Workbooks().Open(xlsx.string());
+  EXPECT_EQ(again.ActiveSheet().Cells(3, 1).Value().ToDouble(), 4.0);
+  const fs::path xls = dir / "copy.XLS";
+  again.SaveAs(xls.string());
+  EXPECT_EQ(head(xls), compound);
+  again.Save();
+  EXPECT_EQ(head(xls), compound);
+  const fs::path back = dir / "back.XLSX";
+  again.SaveAs(back.string());
+  EXPECT_EQ(head(back), zip);
+}
+
 }  // namespace
 }  // namespace kq::excel
