@@ -155,22 +155,19 @@ TEST(XlsxRefusals, BillionLaughsIsRefusedAtOnce) {
 }
 
 TEST(XlsxRefusals, ZipBombsAreRefusedBeforeInflating) {
-  // 64 MB of one repeated row deflates to about 64 kB.
-  std::string row = R"(<row><c><v>0</v></c></row>)";
+  // 64 MB of one repeated run of rows deflates to about 64 kB.
   std::string rows;
-  rows.reserve(size_t(64) << 20);
-  while (rows.size() < (size_t(64) << 20)) rows += row;
-  std::vector<PackagePart> parts = MinimalParts(SheetXml(rows));
-  rows.clear();
-  rows.shrink_to_fit();
+  while (rows.size() < 65536) rows += R"(<row><c><v>0</v></c></row>)";
+  std::vector<PackagePart> parts = MinimalParts("");
+  parts[4].content = rows;
+  parts[4].repeat = 1024;
   const std::string bomb = BuildPackage(parts);
-  parts.clear();
   ASSERT_LT(bomb.size(), size_t(2) << 20);
-  // The same part declaring a small size, so the ratio test does not see it coming.
-  std::vector<PackagePart> liar = MinimalParts(SheetXml(std::string(16 << 20, ' ')));
+  // A part declaring a small size, so the ratio test does not see it coming.
+  std::vector<PackagePart> liar = MinimalParts(std::string(65536, ' '));
+  liar[4].repeat = 256;
   liar[4].declaredSize = 1000;
   const std::string lying = BuildPackage(liar);
-  liar.clear();
   for (const std::string* package : {&bomb, &lying}) {
     auto result = xls::testing::RunBounded([&] { return RefusalOf(*package); }, 10, 256);
     ASSERT_TRUE(result.finished) << result.failure;

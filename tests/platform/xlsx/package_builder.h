@@ -16,18 +16,25 @@ struct PackagePart {
   bool deflate = true;
   std::optional<uint32_t> declaredSize = std::nullopt;  // what the directory claims, when not the truth
   std::optional<uint32_t> declaredCrc = std::nullopt;
+  size_t repeat = 1;  // the content stands this many times over, deflated as a stream
 };
 
-inline std::string Deflated(const std::string& in) {
+inline std::string Deflated(const std::string& in, size_t repeat = 1) {
   z_stream z{};
   deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&z, uLong(in.size())) + 16, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
-  z.avail_in = uInt(in.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = uInt(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
+  std::string out;
+  char buffer[1 << 16];
+  for (size_t i = 0; i < repeat; ++i) {
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    z.avail_in = uInt(in.size());
+    const int flush = i + 1 == repeat ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(buffer);
+      z.avail_out = sizeof buffer;
+      deflate(&z, flush);
+      out.append(buffer, sizeof buffer - z.avail_out);
+    } while (z.avail_out == 0 || (flush == Z_FINISH && z.avail_in > 0));
+  }
   deflateEnd(&z);
   return out;
 }
@@ -37,9 +44,14 @@ inline std::string BuildPackage(const std::vector<PackagePart>& parts) {
   auto u32 = [](std::string& o, uint32_t v) { for (int i = 0; i < 4; ++i) o.push_back(char((v >> (8 * i)) & 0xFF)); };
   std::string out, directory;
   for (const PackagePart& p : parts) {
-    const std::string data = p.deflate ? Deflated(p.content) : p.content;
-    const uint32_t crc = p.declaredCrc.value_or(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(p.content.data()), uInt(p.content.size()))));
-    const uint32_t size = p.declaredSize.value_or(uint32_t(p.content.size()));
+    std::string data = p.deflate ? Deflated(p.content, p.repeat) : p.content;
+    if (!p.deflate)
+      for (size_t i = 1; i < p.repeat; ++i) data += p.content;
+    uint32_t crc = 0;
+    for (size_t i = 0; i < p.repeat; ++i)
+      crc = uint32_t(crc32(crc, reinterpret_cast<const Bytef*>(p.content.data()), uInt(p.content.size())));
+    crc = p.declaredCrc.value_or(crc);
+    const uint32_t size = p.declaredSize.value_or(uint32_t(p.content.size() * p.repeat));
     const uint32_t offset = uint32_t(out.size());
     auto header = [&](std::string& o, bool central) {
       u32(o, central ? 0x02014B50 : 0x04034B50);
