@@ -1,6 +1,7 @@
 #include "export/field_dictionary.h"
 
 #include "module/report_context.h"
+#include "platform/ado/ado_error.h"
 #include "platform/ado/connection.h"
 #include "platform/basic/runtime_error.h"
 
@@ -32,7 +33,9 @@ std::string LookupField(ado::Connection& connection, const std::string& caption,
       fieldType = TextOrEmpty(rs->Fields("FieldType"));
       fieldLength = Int16(rs->Fields("FieldLength").ToInt16());
     }
-  } catch (const RuntimeError&) {
+  } catch (const RuntimeError& e) {
+    // A database that cannot answer is no answer about the caption.
+    if (ado::IsDatabaseUnavailable(e)) throw;
   }
   return result;
 }
@@ -48,7 +51,8 @@ bool TableHasField(ado::Connection& connection, const std::string& fieldName,
                    const std::string& tableName) {
   try {
     return connection.Execute(kHasFieldQuery, {tableName, fieldName})->RecordCount() > 0;
-  } catch (const RuntimeError&) {
+  } catch (const RuntimeError& e) {
+    if (ado::IsDatabaseUnavailable(e)) throw;
     return false;
   }
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/basic/runtime_error.h"
+
 namespace kq::ado {
 
 // Numbers of the failures this layer raises as kq::RuntimeError. The negative ones are the
@@ -17,6 +19,13 @@ inline constexpr int32_t kParameterMismatch = -2147217904;
 // The data source cannot be opened: the file is missing, unreadable or not a database, or the
 // connection string cannot be read. 0x80004005, E_FAIL.
 inline constexpr int32_t kOpenFailed = -2147467259;
+// The database stayed locked by another program for longer than the connection waits (its
+// "Busy Timeout", 5 seconds unless the connection string says otherwise). 0x80040E31,
+// DB_E_ABORTLIMITREACHED, as ADO reports a timed-out command.
+inline constexpr int32_t kDatabaseBusy = -2147217871;
+// The database file cannot be read as a database any more: an I/O error, a damaged or
+// foreign file, no memory. 0x80040E21, DB_E_ERRORSOCCURRED.
+inline constexpr int32_t kDatabaseFault = -2147217887;
 // The connection string names a provider this layer does not have.
 inline constexpr int32_t kProviderNotFound = 3706;
 // The connection is closed (Execute before Open or after Close).
@@ -28,5 +37,11 @@ inline constexpr int32_t kItemNotFound = 3265;
 // A field read or a move while the record set is before its first or after its last record.
 inline constexpr int32_t kNoCurrentRecord = 3021;
 }  // namespace AdoError
+
+// Whether `e` says the database could not answer, as opposed to rejecting a command: a
+// caller that takes a failed query for "no such row" must not take this one so.
+inline bool IsDatabaseUnavailable(const RuntimeError& e) {
+  return e.number() == AdoError::kDatabaseBusy || e.number() == AdoError::kDatabaseFault;
+}
 
 }  // namespace kq::ado

@@ -1,5 +1,7 @@
 #include "platform/ado/connection.h"
 
+#include <charconv>
+
 #include "platform/ado/ado_error.h"
 #include "platform/ado/connection_string.h"
 #include "platform/ado/mariadb_provider.h"
@@ -16,6 +18,19 @@ namespace {
 constexpr Guid kConnectionIid{{0x0F, 0xA4, 0x4F, 0x11, 0x7E, 0xF3, 0x40, 0x5B, 0xA3, 0x75, 0x4D,
                                0x5C, 0x99, 0xBE, 0x25, 0x7B}};
 
+// "Busy Timeout": how many milliseconds a statement waits for another program's lock.
+int BusyTimeoutMs(const ado::ConnectionString& parts) {
+  const std::optional<std::string> text = parts.Find("Busy Timeout");
+  if (!text) return SqliteProvider::kBusyTimeoutMs;
+  int value = -1;
+  const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
+  if (ec != std::errc() || end != text->data() + text->size() || value < 0)
+    throw RuntimeError(AdoError::kOpenFailed,
+                       "The connection string's Busy Timeout '" + *text +
+                           "' is not a number of milliseconds.");
+  return value;
+}
+
 std::unique_ptr<Provider> OpenProvider(const ado::ConnectionString& parts, bool readOnly) {
   const std::optional<std::string> provider = parts.Find("Provider");
   if (!provider || provider->empty())
@@ -29,7 +44,7 @@ std::unique_ptr<Provider> OpenProvider(const ado::ConnectionString& parts, bool 
   const std::optional<std::string> source = parts.Find("Data Source");
   if (!source || source->empty())
     throw RuntimeError(AdoError::kOpenFailed, "The connection string names no Data Source.");
-  return std::make_unique<SqliteProvider>(*source, readOnly);
+  return std::make_unique<SqliteProvider>(*source, readOnly, BusyTimeoutMs(parts));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "platform/ado/ado_error.h"
@@ -24,6 +25,27 @@ using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
 [[noreturn]] void CommandFailed(std::string message) {
   throw RuntimeError(AdoError::kCommandFailed, std::move(message));
+}
+
+// The failure `db` reports, told apart by what it means for the caller: a database that
+// could not answer (locked past the wait, unreadable) is not a command it rejected.
+[[noreturn]] void Failed(sqlite3* db, int busyTimeoutMs) {
+  const std::string message = sqlite3_errmsg(db);
+  switch (sqlite3_extended_errcode(db) & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      throw RuntimeError(AdoError::kDatabaseBusy,
+                         "The database is busy: another program held it locked for more than " +
+                             std::to_string(busyTimeoutMs) + " ms (" + message + ").");
+    case SQLITE_IOERR:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_NOMEM:
+    case SQLITE_FULL:
+    case SQLITE_PROTOCOL:
+      throw RuntimeError(AdoError::kDatabaseFault, "The database cannot be read: " + message + ".");
+    default: CommandFailed(message);
+  }
 }
 
 bool IsSqlBlank(char c) { return std::strchr(" \t\n\v\f\r", c) != nullptr && c != '\0'; }
@@ -59,7 +81,7 @@ const char* SkipBlanksAndComments(const char* p, const char* end) {
 
 // Prepares the one statement of `text`. What follows it may be blanks only (its closing ";"
 // belongs to the statement); anything else is refused before a single statement runs.
-Statement PrepareSingle(sqlite3* db, const std::string& text) {
+Statement PrepareSingle(sqlite3* db, const std::string& text, int busyTimeoutMs) {
   if (text.size() >= static_cast<size_t>(INT_MAX)) CommandFailed("The command text is too long.");
   // SQLite passes over empty statements before the first; here they count as statements.
   const char* const end = text.data() + text.size();
@@ -69,7 +91,7 @@ Statement PrepareSingle(sqlite3* db, const std::string& text) {
   const char* tail = nullptr;
   const int rc = sqlite3_prepare_v2(db, text.data(), static_cast<int>(text.size()), &raw, &tail);
   Statement statement(raw);
-  if (rc != SQLITE_OK) CommandFailed(sqlite3_errmsg(db));
+  if (rc != SQLITE_OK) Failed(db, busyTimeoutMs);
   const char* rest = tail ? tail : end;
   while (rest < end && IsSqlBlank(*rest)) ++rest;
   if (rest < end)
@@ -154,11 +176,12 @@ void Bind(sqlite3* db, sqlite3_stmt* statement, const std::vector<std::string>& 
 // lifted: from `cache` or prepared now, and then kept when it is a query of a short text,
 // else held by `uncached`. Should the lifted text not prepare, the text as given runs, and
 // `lifted` turns false.
-sqlite3_stmt* Prepared(sqlite3* db, StatementCache& cache, const std::string& commandText,
-                       const std::string& key, bool& lifted, Statement& uncached) {
+sqlite3_stmt* Prepared(sqlite3* db, int busyTimeoutMs, StatementCache& cache,
+                       const std::string& commandText, const std::string& key, bool& lifted,
+                       Statement& uncached) {
   if (sqlite3_stmt* cached = cache.Find(key)) return cached;
   // The text as given is prepared first, so that a faulty one fails as it always has.
-  Statement statement = PrepareSingle(db, commandText);
+  Statement statement = PrepareSingle(db, commandText, busyTimeoutMs);
   if (lifted) {
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(db, key.data(), static_cast<int>(key.size()), &raw, nullptr) ==
@@ -181,7 +204,8 @@ sqlite3_stmt* Prepared(sqlite3* db, StatementCache& cache, const std::string& co
 
 }  // namespace
 
-SqliteProvider::SqliteProvider(const std::string& path, bool readOnly) {
+SqliteProvider::SqliteProvider(const std::string& path, bool readOnly, int busyTimeoutMs)
+    : busyTimeoutMs_(busyTimeoutMs) {
   std::error_code ec;
   const auto status = std::filesystem::status(path, ec);
   if (!std::filesystem::exists(status))
@@ -201,12 +225,18 @@ SqliteProvider::SqliteProvider(const std::string& path, bool readOnly) {
                          "The database file '" + path + "' cannot be opened: " +
                              (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)));
     RegisterHostTextCollation(db_);
+    // Another program's write holds the file locked for moments; waiting them out is what
+    // a reader must do, or a report fails on an unlucky millisecond.
+    sqlite3_busy_timeout(db_, busyTimeoutMs_);
     // SQLite reads the file only when first asked; asking now makes a file that is not a
     // database fail here, naming it, rather than at the first query.
     if (sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
-        SQLITE_OK)
+        SQLITE_OK) {
+      const int code = sqlite3_extended_errcode(db_) & 0xff;
+      if (code == SQLITE_BUSY || code == SQLITE_LOCKED) Failed(db_, busyTimeoutMs_);
       throw RuntimeError(AdoError::kOpenFailed,
                          "The database file '" + path + "' cannot be read: " + sqlite3_errmsg(db_));
+    }
   } catch (...) {
     sqlite3_close(db_);
     db_ = nullptr;
@@ -228,9 +258,10 @@ std::unique_ptr<ResultTable> SqliteProvider::Execute(const std::string& commandT
   const std::string& key = lifted ? lifted->text : commandText;
   Statement uncached;
   bool bindLifted = lifted.has_value();
-  sqlite3_stmt* const s = Prepared(db_, statements_, commandText, key, bindLifted, uncached);
+  sqlite3_stmt* const s =
+      Prepared(db_, busyTimeoutMs_, statements_, commandText, key, bindLifted, uncached);
   std::unique_ptr<ResultTable> table;
-  std::string message;
+  std::optional<RuntimeError> failure;
   {
     const Rewind rewind(s);
     Bind(db_, s, bindLifted ? lifted->values : parameters);
@@ -252,18 +283,23 @@ std::unique_ptr<ResultTable> SqliteProvider::Execute(const std::string& commandT
       table->Seal();
       return table;
     }
-    message = sqlite3_errmsg(db_);
+    // The failure is read before the rewind, which would take the statement's error away.
+    try {
+      Failed(db_, busyTimeoutMs_);
+    } catch (const RuntimeError& e) {
+      failure = e;
+    }
   }
   // A statement that failed is not kept: it is prepared afresh next time.
   if (!uncached) statements_.Remove(key);
-  CommandFailed(std::move(message));
+  throw *failure;
 }
 
 void SqliteProvider::BeginReadSnapshot() {
   if (snapshotDepth_++ > 0 || !sqlite3_get_autocommit(db_)) return;  // the caller's rules
   if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
     --snapshotDepth_;
-    CommandFailed(sqlite3_errmsg(db_));
+    Failed(db_, busyTimeoutMs_);
   }
   snapshotBegan_ = true;
 }

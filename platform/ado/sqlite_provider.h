@@ -15,7 +15,10 @@ namespace kq::ado {
 class SqliteProvider final : public Provider {
  public:
   // Raises RuntimeError AdoError::kOpenFailed when `path` is not an existing database file.
-  SqliteProvider(const std::string& path, bool readOnly);
+  // A statement that finds the file locked by another connection retries for up to
+  // `busyTimeoutMs` before it fails with AdoError::kDatabaseBusy.
+  SqliteProvider(const std::string& path, bool readOnly, int busyTimeoutMs = kBusyTimeoutMs);
+  static constexpr int kBusyTimeoutMs = 5000;
   ~SqliteProvider() override;
   SqliteProvider(const SqliteProvider&) = delete;
   SqliteProvider& operator=(const SqliteProvider&) = delete;
@@ -29,6 +32,7 @@ class SqliteProvider final : public Provider {
 
  private:
   sqlite3* db_ = nullptr;  // owned; closed by the destructor
+  int busyTimeoutMs_;      // how long a locked file is waited for
   StatementCache statements_;  // of db_; emptied before db_ closes
   int snapshotDepth_ = 0;      // snapshots begun and not ended; only the outermost acts
   bool snapshotBegan_ = false;  // the outermost snapshot began a transaction

@@ -2,8 +2,12 @@
 #include "export/field_dictionary.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <functional>
 
 #include "module/report_context.h"
+#include "platform/ado/ado_error.h"
 #include "platform/ado/connection.h"
 #include "tests/module/fake_host.h"
 
@@ -114,6 +118,31 @@ TEST_F(FieldDictionary, TableHasField) {
   for (const auto& c : cases)
     EXPECT_EQ(TableHasField(*connection, c.field, c.table), c.expected)
         << c.field << " in " << c.table;
+}
+
+// A caption the dictionary cannot be asked about is not a caption it lacks: the lookups
+// let a busy database's failure through instead of answering "none".
+TEST_F(FieldDictionary, ABusyDatabaseIsNotAnAnswer) {
+  auto impatient = ado::Connection::Create();
+  impatient->Open("Provider=SQLite;Busy Timeout=20;Data Source=" + folder.path + "/host.db", true);
+  sqlite3* writer = nullptr;
+  ASSERT_EQ(sqlite3_open((folder.path + "/host.db").c_str(), &writer), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::string type;
+  Int16 length(0);
+  for (const std::function<void()>& ask : std::initializer_list<std::function<void()>>{
+           [&] { LookupField(*impatient, "工号", type, length, "AttenResult"); },
+           [&] { TableHasField(*impatient, "EmpID", "AttenResult"); }}) {
+    try {
+      ask();
+      ADD_FAILURE() << "answered while the database was locked";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.number(), ado::AdoError::kDatabaseBusy) << e.description();
+    }
+  }
+  sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(writer);
+  EXPECT_EQ(LookupField(*impatient, "工号", type, length, "AttenResult"), "EmpID");
 }
 
 TEST_F(FieldDictionary, TheContextsConnectionIsUsed) {

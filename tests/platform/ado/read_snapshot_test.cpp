@@ -18,12 +18,12 @@ class ReadSnapshotTest : public ::testing::Test {
   void SetUp() override {
     testing::RunSqlDirectly(path(), "CREATE TABLE t (a INTEGER); INSERT INTO t VALUES (1);");
     reader_ = Open(true);
-    writer_ = Open(false);
+    writer_ = Open(false, ";Busy Timeout=50");
   }
   std::filesystem::path path() const { return folder_.path() / "host.db"; }
-  Ref<Connection> Open(bool readOnly) {
+  Ref<Connection> Open(bool readOnly, const std::string& options = "") {
     Ref<Connection> cn = Connection::Create();
-    cn->Open("Provider=SQLite;Data Source=" + path().string(), readOnly);
+    cn->Open("Provider=SQLite;Data Source=" + path().string() + options, readOnly);
     return cn;
   }
   int32_t Count(Connection& cn) { return cn.Execute("SELECT count(*) FROM t")->Fields(0).ToInt32(); }
@@ -39,8 +39,8 @@ TEST_F(ReadSnapshotTest, QueriesReadOneStateUntilItEnds) {
     const ReadSnapshot snapshot(*reader_);
     EXPECT_EQ(Count(*reader_), 1);
     const RuntimeError e = CaughtError([&] { writer_->Execute("INSERT INTO t VALUES (2)"); });
-    EXPECT_EQ(e.number(), AdoError::kCommandFailed);
-    EXPECT_EQ(e.description(), "database is locked");
+    EXPECT_EQ(e.number(), AdoError::kDatabaseBusy);
+    EXPECT_NE(e.description().find("(database is locked)"), std::string::npos) << e.description();
     EXPECT_EQ(Count(*reader_), 1);
   }
   writer_->Execute("INSERT INTO t VALUES (2)");
