@@ -162,8 +162,9 @@ void CopyFile(const std::string& from, const std::string& to) {
   if (!StatOf(from, source) || !S_ISREG(source.st_mode)) Fail(ErrorNumber::kFileNotFound, from);
   const std::string folder = FolderOf(to);
   if (!IsFolder(folder)) Fail(ErrorNumber::kPathNotFound, to);
+  // The link itself is what a copy replaces, so it is the link that is looked at.
   struct stat target;
-  if (StatOf(to, target)) {
+  if (::lstat(to.c_str(), &target) == 0 && !S_ISLNK(target.st_mode)) {
     if (target.st_dev == source.st_dev && target.st_ino == source.st_ino)
       Fail(ErrorNumber::kPermissionDenied, to);  // copying a file onto itself would empty it
     if (S_ISDIR(target.st_mode) || ::access(to.c_str(), W_OK) != 0)
@@ -190,7 +191,7 @@ void CopyFile(const std::string& from, const std::string& to) {
         }
         if (!out.Close()) RaiseFileError(errno, to);
       },
-      static_cast<int>(source.st_mode & 07777));
+      -1, AtLink::kReplace);
 }
 
 bool Exists(const std::string& path) {

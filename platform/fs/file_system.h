@@ -36,7 +36,9 @@ KQ_API void CreateFolder(const std::string& path);
 // FileCopy: copies `from` onto `to`, replacing a file there. 53 when `from` is not a file,
 // 76 when the folder of `to` is missing, 70 when `to` may not be written (or is `from`
 // itself), 61 when the disk is full, 75 on other failures. The copy is written as
-// WriteFileAtomically writes, so a failed copy leaves an existing `to` as it was.
+// WriteFileAtomically writes, so a failed copy leaves an existing `to` as it was. A
+// symbolic link at `to` is replaced, never followed. The copy has the permissions of the
+// file it replaces, or 0666 less the umask: never those of `from`, which may be private.
 KQ_API void CopyFile(const std::string& from, const std::string& to);
 
 // Whether a file or a folder exists at `path`.

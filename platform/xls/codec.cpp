@@ -62,7 +62,8 @@ void SaveWorkbook(const workbook::Workbook& book, const std::string& path) {
   std::vector<std::string_view> pieces;
   for (std::span<const uint8_t> piece : file.image->pieces())
     pieces.emplace_back(reinterpret_cast<const char*>(piece.data()), piece.size());
-  fs::WriteFileAtomically(path, pieces);
+  // A link planted under a report's coming name must not carry the report elsewhere.
+  fs::WriteFileAtomically(path, pieces, fs::AtLink::kReplace);
 }
 
 }  // namespace kq::xls

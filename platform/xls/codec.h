@@ -18,7 +18,8 @@ KQ_API std::unique_ptr<workbook::Workbook> LoadWorkbook(const std::string& path)
 // Writes `book` to `path` as an Excel 97-2003 workbook. The file appears whole or not at
 // all: it is written beside the target and renamed over it. Throws RuntimeError 1004 when
 // the workbook cannot be written (a formula that cannot be encoded, a limit of the format),
-// or the file layer's numbers for a path that cannot be written.
+// or the file layer's numbers for a path that cannot be written. A symbolic link at `path`
+// is replaced by the workbook, never followed.
 KQ_API void SaveWorkbook(const workbook::Workbook& book, const std::string& path);
 
 }  // namespace kq::xls

@@ -106,6 +106,24 @@ TEST_F(AtomicWriteTest, ASymbolicLinkIsFollowedAndKept) {
   EXPECT_EQ(Read("shared/later.sys"), "made") << "a link to nothing yet gets its file";
 }
 
+TEST_F(AtomicWriteTest, ALinkIsReplacedWhenTheWriteMustLandWhereItIsNamed) {
+  MakeFolder("elsewhere");
+  Write("elsewhere/file", "someone else's");
+  ASSERT_EQ(::symlink(Path("elsewhere/planted").c_str(), Path("dangling.xls").c_str()), 0);
+  ASSERT_EQ(::symlink(Path("elsewhere/file").c_str(), Path("existing.xls").c_str()), 0);
+  ASSERT_EQ(::chmod(Path("elsewhere/file").c_str(), 0600), 0);
+  for (const char* name : {"dangling.xls", "existing.xls"}) {
+    WriteFileAtomically(Path(name), "report", AtLink::kReplace);
+    struct stat st {};
+    ASSERT_EQ(::lstat(Path(name).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
+    EXPECT_EQ(st.st_mode & 07777, 0666 & ~CurrentUmask()) << name << " took the link's file's mode";
+    EXPECT_EQ(Read(name), "report");
+  }
+  EXPECT_EQ(FolderListing(Path("elsewhere")), Names{"file"});
+  EXPECT_EQ(Read("elsewhere/file"), "someone else's");
+}
+
 TEST_F(AtomicWriteTest, ALoopOfLinksIsRefused) {
   ASSERT_EQ(::symlink("b", Path("a").c_str()), 0);
   ASSERT_EQ(::symlink("a", Path("b").c_str()), 0);

@@ -151,13 +151,52 @@ TEST_F(FileSystemTest, CopyFileCopiesAndReplaces) {
   EXPECT_EQ(ListFiles(Path(".*")), Names{}) << "no temporary file is left behind";
 }
 
-TEST_F(FileSystemTest, CopyFileKeepsThePermissionsOfTheSource) {
-  Write("script", "#!/bin/sh\n");
-  ASSERT_EQ(::chmod(Path("script").c_str(), 0750), 0);
-  CopyFile(Path("script"), Path("copy"));
+// A copy is a file of its own: it takes the permissions a new file gets, or those of the
+// file it replaces, and never the source's, which may be private or a link to another's.
+TEST_F(FileSystemTest, CopyFileGivesTheCopyNormalPermissions) {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  Write("private.xls", "model");
+  ASSERT_EQ(::chmod(Path("private.xls").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink(Path("private.xls").c_str(), Path("model.xls").c_str()), 0);
   struct stat st;
-  ASSERT_EQ(::stat(Path("copy").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0750u);
+  const struct {
+    const char* from;
+    const char* to;
+  } cases[] = {{"private.xls", "copy.xls"}, {"model.xls", "linked-copy.xls"}};
+  for (const auto& c : cases) {
+    CopyFile(Path(c.from), Path(c.to));
+    ASSERT_EQ(::lstat(Path(c.to).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << c.to;
+    EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask) << c.from;
+  }
+  Write("kept.xls", "old");
+  ASSERT_EQ(::chmod(Path("kept.xls").c_str(), 0640), 0);
+  CopyFile(Path("private.xls"), Path("kept.xls"));
+  ASSERT_EQ(::stat(Path("kept.xls").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u) << "a replaced file keeps its own permissions";
+}
+
+// Names in the output folder are predictable; a link planted under one must not carry the
+// copy anywhere else. The link itself is replaced, whether it points at nothing, at a file
+// or at the source.
+TEST_F(FileSystemTest, CopyFileReplacesALinkAtTheTargetInsteadOfFollowingIt) {
+  Write("model.xls", "model");
+  MakeFolder("elsewhere");
+  Write("elsewhere/victim", "someone else's");
+  ASSERT_EQ(::symlink(Path("elsewhere/planted").c_str(), Path("dangling.xls").c_str()), 0);
+  ASSERT_EQ(::symlink(Path("elsewhere/victim").c_str(), Path("existing.xls").c_str()), 0);
+  ASSERT_EQ(::symlink(Path("model.xls").c_str(), Path("self.xls").c_str()), 0);
+  for (const char* to : {"dangling.xls", "existing.xls", "self.xls"}) {
+    CopyFile(Path("model.xls"), Path(to));
+    struct stat st;
+    ASSERT_EQ(::lstat(Path(to).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << to << " is still a link";
+    EXPECT_EQ(Read(to), "model") << to;
+  }
+  EXPECT_EQ(FolderListing(Path("elsewhere")), Names{"victim"});
+  EXPECT_EQ(Read("elsewhere/victim"), "someone else's");
+  EXPECT_EQ(Read("model.xls"), "model");
 }
 
 TEST_F(FileSystemTest, CopyFileFailures) {
