@@ -1,5 +1,6 @@
 #include "platform/com/server_registration.h"
 
+#include <filesystem>
 #include <sstream>
 
 #include "platform/basic/ascii_case.h"
@@ -62,6 +63,41 @@ std::optional<Guid> GuidAt(const Registry& registry, const std::string& key) {
   }
 }
 
+// The folder a registry's relative library paths start from: the registry file's own.
+std::filesystem::path RegistryFolder(const Registry& registry) {
+  if (registry.path().empty()) return {};
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(registry.path(), ec);
+  if (ec) return {};
+  return std::filesystem::weakly_canonical(absolute, ec).parent_path();
+}
+
+bool IsRelativeToTheRegistry(std::string_view stored) {
+  return stored.rfind("./", 0) == 0 || stored.rfind("../", 0) == 0;
+}
+
+// A library inside the tree the registry belongs to (the folder above the registry's own:
+// an installation's root for its system/registry) is written relative to the registry's
+// folder ("../bin/x.so"), so that a copy of the whole tree runs its own libraries and never
+// the original's. A library elsewhere keeps its path as given.
+std::string StoredLibraryPath(const Registry& registry, const std::string& library) {
+  const std::filesystem::path folder = RegistryFolder(registry);
+  if (library.empty() || folder.empty()) return library;
+  std::error_code ec;
+  const std::filesystem::path path = std::filesystem::weakly_canonical(library, ec);
+  if (ec) return library;
+  const std::filesystem::path inTree = path.lexically_relative(folder.parent_path());
+  if (inTree.empty() || *inTree.begin() == "..") return library;
+  const std::string relative = path.lexically_relative(folder).string();
+  return IsRelativeToTheRegistry(relative) ? relative : "./" + relative;
+}
+
+std::string ResolvedLibraryPath(const Registry& registry, const std::string& stored) {
+  const std::filesystem::path folder = RegistryFolder(registry);
+  if (!IsRelativeToTheRegistry(stored) || folder.empty()) return stored;
+  return (folder / stored).lexically_normal().string();
+}
+
 std::optional<TypeLibInfo> FindTypeLib(const Registry& registry, const Guid& libId) {
   std::string root = TypeLibKey(libId);
   for (const auto& [key, value] : registry.Tree(root)) {
@@ -80,7 +116,7 @@ std::optional<TypeLibInfo> FindTypeLib(const Registry& registry, const Guid& lib
     } catch (const std::exception&) {
       continue;
     }
-    lib.path = registry.Get(key + "\\Path").value_or("");
+    lib.path = ResolvedLibraryPath(registry, registry.Get(key + "\\Path").value_or(""));
     return lib;
   }
   return std::nullopt;
@@ -111,7 +147,7 @@ void WriteClass(Registry& registry, const ClassRegistration& reg) {
   const std::string cls = ClassKey(reg.clsid);
   edited.Set(cls, reg.className);
   edited.Set(cls + "\\ProgID", reg.progId);
-  edited.Set(cls + "\\InprocServer32", reg.libraryPath);
+  edited.Set(cls + "\\InprocServer32", StoredLibraryPath(registry, reg.libraryPath));
   edited.Set(cls + "\\InprocServer32\\ThreadingModel", reg.threadingModel);
   if (!reg.typeLib.name.empty()) edited.Set(cls + "\\TypeLib", reg.typeLib.libId.ToString());
   const InterfaceInfo& itf = reg.defaultInterface;
@@ -150,7 +186,7 @@ void WriteClass(Registry& registry, const ClassRegistration& reg) {
   if (!reg.typeLib.name.empty()) {
     const std::string key = TypeLibKey(reg.typeLib.libId) + "\\" + Version(reg.typeLib);
     edited.Set(key, reg.typeLib.name);
-    edited.Set(key + "\\Path", reg.typeLib.path);
+    edited.Set(key + "\\Path", StoredLibraryPath(registry, reg.typeLib.path));
   }
   registry = std::move(edited);
 }
@@ -187,7 +223,7 @@ std::optional<ClassRegistration> FindClass(const Registry& registry, const Guid&
   reg.clsid = clsid;
   reg.className = registry.Get(cls).value_or("");
   reg.progId = registry.Get(cls + "\\ProgID").value_or("");
-  reg.libraryPath = registry.Get(cls + "\\InprocServer32").value_or("");
+  reg.libraryPath = ResolvedLibraryPath(registry, registry.Get(cls + "\\InprocServer32").value_or(""));
   reg.threadingModel = registry.Get(cls + "\\InprocServer32\\ThreadingModel").value_or("");
   if (std::optional<Guid> libId = GuidAt(registry, cls + "\\TypeLib"))
     reg.typeLib = FindTypeLib(registry, *libId).value_or(TypeLibInfo{});

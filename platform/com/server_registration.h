@@ -26,6 +26,10 @@ namespace kq::com {
 //   Interface\{iid}\TypeLib\Version=<major.minor>
 //   TypeLib\{libId}\<major.minor>=<type library name>
 //   TypeLib\{libId}\<major.minor>\Path=<library path>
+//
+// A library path inside the tree the registry file belongs to (the folder above its own) is
+// written relative to the registry's folder, beginning "./" or "../", and read back as the
+// path it names from there; any other path stays as given.
 struct KQ_API ClassRegistration {
   Guid clsid;
   std::string className;  // e.g. "KQ"
