@@ -253,7 +253,7 @@ class Generator {
     if (current_.size() >= 12) current_[11].team = nullptr;
     const int leavers = std::max(1, o_.employeeCount / 8);
     static const char* reasons[] = {"个人原因", "合同到期", "家庭原因", "另谋高就"};
-    for (int i = 0; i < leavers && o_.employeeCount + i + 1 <= 9999; ++i) {
+    for (int i = 0; i < leavers && o_.employeeCount + i + 1 <= kMostDemoEmployees; ++i) {
       Employee e = MakeEmployee(o_.employeeCount + i + 1);
       e.lastDay = 10 + rnd_.Below(15);
       e.dimissionReason = reasons[rnd_.Below(4)];
@@ -420,15 +420,19 @@ class Generator {
   std::map<int64_t, int> dictSort_;  // next SortNo under each parent
 };
 
-void CheckOptions(const DemoOptions& options) {
+}  // namespace
+
+void CheckDemoOptions(const DemoOptions& options) {
   if (options.month < 1 || options.month > 12)
     throw std::invalid_argument("month must be 1 to 12, not " + std::to_string(options.month));
   if (options.year < 1900 || options.year > 9999)
     throw std::invalid_argument("year must be 1900 to 9999, not " + std::to_string(options.year));
-  if (options.employeeCount < 1 || options.employeeCount > 9999)
+  if (options.employeeCount < 1 || options.employeeCount > kMostDemoEmployees)
     throw std::invalid_argument("employee count must be between 1 and 9999, not " +
                                 std::to_string(options.employeeCount));
 }
+
+namespace {
 
 // The whole database, into the empty file at `file`.
 void WriteDemoDatabase(const std::string& file, const DemoOptions& options) {
@@ -448,19 +452,19 @@ int64_t Count(ado::Connection& cn, const std::string& sql) {
 }  // namespace
 
 void GenerateDemoDatabase(const std::string& path, const DemoOptions& options) {
-  CheckOptions(options);
+  CheckDemoOptions(options);
   kq::fs::WriteFileAtomically(path,
                               [&](const std::string& file) { WriteDemoDatabase(file, options); });
 }
 
 bool GenerateDemoDatabaseIfAbsent(const std::string& path, const DemoOptions& options) {
-  CheckOptions(options);
+  CheckDemoOptions(options);
   return kq::fs::CreateFileAtomically(
       path, [&](const std::string& file) { WriteDemoDatabase(file, options); });
 }
 
 ServerDemo WriteDemoToServer(const std::string& connectionString, const DemoOptions& options) {
-  CheckOptions(options);
+  CheckDemoOptions(options);
   const auto provider = ado::ConnectionString::Parse(connectionString).Find("Provider");
   if (!provider || !EqualsIgnoringAsciiCase(*provider, "MariaDB"))
     throw std::invalid_argument("a server database is named by a MariaDB connection string "

@@ -6,10 +6,17 @@ namespace kq::host {
 
 struct DemoOptions {
   uint64_t seed = 1;
-  int employeeCount = 40;  // current employees; about one in eight more have left
+  int employeeCount = 40;  // current employees, 1 to kMostDemoEmployees; one in eight more have left
   int year = 2024;         // the month of daily results, summaries and wages
   int month = 1;
 };
+
+// Employee numbers have four digits.
+inline constexpr int kMostDemoEmployees = 9999;
+
+// Throws std::invalid_argument naming the option that is out of range (a month of 1 to 12,
+// a year of 1900 to 9999, 1 to kMostDemoEmployees employees).
+void CheckDemoOptions(const DemoOptions& options);
 
 // Writes a complete host database to `path`: schema, field dictionary, tree dictionary,
 // employees, a month of daily results, make-up days, summaries, wages, users, rights and

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -78,8 +79,47 @@ std::string ShownConnectionString(const std::string& connectionString) {
   }
 }
 
+namespace {
+
+// The folders of an installation that a failing init made, removed again so that what it
+// leaves is what was there before it: nothing, for a fresh folder.
+class FoldersMade {
+ public:
+  explicit FoldersMade(const Installation& installation) {
+    for (const fs::path& folder : {installation.root, installation.Bin(), installation.Model(),
+                                   installation.Excel(), installation.System()}) {
+      std::error_code ec;
+      if (!fs::exists(folder, ec)) missing_.push_back(folder);
+    }
+  }
+  ~FoldersMade() {
+    if (kept_) return;
+    // The root comes first in the list: removed last, with whatever init put into it.
+    for (auto it = missing_.rbegin(); it != missing_.rend(); ++it) {
+      std::error_code ec;
+      fs::remove_all(*it, ec);
+    }
+  }
+  FoldersMade(const FoldersMade&) = delete;
+  FoldersMade& operator=(const FoldersMade&) = delete;
+  void Keep() { kept_ = true; }
+
+ private:
+  std::vector<fs::path> missing_;
+  bool kept_ = false;
+};
+
+}  // namespace
+
 void InitInstallation(const Installation& installation, const fs::path& buildBin,
                       const DemoOptions& demo, const std::string& server, std::ostream& log) {
+  // What can be checked is checked before anything is made: the options, then the server,
+  // whose database a failed write leaves as it was.
+  CheckDemoOptions(demo);
+  std::optional<ServerDemo> serverDemo;
+  if (!server.empty()) serverDemo = WriteDemoToServer(server, demo);
+
+  FoldersMade made(installation);
   for (const auto& folder : {installation.Bin(), installation.Model(), installation.Excel(),
                              installation.System()})
     fs::create_directories(folder);
@@ -96,9 +136,9 @@ void InitInstallation(const Installation& installation, const fs::path& buildBin
                                 "; settings shared by the host and its report plug-ins\n");
     log << "created " << installation.Settings().string() << "\n";
   }
-  if (!server.empty()) {
+  if (serverDemo) {
     const std::string shown = ShownConnectionString(server);
-    if (WriteDemoToServer(server, demo) == ServerDemo::Written)
+    if (*serverDemo == ServerDemo::Written)
       log << "wrote the demo data into the server database (seed " << demo.seed << ", "
           << demo.employeeCount << " employees, " << demo.year << "-" << demo.month
           << "): " << shown << "\n";
@@ -126,6 +166,7 @@ void InitInstallation(const Installation& installation, const fs::path& buildBin
     com::RegisterServer(library.string());
     log << "registered " << library.filename().string() << "\n";
   }
+  made.Keep();
 }
 
 }  // namespace kq::host

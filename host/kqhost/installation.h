@@ -33,7 +33,9 @@ inline constexpr const char* kPlugInLibraries[] = {"libmonthsheet.so", "libtally
 // (WriteDemoToServer; one that holds the host's tables is kept) and the connection is
 // recorded (connection_record.h); without one, a connection recorded earlier stays in use.
 // Tells `log` what it did, never showing a password. Throws std::runtime_error or
-// RuntimeError naming what failed.
+// RuntimeError naming what failed: the options and the server are checked before anything
+// is made, and a failure removes the folders this call made (the root included), so a
+// fresh folder is left as it was.
 void InitInstallation(const Installation& installation, const std::filesystem::path& buildBin,
                       const DemoOptions& demo, const std::string& server, std::ostream& log);
 

@@ -42,7 +42,7 @@ constexpr const char* kHelp =
     "init     makes or refreshes the installation DIR (bin, Model, Excel, system) with a\n"
     "         generated database:\n"
     "  --seed N             the generator's seed\n"
-    "  --employees N        how many employees it generates\n"
+    "  --employees N        how many employees it generates, 1 to 9999\n"
     "  --month YYYY-MM      the month of attendance it generates\n"
     "  --server CONNECTION  a MariaDB server instead of system/host.db (- reads the connection\n"
     "                       string from standard input, keeping a password out of the process list)\n"
