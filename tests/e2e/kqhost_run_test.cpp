@@ -77,8 +77,8 @@ TEST_F(KqhostRunTest, InitInstallsRegistersAndKeepsWhatExists) {
   for (const char* progId : {"monthsheet.KQ", "tallysheet.KQ", "Corekit.Cls_DataBase",
                              "hub_Shared.ClassModule", "hub_Access.Auth", "hub_Locale.cls_Language"})
     EXPECT_NE(registry.find(std::string("ProgID\\") + progId + "\\CLSID="), std::string::npos) << progId;
-  EXPECT_NE(registry.find("InprocServer32=" + (dir_ / "bin" / "libtallysheet.so").string()),
-            std::string::npos);
+  // Relative to the registry's folder, so that a copy of the installation runs its own.
+  EXPECT_NE(registry.find("InprocServer32=../bin/libtallysheet.so\n"), std::string::npos);
 
   std::ofstream(dir_ / "system" / "public.sys", std::ios::app) << "[mine]\nkey=1\n";
   const std::string database = ReadFile(dir_ / "system" / "host.db");

@@ -1,0 +1,160 @@
+// kqhost under the faults an unlucky user or an attacker meets: a busy database, links
+// planted in the output folder, copied and half-made installations, a full disk, killed and
+// concurrent runs. Each is run as a user runs it, through `kqhost init` and `kqhost run`.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/installation_test.h"
+#include "tests/platform/xls/interop_tools.h"
+
+namespace kq::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using xls::testing::Quote;
+using xls::testing::ReadFile;
+using xls::testing::RunCommand;
+
+// The monthly report of the factory 一厂's second department, at a fixed time, so that the
+// output's name is known before the run.
+constexpr const char* kMonthlyExport =
+    "clock 2024-01-31 09:30:05\n"
+    "showa monthsheet user=admin title=考勤月报表 table=AttenResult\n"
+    "node Root.0.1\n"
+    "confirm\n"
+    "close\n";
+
+class KqhostFaultsTest : public InstallationTest {
+ protected:
+  std::string DepartmentSize() {
+    return db_
+        ->Execute("SELECT count(*) FROM Persinfo WHERE Factory='一厂' AND Dept='生产部'")
+        ->Fields(0)
+        .ToString();
+  }
+  // The name the monthly export above gives its output.
+  std::string MonthlyOutputName() {
+    return "考勤月报表_20240131093005_" + DepartmentSize() + ".xls";
+  }
+  std::string SuccessStatus() { return "status: 考勤月报表输出成功！本次共输出人数：" + DepartmentSize() + "\n"; }
+
+  static std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // Whether `path` is a workbook xlrd reads with at least one row on its first sheet.
+  static bool IsAReport(const fs::path& path) {
+    const Result read = RunCommand(
+        "/usr/bin/python3 -c \"import xlrd,sys; b=xlrd.open_workbook(sys.argv[1]); "
+        "print(b.sheet_names()[0], b.sheet_by_index(0).nrows > 0)\" " + Quote(path.string()));
+    return read.output == "考勤月报表 True\n";
+  }
+};
+
+// A write lock another program holds for a moment is waited out: the export succeeds, where
+// it used to fail as a bad template or a foreign database.
+TEST_F(KqhostFaultsTest, AWriteLockOfAMomentIsWaitedOut) {
+  sqlite3* writer = nullptr;
+  ASSERT_EQ(sqlite3_open((dir_ / "system" / "host.db").c_str(), &writer), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  auto run = std::async(std::launch::async, [&] { return RunScript(kMonthlyExport); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(writer);
+  const Result r = run.get();
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find(SuccessStatus()), std::string::npos) << r.output;
+}
+
+// Output names are predictable. A link planted under the coming name is replaced by the
+// report; nothing is written where it points. A template that is a link to a private file
+// gives a report with the normal permissions of a new file.
+TEST_F(KqhostFaultsTest, AnOutputNeverFollowsALinkAndGetsNormalPermissions) {
+  const fs::path elsewhere = dir_ / "elsewhere";
+  fs::create_directory(elsewhere);
+  const fs::path output = dir_ / "Excel" / MonthlyOutputName();
+  fs::create_symlink(elsewhere / "planted.xls", output);
+  fs::rename(dir_ / "Model" / "考勤月报表.xls", elsewhere / "private.xls");
+  ::chmod((elsewhere / "private.xls").c_str(), 0600);
+  fs::create_symlink(elsewhere / "private.xls", dir_ / "Model" / "考勤月报表.xls");
+
+  const Result r = RunScript(std::string(kMonthlyExport) + "save\n");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(Names(elsewhere), std::vector<std::string>{"private.xls"});
+  ASSERT_FALSE(fs::is_symlink(output));
+  EXPECT_TRUE(IsAReport(output));
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  struct stat st {};
+  ASSERT_EQ(::stat(output.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask);
+}
+
+// A copy of a whole installation is an installation of its own: it loads its own plug-ins
+// and writes into its own Excel folder, also once the original is gone.
+TEST_F(KqhostFaultsTest, ACopiedInstallationRunsOnItsOwn) {
+  const fs::path copy = dir_.string() + "_copy";
+  fs::remove_all(copy);
+  ASSERT_EQ(RunCommand("cp -a " + Quote(dir_.string()) + " " + Quote(copy.string())).status, 0);
+  const auto runIn = [&](const fs::path& root) {
+    std::ofstream(root / "script.txt") << kMonthlyExport << "save\n";
+    return RunCommand(InstallationTest::Kqhost() + " run " + Quote(root.string()) + " " +
+                      Quote((root / "script.txt").string()));
+  };
+  Result r = runIn(copy);
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_TRUE(Names(dir_ / "Excel").empty()) << "the copy wrote into the original";
+  EXPECT_TRUE(IsAReport(copy / "Excel" / MonthlyOutputName()));
+
+  fs::rename(dir_, dir_.string() + "_gone");
+  r = runIn(copy);
+  fs::rename(dir_.string() + "_gone", dir_);
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find(SuccessStatus()), std::string::npos) << r.output;
+  fs::remove_all(copy);
+}
+
+// init checks what it can before it makes anything, and a failure leaves nothing behind.
+TEST_F(KqhostFaultsTest, AFailedInitLeavesNothing) {
+  const fs::path fresh = dir_ / "fresh";
+  const struct {
+    const char* options;
+    const char* said;
+  } cases[] = {
+      {"--employees 100000", "between 1 and 9999"},
+      {"--employees 0", "between 1 and 9999"},
+      {"--month 2024-13", "month must be 1 to 12"},
+      {"--server 'Provider=SQLite;Data Source=/x.db'", "MariaDB connection string"},
+      // No server listens on port 1 of this machine.
+      {"--server 'Provider=MariaDB;Server=127.0.0.1;Port=1;Database=kq;User ID=kq'", "server"},
+  };
+  for (const auto& c : cases) {
+    const Result r = RunCommand(Kqhost() + " init " + Quote(fresh.string()) + " " + c.options);
+    EXPECT_NE(r.status, 0) << c.options;
+    EXPECT_NE(r.output.find(c.said), std::string::npos) << c.options << ": " << r.output;
+    EXPECT_FALSE(fs::exists(fresh)) << c.options << " left the installation half made";
+  }
+  // A failure part way, once folders are made: a file where the Model folder goes.
+  fs::create_directory(fresh);
+  std::ofstream(fresh / "Model") << "not a folder";
+  const Result r = RunCommand(Kqhost() + " init " + Quote(fresh.string()));
+  EXPECT_NE(r.status, 0) << r.output;
+  EXPECT_EQ(Names(fresh), std::vector<std::string>{"Model"});
+
+  const Result usage = RunCommand(Kqhost());
+  EXPECT_NE(usage.output.find("--employees N (1 to 9999)"), std::string::npos) << usage.output;
+}
+
+}  // namespace
+}  // namespace kq::e2e
