@@ -16,6 +16,7 @@
 #include "platform/fs/atomic_write.h"
 #include "platform/fs/file_error.h"
 #include "platform/fs/folder_of.h"
+#include "platform/fs/held_temporary.h"
 
 namespace kq::fs {
 
@@ -56,6 +57,7 @@ bool Match(const std::vector<std::string_view>& name, const std::vector<std::str
 class Fd {
  public:
   explicit Fd(int fd) : fd_(fd) {}
+  Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
   ~Fd() {
@@ -157,6 +159,33 @@ void CreateFolder(const std::string& path) {
   Fail(ErrorNumber::kPathFileAccess, path);
 }
 
+namespace {
+
+// The source of a copy, open for reading; 53 when it is not a file.
+Fd OpenSource(const std::string& from) {
+  struct stat source;
+  if (!StatOf(from, source) || !S_ISREG(source.st_mode)) Fail(ErrorNumber::kFileNotFound, from);
+  Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.get() < 0)
+    Fail(errno == EACCES || errno == EPERM ? ErrorNumber::kPermissionDenied
+                                           : ErrorNumber::kPathFileAccess,
+         from);
+  return in;
+}
+
+void CopyContent(int in, const std::string& from, int out, const std::string& to) {
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) RaiseFileError(errno, from);
+    if (n == 0) break;
+    if (!WriteAll(out, buffer, static_cast<size_t>(n))) RaiseFileError(errno, to);
+  }
+}
+
+}  // namespace
+
 void CopyFile(const std::string& from, const std::string& to) {
   struct stat source;
   if (!StatOf(from, source) || !S_ISREG(source.st_mode)) Fail(ErrorNumber::kFileNotFound, from);
@@ -171,27 +200,22 @@ void CopyFile(const std::string& from, const std::string& to) {
       Fail(ErrorNumber::kPermissionDenied, to);
   }
 
-  Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-  if (in.get() < 0)
-    Fail(errno == EACCES || errno == EPERM ? ErrorNumber::kPermissionDenied
-                                           : ErrorNumber::kPathFileAccess,
-         from);
+  const Fd in = OpenSource(from);
   WriteFileAtomically(
       to,
       [&](const std::string& temporary) {
         Fd out(::open(temporary.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
         if (out.get() < 0) RaiseFileError(errno, to);
-        char buffer[1 << 16];
-        for (;;) {
-          const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
-          if (n < 0 && errno == EINTR) continue;
-          if (n < 0) RaiseFileError(errno, from);
-          if (n == 0) break;
-          if (!WriteAll(out.get(), buffer, static_cast<size_t>(n))) RaiseFileError(errno, to);
-        }
+        CopyContent(in.get(), from, out.get(), to);
         if (!out.Close()) RaiseFileError(errno, to);
       },
       -1, AtLink::kReplace);
+}
+
+void CopyFile(const std::string& from, HeldTemporary& to, const std::string& shownTo) {
+  const Fd in = OpenSource(from);
+  CopyContent(in.get(), from, to.Fd(), shownTo);
+  if (::fsync(to.Fd()) != 0) RaiseFileError(errno, shownTo);
 }
 
 bool Exists(const std::string& path) {

@@ -40,6 +40,10 @@ KQ_API void CreateFolder(const std::string& path);
 // symbolic link at `to` is replaced, never followed. The copy has the permissions of the
 // file it replaces, or 0666 less the umask: never those of `from`, which may be private.
 KQ_API void CopyFile(const std::string& from, const std::string& to);
+// The same into a held temporary file, which stays held: a run's scratch copy of a file.
+// Failures name `shownTo`.
+class HeldTemporary;
+KQ_API void CopyFile(const std::string& from, HeldTemporary& to, const std::string& shownTo);
 
 // Whether a file or a folder exists at `path`.
 KQ_API bool Exists(const std::string& path);
