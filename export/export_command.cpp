@@ -129,7 +129,7 @@ void RunExportCommand(FrmMonthSheet& dialog) {
   if (!count) return;
 
   const Prefixes prefixes = PrefixesOfDeliverable();
-  const std::optional<TemplateAndOutput> paths =
+  std::optional<TemplateAndOutput> paths =
       ResolveTemplateAndOutput(prefixes.report, prefixes.legacy, *count,
                                [&dialog](const std::string& text) { dialog.SetStatus(text); });
   if (!paths) return;
@@ -139,6 +139,7 @@ void RunExportCommand(FrmMonthSheet& dialog) {
   dialog.SetStatus(ReplaceResInContext(ResString(1018), {std::to_string(*count)}));
 
   const Int16 result = RunReportEngine(request);
+  paths.reset();  // the export lock goes once the engine has saved or given up
 
   if (result >= 0)
     dialog.SetStatus(ResString(1013) + std::to_string(result.value()));

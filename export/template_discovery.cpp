@@ -14,6 +14,7 @@
 #include "platform/basic/runtime_error.h"
 #include "platform/basic/text.h"
 #include "platform/fs/file_system.h"
+#include "platform/fs/held_temporary.h"
 #include "platform/ui/boxes.h"
 
 namespace kq::common {
@@ -205,9 +206,16 @@ std::optional<TemplateAndOutput> ResolveTemplateAndOutput(
   const std::string model = ModelFolderOf(application);
 
   if (fs::ListFiles(excel).empty()) EnsureFolder(excel);
+  std::shared_ptr<fs::NamedLock> exportLock;
+  try {
+    exportLock =
+        fs::NamedLock::Acquire(application + "/../system/." + reportPrefix + ".export-lock");
+  } catch (const RuntimeError&) {
+  }
   // Only this report's own outputs: the prefix alone would also take other reports whose
   // names begin with it, and workbooks users saved there under names of their own.
   DeleteEarlierOutputs(excel, reportPrefix);
+  fs::RemoveAbandonedTemporaries(excel, reportPrefix);
 
   const std::string templatePattern = model + reportPrefix + "*";
   std::vector<std::string> found = ListWorkbooks(templatePattern);
@@ -224,7 +232,8 @@ std::optional<TemplateAndOutput> ResolveTemplateAndOutput(
   const std::optional<size_t> position = ChooseTemplate(found, setStatus);
   if (!position) return std::nullopt;
   return TemplateAndOutput{model + found[*position],
-                           excel + OutputFileName(reportPrefix, Now(), employeeCount, found[*position])};
+                           excel + OutputFileName(reportPrefix, Now(), employeeCount, found[*position]),
+                           std::move(exportLock)};
 }
 
 }  // namespace kq::common

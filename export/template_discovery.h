@@ -1,10 +1,12 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/basic/date.h"
+#include "platform/fs/named_lock.h"
 
 namespace kq::common {
 
@@ -49,9 +51,16 @@ std::string OutputFileName(const std::string& reportPrefix, Date now, int32_t em
 struct TemplateAndOutput {
   std::string TemplatePath;
   std::string OutputPath;
+  // Held from before the clearing until the caller has run the engine: another export of
+  // the same report in the same installation waits, so that its clearing cannot take this
+  // one's files. Empty when the system folder cannot hold the lock.
+  std::shared_ptr<fs::NamedLock> ExportLock;
 };
 
-// Clears the earlier outputs of `reportPrefix` from the Excel folder (DeleteEarlierOutputs), finds the templates of
+// Takes the report's export lock (a hidden file "." + prefix + ".export-lock" in the system
+// folder beside Model and Excel),
+// clears the earlier outputs of `reportPrefix` from the Excel folder (DeleteEarlierOutputs)
+// and what killed exports of it left (fs::RemoveAbandonedTemporaries), finds the templates of
 // the Model folder (adopting files named with `legacyPrefix` when there are none), lets the
 // user choose among several and forms the output path with the clock's time. nullopt is a
 // stop the user has already been told of; `setStatus` receives string 1012 when the user

@@ -49,7 +49,7 @@ Int16 ExportMonthlyReport(common::ExportRequest& request) {
 
     std::optional<TemplateLayout> layout =
         ScanMonthlyTemplate(run.TemplateSheet(), request.ReportTableName);
-    if (!layout) return run.EndWithSavedCopy();
+    if (!layout) return run.EndWithoutReport();
 
     ado::Connection& connection = ContextConnection();
     const std::string& dateQuote = common::Context().DateQuote;

@@ -27,15 +27,17 @@ void FinishMonthlyReport(common::EngineRun& run, excel::Worksheet& report,
   });
   for (int top : walk.BlockTops)
     run.Finish([&] { report.HPageBreaks().Add(report.Range("A" + std::to_string(top))); });
+  run.CopyPageSetup(report);
+  // Saved whole, page setup included, before the user sees it; the preview shows what was
+  // saved.
+  run.SaveReport();
   run.ShowApplication();
   if (layout.PreviewAndClose) {
-    run.Finish([&] { run.Workbook().Save(); });
     run.Finish([&] { report.PrintPreview(); });
     run.Finish([&] { run.Application().ActiveWindow().Close(); });
   }
   run.EmptyClipboard();
   run.HideProgressBar();
-  run.CopyPageSetup(report);
 }
 
 }  // namespace kq::monthsheet

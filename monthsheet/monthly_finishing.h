@@ -13,9 +13,10 @@ struct BlockShape;
 struct TemplateLayout;
 struct WalkResult;
 
-// The print area over every block, a page break before each block, the application handed
-// to the user, the preview option, the clipboard emptied, the progress bar hidden and the
-// template sheet's paper size, print quality and orientation.
+// The print area over every block, a page break before each block and the template sheet's
+// paper size, print quality and orientation; then the report saved (a failure fails the
+// run), the application handed to the user, the preview option, the clipboard emptied and
+// the progress bar hidden.
 void FinishMonthlyReport(common::EngineRun& run, excel::Worksheet& report,
                          const TemplateLayout& layout, const BlockShape& shape,
                          const WalkResult& walk);

@@ -43,7 +43,7 @@ Int16 ExportSummaryReport(common::ExportRequest& request) {
     run.OpenCopy();
 
     const std::optional<SummaryLayout> scanned = ScanSummaryTemplate(run.TemplateSheet(), request);
-    if (!scanned) return run.EndWithSavedCopy();
+    if (!scanned) return run.EndWithoutReport();
     const SummaryLayout& layout = *scanned;
 
     const common::ReportContext& context = common::Context();
@@ -62,10 +62,11 @@ Int16 ExportSummaryReport(common::ExportRequest& request) {
     run.Finish([&] {
       report.PageSetup().SetPrintTitleRows(run.TemplateSheet().PageSetup().PrintTitleRows());
     });
+    run.CopyPageSetup(report);
+    run.SaveReport();
     run.ShowApplication();
     run.EmptyClipboard();
     run.HideProgressBar();
-    run.CopyPageSetup(report);
     return written;
   });
 }

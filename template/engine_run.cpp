@@ -11,6 +11,7 @@
 #include "platform/excel/page_setup.h"
 #include "platform/excel/range.h"
 #include "platform/fs/file_system.h"
+#include "platform/fs/held_temporary.h"
 #include "platform/ui/boxes.h"
 #include "platform/ui/progress_bar.h"
 
@@ -42,11 +43,14 @@ bool EngineRun::TemplateExists() {
 }
 
 void EngineRun::OpenCopy() {
-  fs::CopyFile(request_.TemplatePath, request_.OutputPath);
+  // Hidden and held until the filled workbook is saved under the report's name: no file of
+  // that name ever holds the bare template, and a killed run's copy is known as abandoned.
+  copy_ = std::make_unique<fs::HeldTemporary>(request_.OutputPath);
+  fs::CopyFile(request_.TemplatePath, *copy_, request_.OutputPath);
   app_ = QueryAs<excel::Application>(com::CreateObject("Excel.Application"));
   if (!app_) throw RuntimeError(ErrorNumber::kCantCreateObject);
   app_->SetVisible(false);
-  app_->Workbooks().Open(request_.OutputPath);
+  app_->Workbooks().Open(copy_->Path());
   book_ = app_->ActiveWorkbook();
   templateSheet_ = book_.ActiveSheet();
 }
@@ -56,8 +60,7 @@ excel::Application& EngineRun::Application() const {
   return *app_;
 }
 
-Int16 EngineRun::EndWithSavedCopy() {
-  book_.Save();
+Int16 EngineRun::EndWithoutReport() {
   Application().Workbooks().Close();
   Application().Quit();
   Release();
@@ -66,7 +69,12 @@ Int16 EngineRun::EndWithSavedCopy() {
 
 Int16 EngineRun::EndNoRows() {
   request_.LastErrorText = ResString(endings_.noRowsText);
-  return EndWithSavedCopy();
+  return EndWithoutReport();
+}
+
+void EngineRun::SaveReport() {
+  book_.SaveAs(request_.OutputPath);
+  copy_.reset();
 }
 
 excel::Worksheet EngineRun::MakeReportSheet(const std::string& reportName,
@@ -140,6 +148,7 @@ void EngineRun::Release() {
   templateSheet_ = excel::Worksheet();
   book_ = excel::Workbook();
   app_ = Ref<excel::Application>();
+  copy_.reset();
 }
 
 }  // namespace kq::common

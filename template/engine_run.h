@@ -9,20 +9,26 @@
 //       if (!run.TemplateExists()) return kRunFailed;        // box 1025 with the path
 //       run.OpenCopy();                                       // copy, hidden app, open
 //       Layout layout = Scan(run.TemplateSheet(), ...);
-//       if (!usable) return run.EndWithSavedCopy();           // the missing-mark ending
+//       if (!usable) return run.EndWithoutReport();           // the missing-mark ending
 //       Ref<ado::Recordset> rows = Query(...);
-//       if (rows->RecordCount() < 1) return run.EndNoRows();  // its text, saved copy
+//       if (rows->RecordCount() < 1) return run.EndNoRows();  // its text, no report
 //       excel::Worksheet report = run.MakeReportSheet(name, widths);
 //       run.StartProgress(rows->RecordCount());
 //       ... the fill, calling run.SetProgress(done) ...
 //       run.Finish([&] { ...a step of its own... });           // each ignores its failure
+//       run.CopyPageSetup(report);
+//       run.SaveReport();                                      // a failure fails the run
 //       run.ShowApplication();
 //       run.EmptyClipboard();
 //       run.HideProgressBar();
-//       run.CopyPageSetup(report);
 //       return written;                                        // objects released on return
 //     });
 //   }
+//
+// The template is copied to a hidden file beside OutputPath (fs::HeldTemporary), and the
+// workbook is opened from there. OutputPath itself is written once, by SaveReport, with the
+// filled workbook; every other ending removes the hidden copy, so no file under a report's
+// name ever holds the bare template, and what a killed run left is removed by the next.
 //
 // Any RuntimeError thrown inside Guarded, before or after the application started, ends the
 // run in the failure handler: a box (OK and Cancel, title string 101) with the number and
@@ -30,6 +36,7 @@
 // so that no invisible instance keeps the output file open. The result is then -1 and
 // LastErrorText stays empty.
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -40,6 +47,7 @@
 #include "platform/excel/application.h"
 #include "platform/excel/workbook.h"
 #include "platform/excel/worksheet.h"
+#include "platform/fs/held_temporary.h"
 
 namespace kq::common {
 
@@ -67,9 +75,9 @@ class EngineRun {
 
   // False, after box 1025 with the path on its second line, when no file is at TemplatePath.
   bool TemplateExists();
-  // Copies the template onto OutputPath (replacing a file there), then creates the
-  // application with CreateObject("Excel.Application"), hides it and opens the copy; its
-  // active sheet becomes the template sheet.
+  // Copies the template into a hidden file beside OutputPath, then creates the application
+  // with CreateObject("Excel.Application"), hides it and opens the copy; its active sheet
+  // becomes the template sheet.
   void OpenCopy();
 
   excel::Application& Application() const;  // REQUIRES: OpenCopy has run
@@ -77,11 +85,15 @@ class EngineRun {
   excel::Worksheet& TemplateSheet() { return templateSheet_; }
   ExportRequest& Request() { return request_; }
 
-  // The missing-mark ending: saves the workbook, closes the application's workbooks and
-  // quits it. Returns -1.
-  Int16 EndWithSavedCopy();
-  // The no-rows ending: LastErrorText takes the dialect's text, then as EndWithSavedCopy.
+  // The missing-mark ending: closes the application's workbooks unsaved and quits it; the
+  // copy goes and nothing is left under the report's name. Returns -1.
+  Int16 EndWithoutReport();
+  // The no-rows ending: LastErrorText takes the dialect's text, then as EndWithoutReport.
   Int16 EndNoRows();
+  // Saves the filled workbook as OutputPath (replacing a file or a link there) and drops the
+  // hidden copy. Part of the export, not a finishing step: a failure (a full disk, a
+  // workbook the format cannot hold) raises and ends the run in the failure handler.
+  void SaveReport();
 
   // Names the template sheet, copies it in front of itself, names the copy `reportName`,
   // deletes the copy's rows 1 to 200 and gives its columns 1, 2, ... the widths (in
@@ -108,6 +120,7 @@ class EngineRun {
 
   ExportRequest& request_;
   EngineEndings endings_;
+  std::unique_ptr<fs::HeldTemporary> copy_;  // the template's copy, until saved or ended
   Ref<excel::Application> app_;      // null until OpenCopy creates it, and after an ending
   excel::Workbook book_;             // the active workbook right after opening
   excel::Worksheet templateSheet_;   // its active sheet right after opening

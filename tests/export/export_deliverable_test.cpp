@@ -38,10 +38,9 @@ TEST_F(DeliverableExport, ConfirmRunsTheInstalledEngineWithTheInstallationsFolde
     const char* prefix;
     const char* box;  // the start of the one box shown, "" for none
     const char* status;
-    bool copied;  // the new output stands in Excel
   } cases[] = {
-      {"monthsheet", "考勤月报表", "考勤月报表", "1004:", "考勤月报表输出失败！", true},
-      {"tallysheet", "考勤汇总表", "考勤汇总表", "1004:", "报表输出失败！", true},
+      {"monthsheet", "考勤月报表", "考勤月报表", "1004:", "考勤月报表输出失败！"},
+      {"tallysheet", "考勤汇总表", "考勤汇总表", "1004:", "报表输出失败！"},
   };
   const std::string root = InstallDeliverables();
   for (const auto& c : cases) {
@@ -71,9 +70,9 @@ TEST_F(DeliverableExport, ConfirmRunsTheInstalledEngineWithTheInstallationsFolde
     std::vector<std::string> outputs;
     for (const std::string& name : Installation::Names(root + "/Excel"))
       if (name.rfind(prefix + "_", 0) == 0) outputs.push_back(name);
-    EXPECT_EQ(outputs, c.copied ? std::vector<std::string>{prefix + "_20240131093005_3.xls"}
-                                : std::vector<std::string>{})
-        << "the earlier output is gone";
+    // The earlier output is gone, and the failed run (the template is no workbook) left
+    // nothing under a report's name.
+    EXPECT_EQ(outputs, std::vector<std::string>{});
     EXPECT_EQ(Installation::Content(root + "/Model/" + prefix + ".xls"),
               "workbook " + prefix + ".xls");
     Dialog().Unload();

@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <filesystem>
+
 #include <fstream>
 
 #include "platform/excel/print_preview.h"
@@ -193,7 +195,9 @@ TEST_F(MonthlyEngineTest, ASumCellBelowTheBaseRowKeepsItsTemplateRowInEveryBlock
   EXPECT_EQ(Show(report, 37 + 8, 9), "=Sum(H41:H71)");
 }
 
-TEST_F(MonthlyEngineTest, EarlyEndingsLeaveASavedCopyAndNoApplication) {
+// A run that writes no report leaves no file under the report's name (a user would send a
+// bare template) and no hidden copy either.
+TEST_F(MonthlyEngineTest, EarlyEndingsLeaveNoFileAndNoApplication) {
   const std::string noRow = "提示信息|模版没有行结束标志，无法输出。\n行结束标志是：'结束'两个字|0";
   MakeDatabase(Month({"0012"}));
   struct Case {
@@ -217,10 +221,8 @@ TEST_F(MonthlyEngineTest, EarlyEndingsLeaveASavedCopyAndNoApplication) {
     EXPECT_EQ(Boxes(), c.boxes);
     EXPECT_EQ(request.LastErrorText, c.error);
     ExpectNothingLeftRunning();
-    auto saved = xls::LoadWorkbook(request.OutputPath);
-    EXPECT_EQ(Show(saved->Sheet(0), 5, 1), "") << "saved with the scan's changes";
-    EXPECT_EQ(Show(saved->Sheet(0), 4, 2), c.error.empty() ? "[上班1]" : "")
-        << "day placeholders are emptied only by a scan that got to them";
+    const std::filesystem::path excel = std::filesystem::path(request.OutputPath).parent_path();
+    EXPECT_TRUE(std::filesystem::is_empty(excel)) << "a file is left in " << excel;
     EXPECT_EQ(Bytes(request.TemplatePath), tpl);
   }
 }
@@ -231,7 +233,6 @@ TEST_F(MonthlyEngineTest, BadInputEndsInAClearBoxAndLosesNothing) {
     const char* name;
     std::function<void()> arrange;
     std::string boxStart;
-    bool outputWritten;
   } cases[] = {
       {"a damaged template",
        [&] {
@@ -239,42 +240,42 @@ TEST_F(MonthlyEngineTest, BadInputEndsInAClearBoxAndLosesNothing) {
          bytes.resize(bytes.size() / 3);
          std::ofstream(request.TemplatePath, std::ios::binary) << bytes;
        },
-       "1004:", true},
+       "1004:"},
       {"a row end mark pushed past row 255",
        [&] {
          TemplateDesign design;
          design.edit = [](workbook::Worksheet& s) { Put(s, 10, 1, ""); Put(s, 230, 1, "结束"); };
          WriteTemplate(design);
        },
-       "9:", true},
+       "9:"},
       {"a day expression naming a column the table lacks",
        [&] {
          TemplateDesign design;
          design.edit = [](workbook::Worksheet& s) { Put(s, 4, 9, "[迟到次数]"); };
          WriteTemplate(design);
        },
-       "-2147217900:", true},
+       "-2147217900:"},
       {"a workbook that has a sheet named 模版 already",
        [&] {
          TemplateDesign design;
          design.otherSheets = {"模版"};
          WriteTemplate(design);
        },
-       "1004:", true},
+       "1004:"},
       {"a protected template sheet",
        [&] {
          TemplateDesign design;
          design.edit = [](workbook::Worksheet& s) { s.protection.enabled = true; };
          WriteTemplate(design);
        },
-       "1004:The cell or chart you are trying to change is protected", true},
+       "1004:The cell or chart you are trying to change is protected"},
       {"a read-only Excel folder",
        [&] { fsys::permissions(folder.path + "/Excel", fsys::perms::owner_write,
                                fsys::perm_options::remove); },
-       "70:", false},
+       "70:"},
       {"an end before the begin",
        [&] { SetPeriod(Date::FromYmd(2024, 5, 31), Date::FromYmd(2024, 5, 30)); },
-       "结束日期早于开始日期，无法输出。", false},
+       "结束日期早于开始日期，无法输出。"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -291,7 +292,8 @@ TEST_F(MonthlyEngineTest, BadInputEndsInAClearBoxAndLosesNothing) {
     EXPECT_EQ(boxes.toolkit->Shown()[0].title, "提示信息");
     EXPECT_EQ(request.LastErrorText, "");
     ExpectNothingLeftRunning();
-    EXPECT_EQ(fsys::exists(request.OutputPath), c.outputWritten);
+    // A failed run leaves neither a report nor the template's copy under any name.
+    EXPECT_TRUE(fsys::is_empty(folder.path + "/Excel")) << "a file is left in Excel";
     EXPECT_EQ(Bytes(request.TemplatePath), tpl) << "the user's template is never changed";
     fsys::permissions(folder.path + "/Excel", fsys::perms::owner_all, fsys::perm_options::add);
   }

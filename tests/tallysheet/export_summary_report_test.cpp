@@ -76,13 +76,6 @@ class ExportSummary : public testing::SummaryTest {
     for (const std::string& b : boxes.Boxes()) all += "\n" + b;
     return all;
   }
-  // A cell's text in the first sheet of the file at OutputPath.
-  std::string SavedText(int row, int column) const {
-    const auto saved = xls::LoadWorkbook(request.OutputPath);
-    const workbook::Cell* cell = saved->Sheet(0).FindCell(row, column);
-    const std::string* text = cell ? std::get_if<std::string>(&cell->value) : nullptr;
-    return text ? *text : std::string();
-  }
   std::string templateBytes;
 };
 
@@ -113,8 +106,10 @@ TEST_F(ExportSummary, TwentyRecordsAreHandedOverNumberedWithSumsTitleAndPageSetu
   EXPECT_FALSE(progress->Visible());
   EXPECT_EQ(progress->Value(), 20);
   EXPECT_FALSE(excel::Clipboard::Instance().HoldsCells());
-  // Handed over unsaved: the file still holds the template's copy, and Model is untouched.
-  EXPECT_EQ(Bytes(request.OutputPath), templateBytes);
+  // Saved before it is handed over: the file holds the report, and Model is untouched.
+  const auto saved = xls::LoadWorkbook(request.OutputPath);
+  ASSERT_GE(saved->SheetCount(), 2u);
+  EXPECT_EQ(saved->Sheet(0).name(), report.Name());
   EXPECT_EQ(Bytes(request.TemplatePath), templateBytes);
 }
 
@@ -151,19 +146,18 @@ TEST_F(ExportSummary, AMissingTemplateIsNamedAndNothingIsCreated) {
   EXPECT_TRUE(excel::Desktop::Instance().Applications().empty());
 }
 
-TEST_F(ExportSummary, MissingMarksOrNoRowsLeaveTheClearedCopySavedAndNoApplication) {
+// A run that ends without a report leaves no file under the report's name, nor its copy.
+TEST_F(ExportSummary, MissingMarksOrNoRowsLeaveNoFileAndNoApplication) {
   const struct {
     const char* name;
     bool columnEndMark;
     bool rows;
     const char* lastError;
     std::vector<std::string> boxes;
-    const char* dataCell;  // C5 as saved
   } cases[] = {
-      // The scan stops at the marks: the base-point mark is cleared, the placeholders not.
       {"no column end mark", false, true, "",
-       {"提示信息|模版没有列结束标志，无法输出。\n列结束标志是：'结束'两个字|0"}, "[P]"},
-      {"no rows for the period", true, false, "没有记录可输出！", {}, ""},
+       {"提示信息|模版没有列结束标志，无法输出。\n列结束标志是：'结束'两个字|0"}},
+      {"no rows for the period", true, false, "没有记录可输出！", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -177,9 +171,8 @@ TEST_F(ExportSummary, MissingMarksOrNoRowsLeaveTheClearedCopySavedAndNoApplicati
     EXPECT_EQ(request.LastErrorText, c.lastError);
     EXPECT_EQ(boxes.Boxes(), c.boxes);
     ExpectNoApplicationAndTheTemplateUnchanged();
-    EXPECT_EQ(SavedText(5, 1), "");
-    EXPECT_EQ(SavedText(5, 3), c.dataCell);
-    EXPECT_EQ(SavedText(2, 3), "P");
+    const std::filesystem::path excel = std::filesystem::path(request.OutputPath).parent_path();
+    EXPECT_TRUE(std::filesystem::is_empty(excel)) << "a file is left in " << excel;
     Sql("DELETE FROM AttenResult;");
   }
 }
@@ -285,7 +278,7 @@ TEST_F(ExportSummary, MoreThan32767RecordsOverflowTheRowCount) {
   EXPECT_EQ(Export(), -1);
   EXPECT_EQ(boxes.Boxes(), std::vector<std::string>{"提示信息|6:Overflow|0"});
   ExpectNoApplicationAndTheTemplateUnchanged();
-  EXPECT_EQ(Bytes(request.OutputPath), templateBytes) << "closed without saving";
+  EXPECT_FALSE(std::filesystem::exists(request.OutputPath)) << "closed without saving";
 }
 
 }  // namespace

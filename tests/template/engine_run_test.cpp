@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-
-#include <unistd.h>
+#include <functional>
 
 #include "module/flavour.h"
 #include "module/res_string.h"
@@ -79,6 +84,21 @@ class EngineRunTest : public ::testing::Test {
     const std::string* text = c ? std::get_if<std::string>(&c->value) : nullptr;
     return text ? *text : std::string();
   }
+  static std::vector<std::string> Listing(const std::string& path) {
+    std::vector<std::string> names;
+    for (const auto& e : fsys::directory_iterator(path)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // Runs `body` in a child process (for limits that must not stay with the test); its exit
+  // status, or 100 + the signal that killed it.
+  static int InChild(const std::function<int()>& body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(body());
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+  }
   std::vector<std::string> Boxes() const { return boxes.Boxes(); }
   std::string FailureBox(const std::string& text) const { return "提示信息|" + text + "|0"; }
 
@@ -113,19 +133,34 @@ TEST_F(EngineRunTest, AMissingTemplateIsShownWithItsPathAndNothingIsCreated) {
   EXPECT_TRUE(excel::Desktop::Instance().Applications().empty());
 }
 
-TEST_F(EngineRunTest, OpenCopyReplacesTheOutputAndOpensItInAHiddenApplication) {
+// The template is copied under a hidden name; the report's own name is written once, with
+// the filled workbook, and replaces an earlier file there only then.
+TEST_F(EngineRunTest, TheCopyIsHiddenUntilTheFilledWorkbookIsSavedUnderTheReportsName) {
   std::ofstream(request.OutputPath) << "an earlier output";
   const std::string tpl = Bytes(request.TemplatePath);
   EngineRun run(request, kMonthly);
   run.OpenCopy();
-  EXPECT_EQ(Bytes(request.OutputPath), tpl);
   EXPECT_FALSE(run.Application().Visible());
-  EXPECT_EQ(run.Workbook().FullName(), request.OutputPath);
+  const std::string hidden = run.Workbook().FullName();
+  EXPECT_EQ(hidden.rfind(folder.path + "/Excel/.考勤月报表_20240131093005_2.xls.tmp-", 0), 0u)
+      << hidden;
+  EXPECT_EQ(Bytes(hidden), tpl);
+  EXPECT_EQ(Bytes(request.OutputPath), "an earlier output");
   EXPECT_EQ(run.TemplateSheet().Name(), "考勤月报表");
+
+  run.TemplateSheet().Cells(1, 1).SetValue(Variant("filled"));
+  run.SaveReport();
+  EXPECT_EQ(A1(request.OutputPath), "filled");
+  EXPECT_EQ(run.Workbook().FullName(), request.OutputPath);
+  EXPECT_EQ(Listing(folder.path + "/Excel"),
+            std::vector<std::string>{"考勤月报表_20240131093005_2.xls"})
+      << "the hidden copy is gone";
   EXPECT_EQ(Bytes(request.TemplatePath), tpl) << "the user's template is only read";
 }
 
-TEST_F(EngineRunTest, EarlyEndingsSaveTheCopyAndQuitTheApplication) {
+// An export that ends without a report leaves nothing under the report's name, and no
+// hidden copy either.
+TEST_F(EngineRunTest, EarlyEndingsLeaveNoFileAndQuitTheApplication) {
   for (bool noRows : {false, true}) {
     SCOPED_TRACE(noRows ? "no rows" : "missing mark");
     EngineRun run(request, kMonthly);
@@ -134,15 +169,14 @@ TEST_F(EngineRunTest, EarlyEndingsSaveTheCopyAndQuitTheApplication) {
       run.OpenCopy();
       app = Ref<excel::Application>::Share(&run.Application());
       run.TemplateSheet().Cells(1, 1).SetValue(Variant(""));  // what a scan empties
-      return noRows ? run.EndNoRows() : run.EndWithSavedCopy();
+      return noRows ? run.EndNoRows() : run.EndWithoutReport();
     });
     EXPECT_EQ(result, -1);
     EXPECT_EQ(request.LastErrorText, noRows ? "没有纪录可输出！" : "");
     EXPECT_TRUE(app->HasQuit());
     EXPECT_TRUE(excel::Desktop::Instance().Applications().empty());
-    EXPECT_EQ(A1(request.OutputPath), "") << "saved with the scan's changes";
+    EXPECT_TRUE(Listing(folder.path + "/Excel").empty());
     EXPECT_TRUE(boxes.toolkit->Shown().empty());
-    WriteTemplate(request.TemplatePath);
   }
 }
 
@@ -160,7 +194,36 @@ TEST_F(EngineRunTest, AFailureShowsItsNumberThenClosesUnsavedAndQuits) {
   EXPECT_EQ(Boxes(), std::vector<std::string>{FailureBox("13:Type mismatch")});
   EXPECT_EQ(boxes.toolkit->Shown()[0].buttons, ui::MsgBoxButtons::OKCancel);
   EXPECT_TRUE(app->HasQuit()) << "no hidden instance keeps the output open";
-  EXPECT_EQ(A1(request.OutputPath), "[工号]") << "closed without saving";
+  EXPECT_TRUE(Listing(folder.path + "/Excel").empty()) << "neither a report nor its copy";
+}
+
+// The save is part of the export: a disk that fills up while the report is written ends
+// the run in the failure box, with the earlier output as it was and no copy left.
+TEST_F(EngineRunTest, ASaveThatFailsFailsTheRun) {
+  std::ofstream(request.OutputPath) << "an earlier output";
+  const std::string excelFolder = folder.path + "/Excel";
+  const int status = InChild([&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    EngineRun run(request, kMonthly);
+    const Int16 result = run.Guarded([&]() -> Int16 {
+      run.OpenCopy();
+      run.TemplateSheet().Cells(1, 1).SetValue(Variant(std::string(20000, 'x')));
+      // The copy is made; the report, larger than the limit, cannot be.
+      rlimit limit{8192, 8192};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return Int16(90);
+      run.SaveReport();
+      return 2;
+    });
+    if (result != -1) return 1;
+    if (boxes.toolkit->Shown().size() != 1) return 2;
+    if (boxes.toolkit->Shown()[0].text.rfind("61:Disk full: " + request.OutputPath, 0) != 0)
+      return 3;
+    if (!excel::Desktop::Instance().Applications().empty()) return 4;
+    return 0;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Bytes(request.OutputPath), "an earlier output");
+  EXPECT_EQ(Listing(excelFolder), std::vector<std::string>{"考勤月报表_20240131093005_2.xls"});
 }
 
 TEST_F(EngineRunTest, FailuresBeforeTheApplicationStartsAreShownTheSameWay) {

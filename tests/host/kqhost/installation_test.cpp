@@ -58,7 +58,9 @@ TEST(InstallationTest, AFullDiskLeavesNoTemporaryLibrary) {
   ::waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(Listing(installation.Bin()), std::vector<std::string>{});
+  // Neither a temporary library nor the folders the failed init made are left.
+  EXPECT_FALSE(fs::exists(installation.root));
+  EXPECT_EQ(Listing(dir), std::vector<std::string>{"build"});
   fs::remove_all(dir);
 }
 
