@@ -3,12 +3,16 @@
 // concurrent runs. Each is run as a user runs it, through `kqhost init` and `kqhost run`.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,6 +56,14 @@ class KqhostFaultsTest : public InstallationTest {
     for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+  }
+  // Whether `path` is a filled monthly report: the report sheet in front of the template
+  // sheet, as xlrd reads them. The bare template has no sheet 模版.
+  static bool IsAFilledReport(const fs::path& path) {
+    const Result read = RunCommand(
+        "/usr/bin/python3 -c \"import xlrd,sys; b=xlrd.open_workbook(sys.argv[1]); "
+        "print(b.sheet_names()[:2])\" " + Quote(path.string()));
+    return read.output == "['考勤月报表', '模版']\n";
   }
   // Whether `path` is a workbook xlrd reads with at least one row on its first sheet.
   static bool IsAReport(const fs::path& path) {
@@ -152,8 +164,82 @@ TEST_F(KqhostFaultsTest, AFailedInitLeavesNothing) {
   EXPECT_NE(r.status, 0) << r.output;
   EXPECT_EQ(Names(fresh), std::vector<std::string>{"Model"});
 
-  const Result usage = RunCommand(Kqhost());
-  EXPECT_NE(usage.output.find("--employees N (1 to 9999)"), std::string::npos) << usage.output;
+  const Result help = RunCommand(Kqhost() + " --help");
+  EXPECT_NE(help.output.find("how many employees it generates, 1 to 9999"), std::string::npos)
+      << help.output;
+}
+
+// The save of the report is part of the export. A disk that fills up as the report is
+// written (here a file size limit, which the template's copy stays under) fails the export
+// with the disk's failure in the box and the failure in the status; no file is left under
+// the report's name, and the earlier output is gone as every export's clearing removes it.
+TEST_F(KqhostFaultsTest, AFullDiskFailsTheExportAndLeavesNoReportBehind) {
+  std::ofstream(dir_ / "Excel" / "考勤月报表_20240101080000_5.xls") << "an earlier output";
+  std::ofstream(dir_ / "script.txt") << kMonthlyExport;
+  const Result r = RunCommand("/bin/bash -c " +
+                              Quote("trap \"\" XFSZ; ulimit -f 20; exec " + Kqhost() + " run " +
+                                    dir_.string() + " " + (dir_ / "script.txt").string()));
+  EXPECT_NE(r.output.find("msgbox: 提示信息 | 61:Disk full: "), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("status: 考勤月报表输出失败！\n"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("输出成功"), std::string::npos) << r.output;
+  EXPECT_TRUE(Names(dir_ / "Excel").empty()) << "a report or its copy is left";
+}
+
+// Killed at any moment, an export leaves no file named as a report that holds the bare
+// template; the next run removes what the killed ones left and exports as usual.
+TEST_F(KqhostFaultsTest, KilledRunsLeaveNoUnfilledReportAndTheNextRunCleansUp) {
+  std::ofstream(dir_ / "script.txt") << kMonthlyExport;
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(RunScript(kMonthlyExport).status, 0);
+  const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+                        std::chrono::steady_clock::now() - started).count();
+  for (const auto& e : fs::directory_iterator(dir_ / "Excel")) fs::remove(e.path());
+
+  std::mt19937 random(24);
+  for (int kill = 0; kill < 6; ++kill) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      ::execl(Kqhost().c_str(), "kqhost", "run", dir_.c_str(), (dir_ / "script.txt").c_str(),
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % took));
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    for (const std::string& name : Names(dir_ / "Excel")) {
+      if (name.front() == '.') continue;  // a hidden copy of the killed run
+      EXPECT_TRUE(IsAFilledReport(dir_ / "Excel" / name)) << name << " after kill " << kill;
+    }
+  }
+  const Result r = RunScript(kMonthlyExport);
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find(SuccessStatus()), std::string::npos) << r.output;
+  EXPECT_EQ(Names(dir_ / "Excel"), std::vector<std::string>{MonthlyOutputName()});
+  EXPECT_TRUE(IsAFilledReport(dir_ / "Excel" / MonthlyOutputName()));
+  for (const std::string& name : Names(dir_ / "system"))
+    EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name << " is left in system";
+}
+
+// Eight exports of one report started together: each waits for the one before it, none
+// loses its copy to another's clearing, and the last one's report stands.
+TEST_F(KqhostFaultsTest, EightExportsOfOneReportAtOnceAllSucceed) {
+  std::ofstream(dir_ / "script.txt") << kMonthlyExport;
+  std::vector<std::future<Result>> runs;
+  for (int i = 0; i < 8; ++i)
+    runs.push_back(std::async(std::launch::async, [&] {
+      return RunCommand(Kqhost() + " run " + Quote(dir_.string()) + " " +
+                        Quote((dir_ / "script.txt").string()));
+    }));
+  for (auto& run : runs) {
+    const Result r = run.get();
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find(SuccessStatus()), std::string::npos) << r.output;
+  }
+  EXPECT_EQ(Names(dir_ / "Excel"), std::vector<std::string>{MonthlyOutputName()});
+  EXPECT_TRUE(IsAFilledReport(dir_ / "Excel" / MonthlyOutputName()));
 }
 
 }  // namespace
