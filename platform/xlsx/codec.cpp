@@ -102,7 +102,8 @@ void SaveWorkbook(const workbook::Workbook& book, const std::string& path) {
   ZipWriter zip;
   WriteWorkbook(book, zip);
   const std::vector<std::string_view> pieces = zip.Pieces();
-  fs::WriteFileAtomically(path, pieces);
+  // A link planted under a report's coming name must not carry the report elsewhere.
+  fs::WriteFileAtomically(path, pieces, fs::AtLink::kReplace);
 }
 
 }  // namespace kq::xlsx
