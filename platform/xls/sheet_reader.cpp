@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "platform/workbook/formula_lexer.h"
+#include "platform/xls/auto_filter_records.h"
 #include "platform/xls/biff_string.h"
 #include "platform/xls/byte_order.h"
 #include "platform/xls/error_codes.h"
@@ -350,7 +351,21 @@ class SheetReader {
       }
       // MSODRAWING alone may be an empty container Excel leaves behind; each drawn thing
       // has an OBJ record that says what it is.
-      case rec::kObj: Drop(ObjectKind(r.data)); break;
+      case rec::kObj: {
+        const std::string kind = ObjectKind(r.data);
+        // Filter buttons are drawn again from the filter when the sheet is written.
+        if (!(sheet_.autoFilter && kind == kDropDowns)) Drop(kind);
+        break;
+      }
+      case rec::kAutoFilterInfo: sheet_.autoFilter = workbook::AutoFilter{{0, 0, 0, 0}, {}}; break;
+      case rec::kAutoFilter:
+        if (!sheet_.autoFilter) break;
+        try {
+          sheet_.autoFilter->columns.push_back(ReadFilterColumn(in));
+        } catch (const FormatError& e) {
+          Drop(std::string("a filter criterion (") + e.what() + ")");
+        }
+        break;
       case rec::kNote: Drop("comments"); break;
       case rec::kDv:  // DVAL alone holds no rule
         try {
@@ -430,6 +445,8 @@ class SheetReader {
     condFmt_.reset();
   }
 
+  static constexpr const char* kDropDowns = "drop-down controls (such as filter buttons)";
+
   // The kind of an OBJ record, from its first sub-record (ftCmo: type 0x15, object type).
   static std::string ObjectKind(const std::vector<uint8_t>& data) {
     if (data.size() < 6 || LoadU16(&data[0]) != 0x15) return "drawings";
@@ -437,7 +454,7 @@ class SheetReader {
       case 0x05: return "charts";
       case 0x08: return "pictures";
       case 0x19: return "comments";
-      case 0x14: return "drop-down controls (such as filter buttons)";
+      case 0x14: return kDropDowns;
       case 0x07: case 0x0B: case 0x0C: case 0x0D: case 0x0E: case 0x10: case 0x11: case 0x12:
       case 0x13: return "form controls";
       default: return "drawings";

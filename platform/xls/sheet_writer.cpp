@@ -5,6 +5,7 @@
 
 #include "platform/basic/runtime_error.h"
 #include "platform/workbook/formula_lexer.h"
+#include "platform/xls/auto_filter_records.h"
 #include "platform/xls/biff_string.h"
 #include "platform/xls/bof_record.h"
 #include "platform/xls/byte_order.h"
@@ -38,6 +39,7 @@ class SheetWriter {
     Settings();
     PageSetup();
     Columns();
+    AutoFilter();
     Dimensions();
     Cells();
     Window();
@@ -184,6 +186,16 @@ class SheetWriter {
       run = info;
     });
     flush();
+  }
+
+  void AutoFilter() {
+    if (!sheet_.autoFilter) return;
+    const workbook::AutoFilter& f = *sheet_.autoFilter;
+    if (!f.columns.empty()) w_.Write(rec::kFilterMode, {});
+    w_.U16Record(rec::kAutoFilterInfo, uint16_t(f.area.columns()));
+    for (const workbook::FilterColumn& c : f.columns)
+      if (c.column >= 0 && c.column < f.area.columns() && !c.conditions.empty())
+        w_.Write(rec::kAutoFilter, EncodeFilterColumn(c));
   }
 
   void Dimensions() {

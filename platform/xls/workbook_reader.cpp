@@ -73,6 +73,38 @@ std::string UniqueName(const std::string& name, std::unordered_set<std::string>&
   return candidate;
 }
 
+// A sheet's filter buttons cover the range of its built-in name _FilterDatabase, which the
+// filter then holds: the name is written again from the filter, wherever the sheet goes.
+void TakeFilterRanges(workbook::Workbook& book, ReadContext& ctx) {
+  for (size_t i = 0; i < book.SheetCount(); ++i) {
+    workbook::Worksheet& sheet = book.Sheet(i);
+    if (!sheet.autoFilter) continue;
+    auto name = std::find_if(book.names.begin(), book.names.end(), [&](const workbook::DefinedName& n) {
+      return n.builtin && n.name == "_FilterDatabase" && n.sheetScope == int(i);
+    });
+    std::optional<workbook::CellRange> area;
+    if (name != book.names.end()) {
+      auto tokens = workbook::TokenizeFormula(name->formula);
+      if (tokens && tokens->size() == 1 && (*tokens)[0].kind == workbook::FormulaTokenKind::Reference) {
+        const workbook::Reference& ref = (*tokens)[0].ref;
+        const workbook::RefPoint last = ref.last.value_or(ref.first);
+        if (!ref.deleted && ref.first.row > 0 && ref.first.column > 0 && last.row >= ref.first.row &&
+            last.column >= ref.first.column)
+          area = workbook::CellRange{ref.first.row, ref.first.column, last.row, last.column};
+      }
+    }
+    if (!area) {
+      ctx.Drop("sheet \"" + sheet.name() + "\": filter buttons (their range is not named)");
+      sheet.autoFilter.reset();
+      continue;
+    }
+    sheet.autoFilter->area = *area;
+    std::erase_if(sheet.autoFilter->columns,
+                  [&](const workbook::FilterColumn& c) { return c.column < 0 || c.column >= area->columns(); });
+    book.names.erase(name);
+  }
+}
+
 }  // namespace
 
 workbook::CellStyle ReadContext::StyleFromXf(const XfRecord& x) const {
@@ -383,6 +415,7 @@ std::unique_ptr<workbook::Workbook> ReadWorkbook(const ByteSource& file) {
     previousStart = s.offset;
     previous = "sheet \"" + s.name + "\"";
   }
+  TakeFilterRanges(*book, ctx);
   book->droppedOnOpen = std::move(ctx.dropped);
   return book;
 }

@@ -4,6 +4,7 @@
 
 #include "platform/basic/ascii_case.h"
 #include "platform/basic/runtime_error.h"
+#include "platform/workbook/formula_lexer.h"
 #include "platform/xls/biff_string.h"
 #include "platform/xls/bof_record.h"
 #include "platform/xls/byte_order.h"
@@ -159,7 +160,21 @@ class GlobalsWriter {
  private:
 
   void Names() {
-    for (const workbook::DefinedName& n : book_.names) {
+    // After the model's names, so that formulas keep their numbers: each filter's range.
+    std::vector<workbook::DefinedName> names = book_.names;
+    for (size_t i = 0; i < book_.SheetCount(); ++i)
+      if (const auto& f = book_.Sheet(i).autoFilter) {
+        workbook::DefinedName n;
+        n.name = "_FilterDatabase";
+        n.builtin = true;
+        n.hidden = true;
+        n.sheetScope = int(i);
+        n.formula = workbook::FormatReference(workbook::Reference{
+            book_.Sheet(i).name(), {f->area.firstRow, f->area.firstColumn, true, true},
+            workbook::RefPoint{f->area.lastRow, f->area.lastColumn, true, true}, false});
+        names.push_back(std::move(n));
+      }
+    for (const workbook::DefinedName& n : names) {
       int code = -1;
       if (n.builtin)
         for (size_t i = 0; i < std::size(kBuiltinNames); ++i)

@@ -162,6 +162,14 @@ TEST_F(TemplateFeatures, TheRuleOnTheHoursLooksAtEachBlocksOwnCells) {
   EXPECT_EQ(cf["T"], (std::multiset<std::string>{"C2:C3\texpression\tC2>B2"}));
 }
 
+TEST_F(TemplateFeatures, FilterButtonsStayOnTheirTable) {
+  EXPECT_EQ(Probe(dir_ / "lo.xlsx", "filter")["F"], (std::multiset<std::string>{"A1:C5"}));
+  Lines filters = Probe(dir_ / "ours.xlsx", "filter");
+  EXPECT_EQ(filters["F"], (std::multiset<std::string>{"A1:C5"}));
+  EXPECT_TRUE(filters["R"].empty());
+  for (const std::string& d : dropped_) EXPECT_EQ(d.find("filter"), std::string::npos) << d;
+}
+
 TEST_F(TemplateFeatures, TheProtectedSheetKeepsItsPassword) {
   Lines theirs = Probe(dir_ / "lo.xlsx", "protect");
   ASSERT_EQ(theirs["P"].size(), 1u) << "LibreOffice's own file";

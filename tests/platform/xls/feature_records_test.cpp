@@ -265,7 +265,7 @@ TEST(ConditionalFormatRecord, EachPartOfTheLookAndEachComparisonRoundTrips) {
   EXPECT_EQ(std::vector<uint8_t>(cf.end() - std::ptrdiff_t(tokens.size()), cf.end()), tokens);
 }
 
-TEST(FeatureRoundTrip, HyperlinksValidationProtectionAndOutline) {
+TEST(FeatureRoundTrip, LinksRulesFiltersProtectionAndOutline) {
   workbook::Workbook book;
   workbook::Worksheet& s = book.AddSheet("S");
   book.AddSheet("Target");
@@ -314,6 +314,12 @@ TEST(FeatureRoundTrip, HyperlinksValidationProtectionAndOutline) {
   s.conditionalFormats = {cf, cf};
   s.conditionalFormats[1].areas = {{20, 1, 20, 1}};
   s.conditionalFormats[1].rules[0].formula1 = "A20>Target!A1";
+  workbook::FilterCondition x{workbook::FilterOperator::Equal, true, 0, "x"};
+  workbook::FilterCondition big{workbook::FilterOperator::GreaterOrEqual, false, 2.5, ""};
+  workbook::FilterCondition small{workbook::FilterOperator::Less, false, -1, ""};
+  s.autoFilter = workbook::AutoFilter{{30, 1, 40, 3}, {{1, {x}, false}, {2, {big, small}, true}}};
+  book.Sheet(1).autoFilter = workbook::AutoFilter{{1, 1, 5, 2}, {}};
+  book.names.push_back({"Data", -1, "S!$A$1:$B$2", false, false});
   const std::vector<uint8_t> file = WriteWorkbook(book);
   auto back = ReadWorkbook(file);
   testing::ExpectSameWorkbook(book, *back);
@@ -331,8 +337,21 @@ TEST(FeatureRoundTrip, HyperlinksValidationProtectionAndOutline) {
   EXPECT_EQ(rowFlags[3], 0x0122) << "level 2, hidden";
   EXPECT_EQ(rowFlags[6], 0x0111) << "level 1, collapsed";
   EXPECT_EQ(Bodies(records, rec::kHLinkTooltip).size(), 1u);
+  EXPECT_EQ(Bodies(records, rec::kAutoFilterInfo), (std::vector<std::vector<uint8_t>>{{3, 0}}));
+  EXPECT_EQ(Bodies(records, rec::kAutoFilter).size(), 2u);
+  EXPECT_EQ(Bodies(records, rec::kFilterMode).size(), 1u);
+  EXPECT_EQ(back->names, book.names) << "each filter's _FilterDatabase name is the filter's again";
 
   // An unprotected sheet without groups writes neither.
+  // The built-in names of both filters, scoped to their sheets, after the model's name.
+  std::vector<uint8_t> stream = *CompoundFileReader(file).ReadStream("Workbook");
+  RecordReader reader(stream);
+  xls::Record r;
+  std::vector<std::pair<uint16_t, uint16_t>> names;  // (flags, sheet)
+  while (reader.Next(r) && r.type != rec::kEof)
+    if (r.type == rec::kName) names.emplace_back(LoadU16(r.data.data()), LoadU16(&r.data[8]));
+  EXPECT_EQ(names, (std::vector<std::pair<uint16_t, uint16_t>>{{0, 0}, {0x21, 1}, {0x21, 2}}));
+
   const auto plain = SheetRecords(file, 1);
   EXPECT_TRUE(Bodies(plain, rec::kProtect).empty());
   EXPECT_EQ(Bodies(plain, rec::kGuts), (std::vector<std::vector<uint8_t>>{{0, 0, 0, 0, 0, 0, 0, 0}}));
