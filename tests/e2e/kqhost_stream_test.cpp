@@ -1,8 +1,12 @@
 // Event lines of `kqhost run` reach a pipe as they happen: a reader sees the first status
-// while the host still waits for the rest of its script.
+// while the host still waits for the rest of its script. The script comes through a named
+// pipe: read from standard input, the C++ streams would flush the output before each read
+// and hide a host that keeps its lines until exit.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,27 +17,32 @@
 namespace kq::host {
 namespace {
 
-// The host with its script written into one pipe and its standard output read from another.
+// The host with its script written into a named pipe and its standard output read from a
+// pipe.
 class PipedHost {
  public:
-  explicit PipedHost(const std::vector<std::string>& argv) {
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) return;
+  PipedHost(const std::vector<std::string>& argv, const std::string& fifo) {
+    int out[2];
+    if (mkfifo(fifo.c_str(), 0600) != 0 || pipe(out) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
-      dup2(in[0], STDIN_FILENO);
       dup2(out[1], STDOUT_FILENO);
-      for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
+      for (int fd : {out[0], out[1]}) close(fd);
       std::vector<char*> raw;
       for (const std::string& a : argv) raw.push_back(const_cast<char*>(a.c_str()));
       raw.push_back(nullptr);
       execv(raw[0], raw.data());
       _exit(127);
     }
-    close(in[0]);
     close(out[1]);
-    script_ = in[1];
     output_ = out[0];
+    // The write end opens once the host has opened its end to read the script; a host that
+    // never does is given a minute.
+    for (int tries = 0; tries < 600 && script_ < 0; ++tries) {
+      script_ = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (script_ < 0) usleep(100 * 1000);
+    }
+    if (script_ >= 0) fcntl(script_, F_SETFL, fcntl(script_, F_GETFL) & ~O_NONBLOCK);
   }
   ~PipedHost() {
     EndScript();
@@ -85,7 +94,8 @@ class PipedHost {
 using KqhostStreamTest = e2e::InstallationTest;
 
 TEST_F(KqhostStreamTest, APipeReceivesTheFirstStatusBeforeTheExportEnds) {
-  PipedHost host({Kqhost(), "run", dir_.string(), "-"});
+  const std::string fifo = (dir_ / "script.fifo").string();
+  PipedHost host({Kqhost(), "run", dir_.string(), fifo}, fifo);
   ASSERT_TRUE(host.Started());
   host.Write("showa monthsheet user=admin title=考勤月报表 table=AttenResult date=2024-01-01\nnode Root.0\n");
   // The host waits for more script: had it kept its output until exit, nothing would come.
