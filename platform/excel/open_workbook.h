@@ -30,7 +30,7 @@ struct OpenWorkbook {
     const workbook::Worksheet* sheet = nullptr;
     workbook::CellRange area;
     uint64_t revision = 0;
-    std::shared_ptr<const workbook::CellBlock> block;  // without an owner: the workbook owns this
+    std::shared_ptr<workbook::CellBlock> block;  // without an owner: the workbook owns this
   } lastCopy;
 
   // Raises 1004 naming the workbook when it has been closed.

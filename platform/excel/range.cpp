@@ -243,9 +243,23 @@ void Range::Copy() const {
   OpenWorkbook::LastCopy& last = sheet_.book()->lastCopy;
   if (!(last.block && last.sheet == sheet_.sheet() && last.area == area_ &&
         last.revision == sheet.revision() &&
-        last.block->merged == workbook::MergedInside(sheet, area_)))
+        last.block->merged == workbook::MergedInside(sheet, area_))) {
+    // A summary copies its model row again after every row it inserts above it: the row has
+    // only moved, and the last copy serves again at its new place once nothing else holds
+    // it (this copy replaces the clipboard's content anyway).
+    std::shared_ptr<workbook::CellBlock> moved;
+    if (last.block && last.sheet == sheet_.sheet() &&
+        workbook::SameContentAt(*last.block, sheet, area_)) {
+      Clipboard::Instance().Empty();
+      if (last.block.use_count() == 1) {
+        moved = last.block;
+        moved->source = area_;
+      }
+    }
     last = {sheet_.sheet(), area_, sheet.revision(),
-            std::make_shared<workbook::CellBlock>(workbook::CopyBlock(sheet, area_))};
+            moved ? moved
+                  : std::make_shared<workbook::CellBlock>(workbook::CopyBlock(sheet, area_))};
+  }
   auto cells = std::make_shared<Clipboard::Cells>();
   cells->block = last.block;
   cells->styles = &sheet_.book()->model->styles;

@@ -1,6 +1,7 @@
 #include "platform/workbook/cell_block.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 #include "platform/basic/runtime_error.h"
@@ -40,6 +41,77 @@ CellBlock CopyBlock(const Worksheet& sheet, const CellRange& range) {
       if (const RowInfo* info = sheet.FindRow(r)) block.rowInfo[r - range.firstRow] = *info;
   }
   return block;
+}
+
+namespace {
+
+// Bit for bit: a copy of -0 is not a copy of 0.
+bool SameNumber(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+bool SameCached(const decltype(Formula::cached)& a, const decltype(Formula::cached)& b) {
+  const double* x = std::get_if<double>(&a);
+  const double* y = std::get_if<double>(&b);
+  if (x || y) return x && y && SameNumber(*x, *y);
+  return a == b;
+}
+
+bool SameValue(const CellValue& value, const CellView& view) {
+  switch (view.kind) {
+    case CellView::Kind::Blank:
+      return std::holds_alternative<std::monostate>(value);
+    case CellView::Kind::Number: {
+      const double* n = std::get_if<double>(&value);
+      return n && SameNumber(*n, view.number);
+    }
+    case CellView::Kind::Boolean: {
+      const bool* b = std::get_if<bool>(&value);
+      return b && *b == view.boolean;
+    }
+    case CellView::Kind::Error: {
+      const CellError* e = std::get_if<CellError>(&value);
+      return e && *e == view.error;
+    }
+    case CellView::Kind::Text: {
+      const std::string* t = std::get_if<std::string>(&value);
+      return t && *t == *view.text;
+    }
+    case CellView::Kind::Formula: {
+      const Formula* f = std::get_if<Formula>(&value);
+      return f && f->text == view.formula->text && SameCached(f->cached, view.formula->cached);
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool SameContentAt(const CellBlock& block, const Worksheet& sheet, const CellRange& range) {
+  if (range.rows() != block.rows() || range.columns() != block.columns() ||
+      !block.features.empty())
+    return false;
+  size_t i = 0;
+  bool same = true;
+  sheet.ForEachViewIn(range, [&](int r, int c, const CellView& v) {
+    if (!same) return;
+    if (i == block.cells.size()) {
+      same = false;
+      return;
+    }
+    const CellBlock::Entry& e = block.cells[i++];
+    same = e.row == r - range.firstRow && e.column == c - range.firstColumn &&
+           e.cell.style == v.style && SameValue(e.cell.value, v);
+  });
+  if (!same || i != block.cells.size() || block.merged != MergedInside(sheet, range) ||
+      !CopyFeatures(sheet, range).empty())
+    return false;
+  if (block.wholeRows()) {
+    for (int r = range.firstRow; r <= range.lastRow; ++r) {
+      const RowInfo* info = sheet.FindRow(r);
+      const std::optional<RowInfo>& kept = block.rowInfo[size_t(r - range.firstRow)];
+      if (info ? !(kept && *kept == *info) : kept.has_value()) return false;
+    }
+  }
+  return true;
 }
 
 std::vector<CellRange> MergedInside(const Worksheet& sheet, const CellRange& range) {

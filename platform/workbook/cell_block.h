@@ -31,6 +31,10 @@ struct CellBlock {
 };
 
 KQ_API CellBlock CopyBlock(const Worksheet& sheet, const CellRange& range);
+// True when CopyBlock(sheet, range) would give `block` but for its source: the same cells,
+// values, formats, merged areas and rows' properties at the same places, and no features on
+// either side. Rows that have only moved since `block` was copied read again without a copy.
+KQ_API bool SameContentAt(const CellBlock& block, const Worksheet& sheet, const CellRange& range);
 // The sheet's merged areas that lie wholly inside `range`, as offsets within it.
 KQ_API std::vector<CellRange> MergedInside(const Worksheet& sheet, const CellRange& range);
 
