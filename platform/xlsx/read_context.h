@@ -14,6 +14,7 @@ struct ReadContext {
   workbook::Workbook* book = nullptr;
   std::vector<workbook::StyleId> xfStyles;  // by cellXfs index
   std::vector<std::string> strings;         // the shared strings
+  std::vector<workbook::DifferentialStyle> dxfs;  // the styles conditional formats name
   bool date1904 = false;
   std::vector<std::string> dropped;  // in order, without repeats
   std::set<std::string> droppedSeen;
@@ -27,6 +28,10 @@ void ReadStyles(ReadContext& ctx, const std::string& part, const std::string& th
 void ReadSharedStrings(ReadContext& ctx, const std::string& part);
 // Reads the worksheet part into `sheet`; the sheet's own relationships name what it refers to.
 void ReadSheet(ReadContext& ctx, const std::string& part, workbook::Worksheet& sheet);
+// The comments part of a sheet into its comments.
+void ReadComments(ReadContext& ctx, const std::string& part, workbook::Worksheet& sheet);
+// Which of them are shown, from the sheet's VML drawing.
+void ReadNoteShapes(ReadContext& ctx, const std::string& part, workbook::Worksheet& sheet);
 
 // "1", "true", "on" (any case) and "0", "false", "off"; `otherwise` for nullptr or other text.
 bool ParseBool(const char* text, bool otherwise);

@@ -8,7 +8,10 @@
 #include "platform/workbook/cell_range.h"
 #include "platform/workbook/reference_edit.h"
 #include "platform/xlsx/cell_reference.h"
+#include "platform/xlsx/feature_names.h"
+#include "platform/xlsx/style_names.h"
 #include "platform/xlsx/format_error.h"
+#include "platform/xlsx/package.h"
 #include "platform/xlsx/read_context.h"
 #include "platform/xlsx/text_decoding.h"
 #include "platform/xlsx/xml_reader.h"
@@ -45,7 +48,8 @@ std::optional<double> SerialOfIsoDate(const std::string& text, bool date1904) {
 
 class SheetReader : public XmlHandler {
  public:
-  SheetReader(ReadContext& ctx, workbook::Worksheet& sheet) : ctx_(ctx), sheet_(sheet) {}
+  SheetReader(ReadContext& ctx, workbook::Worksheet& sheet, const std::vector<Relationship>& rels)
+      : ctx_(ctx), sheet_(sheet), rels_(rels) {}
 
   void Start(Ns ns, std::string_view local, const XmlAttributes& a) override {
     if (skipDepth_) {
@@ -113,17 +117,32 @@ class SheetReader : public XmlHandler {
       return Drop("different headers and footers on first or even pages");
     if (local == "rowBreaks" || local == "colBreaks") return void(inRowBreaks_ = local == "rowBreaks");
     if (local == "brk") return Break(a);
-    if (local == "sheetProtection") {
-      if (ParseBool(a.Find("sheet"), false)) Drop("sheet protection");
+    if (local == "sheetProtection") return Protection(a);
+    if (local == "outlinePr") {
+      sheet_.outline.summaryRowsBelow = ParseBool(a.Find("summaryBelow"), true);
+      sheet_.outline.summaryColumnsRight = ParseBool(a.Find("summaryRight"), true);
       return;
     }
+    if (local == "hyperlink") return HyperlinkElement(a);
+    if (local == "dataValidation") return ValidationStart(a);
+    if (local == "formula1" || local == "formula2" || local == "formula") return Collect();
+    if (local == "conditionalFormatting") return FormattingStart(a);
+    if (local == "cfRule") return RuleStart(a);
+    if (local == "autoFilter") return FilterStart(a);
+    if (local == "filterColumn") return FilterColumnStart(a);
+    if (local == "customFilters") {
+      if (filtering_ && !sheet_.autoFilter->columns.empty())
+        sheet_.autoFilter->columns.back().orJoined = !ParseBool(a.Find("and"), false);
+      return;
+    }
+    if (local == "customFilter" || local == "filter") return FilterCondition(local, a);
+    if (local == "legacyDrawing") return;  // the comments are read from the sheet's relationships
     static constexpr std::pair<std::string_view, std::string_view> kUnkept[] = {
-        {"conditionalFormatting", "conditional formats"}, {"dataValidation", "data validation"},
-        {"hyperlink", "hyperlinks"},   {"autoFilter", "autofilter"},
-        {"drawing", "drawings (pictures, charts, shapes)"}, {"legacyDrawing", "comments"},
+        {"drawing", "drawings (pictures, charts, shapes)"},
         {"tablePart", "tables"},       {"picture", "background picture"},
         {"oleObject", "embedded objects"}, {"control", "form controls"},
-        {"outlinePr", ""},             {"protectedRange", "protected ranges"},
+        {"protectedRange", "protected ranges"}, {"dynamicFilter", "filters other than comparisons"},
+        {"top10", "filters other than comparisons"}, {"colorFilter", "filters other than comparisons"},
         {"scenario", "scenarios"},     {"sortState", "sort settings"}};
     for (const auto& [name, what] : kUnkept)
       if (local == name && !what.empty()) return Drop(std::string(what));
@@ -158,6 +177,19 @@ class SheetReader : public XmlHandler {
     } else if (local == "oddFooter") {
       sheet_.pageSetup.footer = DecodeEscapedText(text_);
       collecting_ = false;
+    } else if (local == "formula1" || local == "formula2" || local == "formula") {
+      FormulaEnd(local);
+    } else if (local == "dataValidation") {
+      if (validation_) sheet_.validations.push_back(std::move(*validation_));
+      validation_.reset();
+    } else if (local == "cfRule") {
+      if (rule_ && formatting_) formatting_->rules.push_back(std::move(*rule_));
+      rule_.reset();
+    } else if (local == "conditionalFormatting") {
+      if (formatting_ && !formatting_->rules.empty()) sheet_.conditionalFormats.push_back(std::move(*formatting_));
+      formatting_.reset();
+    } else if (local == "autoFilter") {
+      filtering_ = false;
     }
   }
 
@@ -184,21 +216,25 @@ class SheetReader : public XmlHandler {
     const char* ht = a.Find("ht");
     const bool hidden = ParseBool(a.Find("hidden"), false);
     const bool styled = ParseBool(a.Find("customFormat"), false) && a.Find("s");
-    if (!custom && !hidden && !styled && !ht) return;
+    const long level = ParseLong(a.Find("outlineLevel"), 0, 0, workbook::kMaxOutlineLevel);
+    const bool collapsed = ParseBool(a.Find("collapsed"), false);
+    if (!custom && !hidden && !styled && !ht && !level && !collapsed) return;
     workbook::RowInfo& info = sheet_.MutableRow(row_);
     info.heightTwips = ht ? uint16_t(std::clamp(std::lround(ParseDouble(ht, 15) * 20), 0L, 8192L))
                           : sheet_.defaultRowHeightTwips;
     info.customHeight = custom;
     info.hidden = hidden;
     if (styled) info.style = StyleOf(a.Find("s"));
-    if (ParseLong(a.Find("outlineLevel"), 0, 0, 7) > 0) Drop("outline (grouped rows or columns)");
+    info.outlineLevel = uint8_t(level);
+    info.collapsed = collapsed;
   }
 
   void ColumnElement(const XmlAttributes& a) {
     const long first = ParseLong(a.Find("min"), 0, 0, kFileMaxColumns);
     const long last = ParseLong(a.Find("max"), first, 0, kFileMaxColumns);
     if (first < 1 || last < first) return;
-    if (ParseLong(a.Find("outlineLevel"), 0, 0, 7) > 0) Drop("outline (grouped rows or columns)");
+    const long level = ParseLong(a.Find("outlineLevel"), 0, 0, workbook::kMaxOutlineLevel);
+    const bool collapsed = ParseBool(a.Find("collapsed"), false);
     const char* width = a.Find("width");
     const bool custom = ParseBool(a.Find("customWidth"), false);
     const bool hidden = ParseBool(a.Find("hidden"), false);
@@ -213,6 +249,8 @@ class SheetReader : public XmlHandler {
       info.customWidth = custom;
       info.hidden = hidden;
       if (style) info.style = StyleOf(style);
+      info.outlineLevel = uint8_t(level);
+      info.collapsed = collapsed;
     }
   }
 
@@ -342,6 +380,7 @@ class SheetReader : public XmlHandler {
     w.showZeros = ParseBool(a.Find("showZeros"), true);
     w.selected = ParseBool(a.Find("tabSelected"), false);
     w.zoomPercent = uint16_t(ParseLong(a.Find("zoomScale"), 100, 10, 400));
+    sheet_.outline.showSymbols = ParseBool(a.Find("showOutlineSymbols"), true);
     if (const char* top = a.Find("topLeftCell"))
       if (auto pos = ParseCellPosition(top)) {
         w.topRow = std::min(pos->row, workbook::kMaxRows);
@@ -391,6 +430,146 @@ class SheetReader : public XmlHandler {
     }
   }
 
+  // "A1:B2 D4": the areas the model can hold.
+  std::vector<workbook::CellRange> Areas(const char* sqref) {
+    std::vector<workbook::CellRange> areas;
+    std::string_view rest = sqref ? sqref : "";
+    while (!rest.empty()) {
+      const size_t space = rest.find(' ');
+      const std::string_view piece = rest.substr(0, space);
+      rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
+      if (piece.empty()) continue;
+      auto range = ParseCellRange(piece);
+      if (!range) continue;
+      if (range->lastRow > workbook::kMaxRows || range->lastColumn > workbook::kMaxColumns) {
+        DropBeyond();
+        range->lastRow = std::min(range->lastRow, workbook::kMaxRows);
+        range->lastColumn = std::min(range->lastColumn, workbook::kMaxColumns);
+        if (range->firstRow > range->lastRow || range->firstColumn > range->lastColumn) continue;
+      }
+      areas.push_back(*range);
+    }
+    return areas;
+  }
+
+  void Protection(const XmlAttributes& a) {
+    auto& p = sheet_.protection;
+    p.enabled = ParseBool(a.Find("sheet"), false);
+    p.objects = ParseBool(a.Find("objects"), false);
+    p.scenarios = ParseBool(a.Find("scenarios"), false);
+    if (const char* password = a.Find("password")) p.passwordHash = uint16_t(std::strtoul(password, nullptr, 16));
+    if (a.Find("hashValue")) Drop("a sheet password kept as a SHA hash (the sheet stays protected without it)");
+  }
+
+  void HyperlinkElement(const XmlAttributes& a) {
+    auto areas = Areas(a.Find("ref"));
+    if (areas.empty()) return;
+    workbook::Hyperlink link;
+    link.area = areas.front();
+    if (const char* id = a.Find("id", Ns::Relationships))
+      if (const Relationship* r = FindById(rels_, id)) {
+        // A target starting with "#" is a place inside this workbook.
+        if (!r->target.empty() && r->target.front() == '#') link.location = r->target.substr(1);
+        else link.target = r->target;
+      }
+    if (const char* location = a.Find("location")) link.location = location;
+    if (const char* tip = a.Find("tooltip")) link.tooltip = tip;
+    if (link.target.empty() && link.location.empty()) return;
+    sheet_.hyperlinks.push_back(std::move(link));
+  }
+
+  void ValidationStart(const XmlAttributes& a) {
+    workbook::DataValidation v;
+    v.areas = Areas(a.Find("sqref"));
+    if (v.areas.empty()) return;
+    if (const char* t = a.Find("type")) v.type = workbook::ValidationType(std::max(IndexOfName(kValidationTypes, t), 0));
+    if (const char* o = a.Find("operator"))
+      v.op = workbook::ValidationOperator(std::max(IndexOfName(kValidationOperators, o), 0));
+    if (const char* e = a.Find("errorStyle"))
+      v.errorStyle = workbook::ValidationErrorStyle(std::max(IndexOfName(kErrorStyles, e), 0));
+    v.allowBlank = ParseBool(a.Find("allowBlank"), false);
+    // The package's flag hides the arrow; the model's shows it.
+    v.showDropDown = !ParseBool(a.Find("showDropDown"), false);
+    v.showInput = ParseBool(a.Find("showInputMessage"), false);
+    v.showError = ParseBool(a.Find("showErrorMessage"), false);
+    if (const char* s = a.Find("promptTitle")) v.promptTitle = s;
+    if (const char* s = a.Find("prompt")) v.prompt = s;
+    if (const char* s = a.Find("errorTitle")) v.errorTitle = s;
+    if (const char* s = a.Find("error")) v.error = s;
+    validation_ = std::move(v);
+  }
+
+  void FormattingStart(const XmlAttributes& a) {
+    formatting_.emplace();
+    formatting_->areas = Areas(a.Find("sqref"));
+    if (formatting_->areas.empty()) formatting_.reset();
+  }
+
+  void RuleStart(const XmlAttributes& a) {
+    rule_.reset();
+    if (!formatting_) return;
+    const std::string type = a.Find("type") ? a.Find("type") : "";
+    workbook::ConditionalRule rule;
+    if (type == "cellIs") {
+      rule.kind = workbook::ConditionKind::CellValue;
+      const char* o = a.Find("operator");
+      rule.op = workbook::ConditionOperator(std::max(o ? IndexOfName(kRuleOperators, o) : 1, 1));
+    } else if (type == "expression") {
+      rule.kind = workbook::ConditionKind::Expression;
+      rule.op = workbook::ConditionOperator::None;
+    } else {
+      return Drop("conditional formats other than value comparisons and formulas");
+    }
+    const long dxf = ParseLong(a.Find("dxfId"), -1, -1, 1L << 30);
+    if (dxf >= 0 && size_t(dxf) < ctx_.dxfs.size()) rule.style = ctx_.dxfs[size_t(dxf)];
+    rule_ = std::move(rule);
+  }
+
+  void FormulaEnd(std::string_view local) {
+    collecting_ = false;
+    std::string text = DecodeEscapedText(text_);
+    if (!text.empty() && text.front() == '=') text.erase(0, 1);
+    if (validation_) {
+      (local == "formula2" ? validation_->formula2 : validation_->formula1) = std::move(text);
+    } else if (rule_ && local == "formula") {
+      (rule_->formula1.empty() ? rule_->formula1 : rule_->formula2) = std::move(text);
+    }
+  }
+
+  void FilterStart(const XmlAttributes& a) {
+    auto areas = Areas(a.Find("ref"));
+    if (areas.empty()) return;
+    sheet_.autoFilter = workbook::AutoFilter{areas.front(), {}};
+    filtering_ = true;
+  }
+
+  void FilterColumnStart(const XmlAttributes& a) {
+    if (!filtering_) return;
+    workbook::FilterColumn column;
+    column.column = int(ParseLong(a.Find("colId"), 0, 0, kFileMaxColumns));
+    sheet_.autoFilter->columns.push_back(std::move(column));
+  }
+
+  void FilterCondition(std::string_view local, const XmlAttributes& a) {
+    if (!filtering_ || sheet_.autoFilter->columns.empty()) return;
+    workbook::FilterColumn& column = sheet_.autoFilter->columns.back();
+    if (column.conditions.size() == 2) return Drop("filters of more than two conditions");
+    workbook::FilterCondition c;
+    const char* o = local == "customFilter" ? a.Find("operator") : nullptr;
+    const int op = o ? IndexOfName(kFilterOperators, o) : -1;
+    c.op = workbook::FilterOperator(op >= 1 ? op : 2);  // without one, equal
+    if (local == "filter") column.orJoined = true;  // a list of values: any of them
+    const char* val = a.Find("val");
+    const double number = ParseDouble(val, std::nan(""));
+    if (std::isnan(number)) {
+      c.isText = true;
+      c.text = val ? val : "";
+    } else {
+      c.number = number;
+    }
+    column.conditions.push_back(std::move(c));
+  }
+
   struct SharedFormula {
     std::string text;
     int row, column;
@@ -410,14 +589,25 @@ class SheetReader : public XmlHandler {
   std::unordered_map<long, SharedFormula> shared_;
   int viewSeen_ = 0;
   bool inRowBreaks_ = true;
+  const std::vector<Relationship>& rels_;
+  std::optional<workbook::DataValidation> validation_;
+  std::optional<workbook::ConditionalFormat> formatting_;
+  std::optional<workbook::ConditionalRule> rule_;
+  bool filtering_ = false;
 };
 
 }  // namespace
 
 void ReadSheet(ReadContext& ctx, const std::string& part, workbook::Worksheet& sheet) {
-  SheetReader reader(ctx, sheet);
+  const std::vector<Relationship> rels = ReadRelationships(*ctx.zip, part);
+  SheetReader reader(ctx, sheet, rels);
   if (!ParseXmlPart(*ctx.zip, part, reader))
     throw FormatError("the part \"" + part + "\" of sheet \"" + sheet.name() + "\" is missing");
+  if (const Relationship* comments = FindByType(rels, "comments"); comments && ctx.zip->Has(comments->target))
+    ReadComments(ctx, comments->target, sheet);
+  if (const Relationship* shapes = FindByType(rels, "vmlDrawing"); shapes && !sheet.comments.empty() &&
+                                                                  ctx.zip->Has(shapes->target))
+    ReadNoteShapes(ctx, shapes->target, sheet);
   std::sort(sheet.rowBreaks.begin(), sheet.rowBreaks.end());
   sheet.rowBreaks.erase(std::unique(sheet.rowBreaks.begin(), sheet.rowBreaks.end()), sheet.rowBreaks.end());
   std::sort(sheet.columnBreaks.begin(), sheet.columnBreaks.end());

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/workbook/cell_range.h"
 #include "platform/xlsx/cell_reference.h"
+#include "platform/xlsx/feature_names.h"
+#include "platform/xlsx/style_names.h"
 #include "platform/xlsx/namespaces.h"
 #include "platform/xlsx/write_context.h"
 #include "platform/xlsx/xml_writer.h"
@@ -38,12 +41,20 @@ void AppendUnsigned(std::string& out, uint64_t v) {
 class SheetWriter {
  public:
   SheetWriter(WriteContext& ctx, size_t index, ZipWriter& zip)
-      : ctx_(ctx), index_(index), sheet_(ctx.book->Sheet(index)),
+      : ctx_(ctx), index_(index), sheet_(ctx.book->Sheet(index)), zip_(zip),
         w_(zip, "xl/worksheets/sheet" + std::to_string(index + 1) + ".xml") {}
 
   void Run() {
     w_.Open("worksheet").Attr("xmlns", uri::kMain).Attr("xmlns:r", uri::kRelationships);
-    if (sheet_.pageSetup.fitToPage) w_.Open("sheetPr").Open("pageSetUpPr").Attr("fitToPage", "1").Close().Close();
+    const workbook::OutlineSettings& outline = sheet_.outline;
+    const bool outlinePr = !outline.summaryRowsBelow || !outline.summaryColumnsRight;
+    if (sheet_.pageSetup.fitToPage || outlinePr) {
+      w_.Open("sheetPr");
+      if (outlinePr)
+        w_.Open("outlinePr").BoolAttr("summaryBelow", outline.summaryRowsBelow).BoolAttr("summaryRight", outline.summaryColumnsRight).Close();
+      if (sheet_.pageSetup.fitToPage) w_.Open("pageSetUpPr").Attr("fitToPage", "1").Close();
+      w_.Close();
+    }
     const auto used = sheet_.UsedRange();
     w_.Open("dimension").Attr("ref", used ? CellRangeText(*used) : std::string("A1")).Close();
     Views();
@@ -51,16 +62,45 @@ class SheetWriter {
         .Attr("baseColWidth", unsigned(sheet_.defaultColumnWidth))
         .Attr("defaultRowHeight", sheet_.defaultRowHeightTwips / 20.0);
     if (sheet_.defaultRowHeightTwips != 255) w_.Attr("customHeight", "1");
+    int rowLevels = 0, columnLevels = 0;
+    sheet_.ForEachRow([&](int, const workbook::RowInfo& i) { rowLevels = std::max<int>(rowLevels, i.outlineLevel); });
+    sheet_.ForEachColumn([&](int, const workbook::ColumnInfo& i) { columnLevels = std::max<int>(columnLevels, i.outlineLevel); });
+    if (rowLevels) w_.Attr("outlineLevelRow", rowLevels);
+    if (columnLevels) w_.Attr("outlineLevelCol", columnLevels);
     w_.Close();
     Columns();
     Cells(used);
+    Protection();
+    AutoFilter();
     if (!sheet_.mergedAreas.empty()) {
       w_.Open("mergeCells").Attr("count", unsigned(sheet_.mergedAreas.size()));
       for (const workbook::CellRange& m : sheet_.mergedAreas) w_.Open("mergeCell").Attr("ref", CellRangeText(m)).Close();
       w_.Close();
     }
+    ConditionalFormats();
+    Validations();
+    Hyperlinks();
     PrintSetup();
+    if (!sheet_.comments.empty()) {
+      const std::string vml = Relate("vmlDrawing", "../drawings/vmlDrawing" + std::to_string(index_ + 1) + ".vml");
+      Relate("comments", "../comments" + std::to_string(index_ + 1) + ".xml");
+      w_.Open("legacyDrawing").Attr("r:id", vml).Close();
+    }
     w_.Finish();
+    if (!sheet_.comments.empty()) WriteComments(sheet_, index_, zip_);
+    if (!rels_.empty()) {
+      XmlWriter r(zip_, "xl/worksheets/_rels/sheet" + std::to_string(index_ + 1) + ".xml.rels");
+      r.Open("Relationships").Attr("xmlns", uri::kPackageRelationships);
+      for (size_t i = 0; i < rels_.size(); ++i) {
+        r.Open("Relationship")
+            .Attr("Id", "rId" + std::to_string(i + 1))
+            .Attr("Type", std::string(uri::kRelationshipType) + rels_[i].type)
+            .Attr("Target", rels_[i].target);
+        if (rels_[i].external) r.Attr("TargetMode", "External");
+        r.Close();
+      }
+      r.Finish();
+    }
   }
 
  private:
@@ -70,6 +110,7 @@ class SheetWriter {
     if (!win.showGridlines) w_.Attr("showGridLines", "0");
     if (!win.showHeadings) w_.Attr("showRowColHeaders", "0");
     if (!win.showZeros) w_.Attr("showZeros", "0");
+    if (!sheet_.outline.showSymbols) w_.Attr("showOutlineSymbols", "0");
     if (win.selected || int(index_) == ctx_.book->activeSheet) w_.Attr("tabSelected", "1");
     if (win.zoomPercent != 100) w_.Attr("zoomScale", unsigned(win.zoomPercent));
     if (win.topRow > 1 || win.leftColumn > 1) {
@@ -103,6 +144,8 @@ class SheetWriter {
       if (info.style) w_.Attr("style", unsigned(*info.style));
       if (info.hidden) w_.Attr("hidden", "1");
       if (info.customWidth) w_.Attr("customWidth", "1");
+      if (info.outlineLevel) w_.Attr("outlineLevel", unsigned(info.outlineLevel));
+      if (info.collapsed) w_.Attr("collapsed", "1");
       w_.Close();
       i = j;
     }
@@ -124,6 +167,12 @@ class SheetWriter {
       out.push_back('"');
       if (info->customHeight) out += " customHeight=\"1\"";
       if (info->hidden) out += " hidden=\"1\"";
+      if (info->outlineLevel) {
+        out += " outlineLevel=\"";
+        AppendUnsigned(out, info->outlineLevel);
+        out.push_back('"');
+      }
+      if (info->collapsed) out += " collapsed=\"1\"";
     }
   }
 
@@ -274,6 +323,112 @@ class SheetWriter {
     Breaks("colBreaks", sheet_.columnBreaks, kFileMaxRows - 1);
   }
 
+  struct Rel {
+    std::string type, target;
+    bool external = false;
+  };
+  // The id of a new relationship of this sheet.
+  std::string Relate(const std::string& type, const std::string& target, bool external = false) {
+    rels_.push_back({type, target, external});
+    return "rId" + std::to_string(rels_.size());
+  }
+
+  static std::string AreasText(const std::vector<workbook::CellRange>& areas) {
+    std::string s;
+    for (const workbook::CellRange& a : areas) {
+      if (!s.empty()) s.push_back(' ');
+      s += CellRangeText(a);
+    }
+    return s;
+  }
+
+  void Protection() {
+    const workbook::SheetProtection& p = sheet_.protection;
+    if (!p.enabled) return;
+    w_.Open("sheetProtection");
+    if (p.passwordHash) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "%04X", unsigned(p.passwordHash));
+      w_.Attr("password", hex);
+    }
+    w_.Attr("sheet", "1");
+    if (p.objects) w_.Attr("objects", "1");
+    if (p.scenarios) w_.Attr("scenarios", "1");
+    w_.Close();
+  }
+
+  void AutoFilter() {
+    if (!sheet_.autoFilter) return;
+    const workbook::AutoFilter& f = *sheet_.autoFilter;
+    w_.Open("autoFilter").Attr("ref", CellRangeText(f.area));
+    for (const workbook::FilterColumn& c : f.columns) {
+      w_.Open("filterColumn").Attr("colId", c.column).Open("customFilters");
+      if (!c.orJoined && c.conditions.size() > 1) w_.Attr("and", "1");
+      for (const workbook::FilterCondition& k : c.conditions) {
+        w_.Open("customFilter");
+        if (k.op != workbook::FilterOperator::Equal) w_.Attr("operator", kFilterOperators[size_t(k.op)]);
+        if (k.isText) w_.Attr("val", k.text);
+        else w_.Attr("val", k.number);
+        w_.Close();
+      }
+      w_.Close().Close();
+    }
+    w_.Close();
+  }
+
+  void ConditionalFormats() {
+    for (const workbook::ConditionalFormat& f : sheet_.conditionalFormats) {
+      w_.Open("conditionalFormatting").Attr("sqref", AreasText(f.areas));
+      for (const workbook::ConditionalRule& r : f.rules) {
+        w_.Open("cfRule").Attr("type", r.kind == workbook::ConditionKind::Expression ? "expression" : "cellIs");
+        w_.Attr("dxfId", unsigned(ctx_.nextDxf++)).Attr("priority", unsigned(++priority_));
+        if (r.kind == workbook::ConditionKind::CellValue && r.op != workbook::ConditionOperator::None)
+          w_.Attr("operator", kRuleOperators[size_t(r.op)]);
+        if (!r.formula1.empty()) w_.Element("formula", r.formula1);
+        if (!r.formula2.empty()) w_.Element("formula", r.formula2);
+        w_.Close();
+      }
+      w_.Close();
+    }
+  }
+
+  void Validations() {
+    if (sheet_.validations.empty()) return;
+    w_.Open("dataValidations").Attr("count", unsigned(sheet_.validations.size()));
+    for (const workbook::DataValidation& v : sheet_.validations) {
+      w_.Open("dataValidation");
+      if (v.type != workbook::ValidationType::Any) w_.Attr("type", kValidationTypes[size_t(v.type)]);
+      if (v.errorStyle != workbook::ValidationErrorStyle::Stop) w_.Attr("errorStyle", kErrorStyles[size_t(v.errorStyle)]);
+      if (v.op != workbook::ValidationOperator::Between) w_.Attr("operator", kValidationOperators[size_t(v.op)]);
+      if (v.allowBlank) w_.Attr("allowBlank", "1");
+      if (!v.showDropDown) w_.Attr("showDropDown", "1");  // the package's flag hides the arrow
+      if (v.showInput) w_.Attr("showInputMessage", "1");
+      if (v.showError) w_.Attr("showErrorMessage", "1");
+      if (!v.errorTitle.empty()) w_.Attr("errorTitle", v.errorTitle);
+      if (!v.error.empty()) w_.Attr("error", v.error);
+      if (!v.promptTitle.empty()) w_.Attr("promptTitle", v.promptTitle);
+      if (!v.prompt.empty()) w_.Attr("prompt", v.prompt);
+      w_.Attr("sqref", AreasText(v.areas));
+      if (!v.formula1.empty()) w_.Element("formula1", v.formula1);
+      if (!v.formula2.empty()) w_.Element("formula2", v.formula2);
+      w_.Close();
+    }
+    w_.Close();
+  }
+
+  void Hyperlinks() {
+    if (sheet_.hyperlinks.empty()) return;
+    w_.Open("hyperlinks");
+    for (const workbook::Hyperlink& h : sheet_.hyperlinks) {
+      w_.Open("hyperlink").Attr("ref", CellRangeText(h.area));
+      if (!h.target.empty()) w_.Attr("r:id", Relate("hyperlink", h.target, true));
+      if (!h.location.empty()) w_.Attr("location", h.location);
+      if (!h.tooltip.empty()) w_.Attr("tooltip", h.tooltip);
+      w_.Close();
+    }
+    w_.Close();
+  }
+
   void Breaks(std::string_view element, const std::vector<int>& breaks, int max) {
     if (breaks.empty()) return;
     w_.Open(element).Attr("count", unsigned(breaks.size())).Attr("manualBreakCount", unsigned(breaks.size()));
@@ -284,7 +439,10 @@ class SheetWriter {
   WriteContext& ctx_;
   size_t index_;
   const workbook::Worksheet& sheet_;
+  ZipWriter& zip_;
   XmlWriter w_;
+  std::vector<Rel> rels_;
+  unsigned priority_ = 0;
 };
 
 }  // namespace

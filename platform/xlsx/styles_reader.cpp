@@ -32,6 +32,14 @@ struct RawFill {
   uint8_t pattern = 0;
   ColourSpec fg, bg;
 };
+struct RawDxf {
+  std::optional<RawFont> font;  // only what the dxf names
+  bool bold = false, italic = false, strike = false, hasBold = false, hasItalic = false, hasStrike = false;
+  std::optional<uint8_t> underline;
+  std::optional<ColourSpec> fill;
+  std::optional<RawBorder> border;
+};
+
 struct RawXf {
   long numFmt = 0, font = 0, fill = 0, border = 0;
   workbook::Alignment alignment;
@@ -58,6 +66,8 @@ class StylesReader : public XmlHandler {
       BorderElement(local, a);
     } else if (section_ == "cellXfs") {
       XfElement(local, a);
+    } else if (section_ == "dxfs") {
+      DxfElement(local, a);
     } else if (section_ == "colors" && local == "rgbColor") {
       indexedColours_.push_back(ColourSpec::FromAttributes(a).value);
     }
@@ -67,6 +77,7 @@ class StylesReader : public XmlHandler {
     if (ns != Ns::Main) return;
     if (local == section_) section_ = {};
     if (local == "border") inBorder_ = false;
+    if (local == "dxf") dxfPart_.clear();
     edge_ = nullptr;
   }
 
@@ -131,6 +142,33 @@ class StylesReader : public XmlHandler {
       s.protection = x.protection;
       styles.push_back(std::move(s));
     }
+    for (const RawDxf& d : dxfs_) {
+      workbook::DifferentialStyle s;
+      if (d.hasBold) s.bold = d.bold;
+      if (d.hasItalic) s.italic = d.italic;
+      if (d.hasStrike) s.strikeout = d.strike;
+      s.underline = d.underline;
+      if (d.font && d.font->colour.kind != ColourSpec::Kind::Unset)
+        s.fontColour = colours.Resolve(d.font->colour, workbook::kAutomaticFontColour);
+      if (d.fill) {
+        workbook::Fill f;
+        f.pattern = 1;
+        f.foreground = colours.Resolve(*d.fill, workbook::kSystemForeground);
+        s.fill = f;
+      }
+      if (d.border) {
+        auto edge = [&](const RawEdge& e) {
+          return workbook::BorderEdge{e.line, colours.Resolve(e.colour, workbook::kSystemForeground)};
+        };
+        workbook::Borders b;
+        b.left = edge(d.border->left);
+        b.right = edge(d.border->right);
+        b.top = edge(d.border->top);
+        b.bottom = edge(d.border->bottom);
+        s.borders = b;
+      }
+      ctx_.dxfs.push_back(std::move(s));
+    }
     if (colours.approximated()) ctx_.Drop("colours beyond the 56 of the palette (shown as the nearest)");
     book.styles.SetDefault(styles[0]);
     ctx_.xfStyles.reserve(styles.size());
@@ -138,6 +176,52 @@ class StylesReader : public XmlHandler {
   }
 
  private:
+  void DxfElement(std::string_view local, const XmlAttributes& a) {
+    if (local == "dxf") {
+      dxfs_.emplace_back();
+      return;
+    }
+    if (dxfs_.empty()) return;
+    RawDxf& d = dxfs_.back();
+    const char* val = a.Find("val");
+    if (local == "font" || local == "fill" || local == "border") {
+      dxfPart_ = std::string(local);
+      if (local == "font") d.font.emplace();
+      if (local == "border") d.border.emplace();
+      return;
+    }
+    if (dxfPart_ == "font") {
+      if (local == "b") d.hasBold = true, d.bold = ParseBool(val, true);
+      else if (local == "i") d.hasItalic = true, d.italic = ParseBool(val, true);
+      else if (local == "strike") d.hasStrike = true, d.strike = ParseBool(val, true);
+      else if (local == "u") {
+        std::string_view u = val ? val : "single";
+        d.underline = 0;
+        for (const UnderlineName& n : kUnderlineNames)
+          if (n.name == u) d.underline = n.code;
+      } else if (local == "color") {
+        d.font->colour = ColourSpec::FromAttributes(a);
+      }
+    } else if (dxfPart_ == "fill") {
+      // In a dxf the solid colour is the background's; a foreground alone also counts.
+      if (local == "bgColor" || (local == "fgColor" && !d.fill)) d.fill = ColourSpec::FromAttributes(a);
+    } else if (dxfPart_ == "border") {
+      RawBorder& b = *d.border;
+      RawEdge* edge = local == "left" || local == "start" ? &b.left
+                      : local == "right" || local == "end" ? &b.right
+                      : local == "top"                     ? &b.top
+                      : local == "bottom"                  ? &b.bottom
+                                                           : nullptr;
+      if (edge) {
+        const char* style = a.Find("style");
+        edge->line = workbook::BorderLine(std::max(style ? IndexOfName(kBorderNames, style) : 0, 0));
+        dxfEdge_ = edge;
+      } else if (local == "color" && dxfEdge_) {
+        dxfEdge_->colour = ColourSpec::FromAttributes(a);
+      }
+    }
+  }
+
   void FontElement(std::string_view local, const XmlAttributes& a) {
     if (local == "font") {
       fonts_.emplace_back();
@@ -256,6 +340,9 @@ class StylesReader : public XmlHandler {
   std::vector<RawFill> fills_;
   std::vector<RawBorder> borders_;
   std::vector<RawXf> xfs_;
+  std::vector<RawDxf> dxfs_;
+  std::string dxfPart_;
+  RawEdge* dxfEdge_ = nullptr;
   std::vector<uint32_t> indexedColours_;
   RawEdge* edge_ = nullptr;
   bool inBorder_ = false;

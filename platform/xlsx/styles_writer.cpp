@@ -187,6 +187,40 @@ void WriteStyles(const workbook::Workbook& book, ZipWriter& zip) {
   w.Open("cellStyles").Attr("count", "1");
   w.Open("cellStyle").Attr("name", "Normal").Attr("xfId", "0").Attr("builtinId", "0").Close();
   w.Close();
+  // The rules' styles, in the order the sheets name them.
+  std::vector<const workbook::DifferentialStyle*> dxfs;
+  for (size_t i = 0; i < book.SheetCount(); ++i)
+    for (const workbook::ConditionalFormat& f : book.Sheet(i).conditionalFormats)
+      for (const workbook::ConditionalRule& r : f.rules) dxfs.push_back(&r.style);
+  if (!dxfs.empty()) {
+    w.Open("dxfs").Attr("count", unsigned(dxfs.size()));
+    for (const workbook::DifferentialStyle* d : dxfs) {
+      w.Open("dxf");
+      if (d->bold || d->italic || d->strikeout || d->underline || d->fontColour) {
+        w.Open("font");
+        if (d->bold) w.Open("b").BoolAttr("val", *d->bold).Close();
+        if (d->italic) w.Open("i").BoolAttr("val", *d->italic).Close();
+        if (d->strikeout) w.Open("strike").BoolAttr("val", *d->strikeout).Close();
+        if (d->underline) {
+          std::string_view name = "none";
+          for (const UnderlineName& u : kUnderlineNames)
+            if (u.code == *d->underline) name = u.name;
+          w.Open("u").Attr("val", name).Close();
+        }
+        if (d->fontColour) Colour(w, "color", *d->fontColour);
+        w.Close();
+      }
+      if (d->fill) {
+        // A dxf's solid colour is its background's.
+        w.Open("fill").Open("patternFill").Attr("patternType", "solid");
+        Colour(w, "bgColor", d->fill->foreground);
+        w.Close().Close();
+      }
+      if (d->borders) WriteBorders(w, *d->borders);
+      w.Close();
+    }
+    w.Close();
+  }
   // The palette, when the workbook changed Excel's: colours are written by index.
   static const workbook::Workbook kDefaultBook;
   if (book.palette != kDefaultBook.palette) {

@@ -26,12 +26,15 @@ void ContentTypes(const workbook::Workbook& book, ZipWriter& zip) {
   w.Open("Types").Attr("xmlns", uri::kContentTypes);
   w.Open("Default").Attr("Extension", "rels").Attr("ContentType", "application/vnd.openxmlformats-package.relationships+xml").Close();
   w.Open("Default").Attr("Extension", "xml").Attr("ContentType", "application/xml").Close();
+  w.Open("Default").Attr("Extension", "vml").Attr("ContentType", "application/vnd.openxmlformats-officedocument.vmlDrawing").Close();
   auto override = [&](const std::string& part, const std::string& type) {
     w.Open("Override").Attr("PartName", part).Attr("ContentType", std::string(uri::kTypePrefix) + type).Close();
   };
   override("/xl/workbook.xml", "sheet.main+xml");
-  for (size_t i = 0; i < book.SheetCount(); ++i)
+  for (size_t i = 0; i < book.SheetCount(); ++i) {
     override("/xl/worksheets/sheet" + std::to_string(i + 1) + ".xml", "worksheet+xml");
+    if (!book.Sheet(i).comments.empty()) override("/xl/comments" + std::to_string(i + 1) + ".xml", "comments+xml");
+  }
   override("/xl/styles.xml", "styles+xml");
   override("/xl/sharedStrings.xml", "sharedStrings+xml");
   w.Finish();

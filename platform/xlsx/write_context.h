@@ -17,6 +17,9 @@ struct WriteContext {
   std::unordered_map<std::string_view, uint32_t> stringIndex;
   std::vector<std::string_view> strings;
   size_t stringUses = 0;
+  // The next conditional rule's differential style: styles.xml lists them sheet by sheet,
+  // format by format, rule by rule, as the sheets are then written.
+  size_t nextDxf = 0;
 
   uint32_t StringIndex(std::string_view text) {
     ++stringUses;
@@ -30,5 +33,7 @@ struct WriteContext {
 void WriteSheet(WriteContext& ctx, size_t index, ZipWriter& zip);
 void WriteStyles(const workbook::Workbook& book, ZipWriter& zip);
 void WriteSharedStrings(const WriteContext& ctx, ZipWriter& zip);
+// xl/comments<index + 1>.xml and xl/drawings/vmlDrawing<index + 1>.vml.
+void WriteComments(const workbook::Worksheet& sheet, size_t index, ZipWriter& zip);
 
 }  // namespace kq::xlsx
