@@ -32,9 +32,17 @@
 #include "platform/ui/edition.h"
 #include "platform/workbook/workbook.h"
 #include "platform/workbook/worksheet.h"
-#include "platform/xls/codec.h"
+#include "platform/excel/workbook_file.h"
 
 using namespace kq;
+
+// Built twice: bench_monthly_export from an .xls template, bench_monthly_export_xlsx
+// (KQ_BENCH_XLSX) from an .xlsx one; the report is saved in its template's format.
+#ifdef KQ_BENCH_XLSX
+constexpr const char* kExtension = ".xlsx";
+#else
+constexpr const char* kExtension = ".xls";
+#endif
 using workbook::BorderLine;
 using workbook::CellStyle;
 using workbook::CellValue;
@@ -113,16 +121,16 @@ void WriteTemplate(const std::string& path, bool notes) {
   }
   s.pageSetup.landscape = true;
   book.activeSheet = 0;
-  xls::SaveWorkbook(book, path);
+  excel::SaveWorkbookFile(book, path, excel::FormatOfName(path));
 }
 
 
 constexpr int kRuns = 5;
 constexpr auto kOverwrite = std::filesystem::copy_options::overwrite_existing;
-constexpr const char* kOutput = "考勤月报表_20240531120000_1000.xls";
+const std::string kOutput = std::string("考勤月报表_20240531120000_1000") + kExtension;
 
 std::filesystem::path TemplatePath(const std::filesystem::path& dir) {
-  return dir / "Model" / "考勤月报表.xls";
+  return dir / "Model" / ("考勤月报表" + std::string(kExtension));
 }
 
 // What the dialog leaves when the user has chosen everyone of May 2024 and confirmed.
@@ -198,20 +206,35 @@ int main(int argc, char** argv) {
   const std::optional<bench::JobFigures> ours = bench::RunOurJob(kRuns, dir.string());
   if (!ours) return 1;
   const std::string output = (dir / "Excel" / kOutput).string();
-  if (!m.keep.empty()) std::filesystem::copy_file(output, m.keep / "monthly.xls", kOverwrite);
+  if (!m.keep.empty()) std::filesystem::copy_file(output, m.keep / ("monthly" + std::string(kExtension)), kOverwrite);
   std::printf("monthly export, %d employees x 31 days, 40x20 styled block, no notes options: "
               "%.3f s (target <= 0.25 s), %lld bytes\n",
               kEmployees, ours->whole,
               static_cast<long long>(std::filesystem::file_size(output)));
 
+#ifdef KQ_BENCH_XLSX
+  if (!bench::CompareWithFloorAndPeers("W1 monthly as .xlsx, 1,000 employees, 40 x 20 block", *ours,
+                                       dir.string(), output, 0, kRuns, 2))
+    return 1;
+  // The same job from an .xls template, run by its own benchmark's program, for the memory.
+  const std::string xlsBench =
+      (std::filesystem::path(bench::SelfPath()).parent_path() / "bench_monthly_export").string();
+  WriteTemplate((dir / "Model" / "考勤月报表.xls").string(), false);
+  const std::optional<bench::JobFigures> xls =
+      bench::BestOf(kRuns, {xlsBench, "--job", dir.string()}, {"main", "opened", "filled", "saved"});
+  if (!xls) return 1;
+  std::printf("  %-14s peak %.1f MB, of the same export as .xls %.1f MB: %.2f (goal <= 2)\n", "memory",
+              ours->peakMegabytes, xls->peakMegabytes, ours->peakMegabytes / xls->peakMegabytes);
+#else
   if (!bench::CompareWithFloorAndPeers("W1 monthly, 1,000 employees, 40 x 20 block", *ours,
                                        dir.string(), output, 25, kRuns))
     return 1;
+#endif
 
   WriteTemplate(TemplatePath(dir).string(), true);
   const std::optional<bench::JobFigures> notes = bench::RunOurJob(kRuns, dir.string());
   if (!notes) return 1;
-  if (!m.keep.empty()) std::filesystem::copy_file(output, m.keep / "monthly_notes.xls", kOverwrite);
+  if (!m.keep.empty()) std::filesystem::copy_file(output, m.keep / ("monthly_notes" + std::string(kExtension)), kOverwrite);
   std::printf("monthly export with make-up days and holiday names, best of %d, seconds:\n",
               kRuns);
   bench::PrintOurs("ours", *notes, bench::kOurPhases);

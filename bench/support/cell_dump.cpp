@@ -66,7 +66,15 @@ size_t DumpCells(const workbook::Workbook& book, const std::string& path) {
 }
 
 RawRecords ReadRawRecords(const std::string& path) {
-  const std::vector<uint8_t> file = ReadFile(path);
+  std::vector<uint8_t> file = ReadFile(path);
+  if (file.size() >= 2 && file[0] == 'P' && file[1] == 'K') {
+    // An .xlsx package: its bytes as they stand, in pieces of the size a writer hands on.
+    RawRecords records;
+    records.stream = std::move(file);
+    for (size_t at = 0; at < records.stream.size(); at += 65536) records.starts.push_back(at);
+    records.starts.push_back(records.stream.size());
+    return records;
+  }
   const xls::CompoundFileReader reader{std::span<const uint8_t>(file)};
   std::optional<std::vector<uint8_t>> stream = reader.ReadStream("Workbook");
   if (!stream) throw std::runtime_error(path + " holds no workbook stream");

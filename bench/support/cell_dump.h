@@ -17,7 +17,7 @@ namespace kq::bench {
 size_t DumpCells(const workbook::Workbook& book, const std::string& path);
 
 // The workbook stream of the .xls file at `path`, where each of its records begins and, last,
-// where the last one ends.
+// where the last one ends; for an .xlsx package, its bytes in 64 KB pieces.
 struct RawRecords {
   std::vector<uint8_t> stream;
   std::vector<size_t> starts;

@@ -9,7 +9,7 @@
 #include "cell_dump.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/recordset.h"
-#include "platform/xls/codec.h"
+#include "platform/excel/workbook_file.h"
 
 namespace kq::bench {
 
@@ -26,6 +26,7 @@ struct Comparison {
   size_t cells = 0;
   std::string workDir;  // where the peers write
   double xlwtGoal = 0;  // how many times faster than xlwt the whole job should be
+  double xlsxwriterGoal = 0;  // and than libxlsxwriter
 };
 
 void PrintPeer(const char* name, const std::optional<JobFigures>& peer, const Comparison& c,
@@ -88,7 +89,7 @@ void PrintComparison(const Comparison& c, int runs) {
     PrintPeer("libxlsxwriter",
               BestOf(runs, {xlsxwriter, c.dump, c.workDir + "/xlsxwriter.xlsx"}, kPeerPhases,
                      "loaded"),
-              c, 0);
+              c, c.xlsxwriterGoal);
   }
 }
 
@@ -137,7 +138,7 @@ std::optional<JobFigures> RunOurJob(int runs, const std::string& dir) {
 
 bool CompareWithFloorAndPeers(const std::string& title, const JobFigures& ours,
                               const std::string& dir, const std::string& output,
-                              double xlwtGoal, int runs) {
+                              double xlwtGoal, int runs, double xlsxwriterGoal) {
   const std::optional<JobFigures> start = BestOf(runs, {SelfPath(), "--start"}, {});
   const std::optional<JobFigures> floor =
       BestOf(runs, {SelfPath(), "--floor", dir}, {"main", "prepared", "queried", "written"});
@@ -147,9 +148,10 @@ bool CompareWithFloorAndPeers(const std::string& title, const JobFigures& ours,
   c.ours = ours;
   c.floor = {start->whole, floor->phases[2], floor->phases[3]};
   c.dump = dir + "/cells.txt";
-  c.cells = DumpCells(*xls::LoadWorkbook(output), c.dump);
+  c.cells = DumpCells(*excel::LoadWorkbookFile(output), c.dump);
   c.workDir = dir;
   c.xlwtGoal = xlwtGoal;
+  c.xlsxwriterGoal = xlsxwriterGoal;
   PrintComparison(c, runs);
   return true;
 }

@@ -51,7 +51,7 @@ int FloorQueryAndRecords(const std::string& dir, const std::string& query,
 
 bool CompareWithFloorAndPeers(const std::string& title, const JobFigures& ours,
                               const std::string& dir, const std::string& output,
-                              double xlwtGoal, int runs);
+                              double xlwtGoal, int runs, double xlsxwriterGoal = 0);
 
 // Prints one line of our own figures, phase by phase.
 void PrintOurs(const char* label, const JobFigures& ours, const std::vector<std::string>& names);
