@@ -18,7 +18,7 @@ test:
 	cd $(TESTING) && ctest --output-on-failure -j $(JOBS) --timeout 900
 
 bench:
-	scripts/bootstrap build
+	scripts/bootstrap bench
 	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DKQ_TESTS=OFF
 	cmake --build $(RELEASE) -j $(JOBS)
 	@for b in $(RELEASE)/bin/bench_*; do echo "== $$b"; $$b || exit 1; done
