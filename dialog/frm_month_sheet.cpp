@@ -98,6 +98,8 @@ FrmMonthSheet::FrmMonthSheet()
 
 FrmMonthSheet::~FrmMonthSheet() = default;
 
+std::string& FrmMonthSheet::GroupCondition() { return common::GroupCondition(); }
+
 void FrmMonthSheet::SetStatus(const std::string& text) {
   form_->Get<ui::StatusBar>("StatusBar").SetPanelText(1, text);
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dialog/date_range.h"
+#include "export/export_dialog.h"
 #include "module/host_components.h"
 #include "platform/basic/unknown.h"
 #include "platform/ui/form.h"
@@ -13,7 +14,8 @@ namespace kq::common {
 // The selection dialog of both deliverables, built from the deliverable's layout. One per
 // loaded plug-in: ShowModeless loads it the first time (and again after a close) and only
 // brings it to the front while it is open.
-class FrmMonthSheet : public std::enable_shared_from_this<FrmMonthSheet> {
+class FrmMonthSheet final : public std::enable_shared_from_this<FrmMonthSheet>,
+                            public ExportDialog {
  public:
   // Load step and initialisation run inside the first Show. A failure of the load step
   // itself leaves no dialog behind and propagates to the caller.
@@ -23,9 +25,10 @@ class FrmMonthSheet : public std::enable_shared_from_this<FrmMonthSheet> {
   // Forgets the dialog and the module-wide dialog state, as a fresh load of the plug-in.
   static void ResetModule();
 
-  ui::Form& form() const { return *form_; }
+  ui::Form& form() const override { return *form_; }
   // Text of the first status panel.
-  void SetStatus(const std::string& text);
+  void SetStatus(const std::string& text) override;
+  std::string& GroupCondition() override;
   std::string Status() const;
 
   FrmMonthSheet(const FrmMonthSheet&) = delete;

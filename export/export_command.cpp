@@ -4,7 +4,6 @@
 #include <optional>
 #include <vector>
 
-#include "dialog/frm_month_sheet.h"
 #include "export/field_dictionary.h"
 #include "export/report_engine.h"
 #include "export/template_discovery.h"
@@ -71,18 +70,19 @@ void FillPeriod(const ui::Form& form, const std::string& yearText, const std::st
 }
 
 // Steps 5 and 6: who is exported. Returns the employee count, or nullopt for a stop.
-std::optional<int32_t> FillEmployees(const ui::Form& form, const ui::ListBox& list,
+std::optional<int32_t> FillEmployees(ExportDialog& dialog, const ui::ListBox& list,
                                      ExportRequest& request) {
+  const ui::Form& form = dialog.form();
   if (IsTallysheet() && !TableHasField("EmpID", request.ReportTableName)) {
     // Condition mode: the engine selects by the tree condition; the list only gives the count.
-    request.Condition = GroupCondition();
+    request.Condition = dialog.GroupCondition();
     if (TableHasField("WageType", request.ReportTableName)) {
       const std::string wageType = Trim(form.Get<ui::ComboBox>("CmbWageType").Text());
       request.Condition += " and WageType=" + ado::QuoteLiteral(wageType) + " ";
     }
     return list.ListCount();
   }
-  if (IsTallysheet()) GroupCondition().clear();
+  if (IsTallysheet()) dialog.GroupCondition().clear();
   if (ListIsEmptyStop(list)) return std::nullopt;
   request.EmployeeIds = EmployeeNumbers(list);
   return static_cast<int32_t>(request.EmployeeIds.size());
@@ -101,7 +101,7 @@ Prefixes PrefixesOfDeliverable() {
 
 }  // namespace
 
-void RunExportCommand(FrmMonthSheet& dialog) {
+void RunExportCommand(ExportDialog& dialog) {
   ui::Form& form = dialog.form();
   dialog.SetStatus("");
 
@@ -113,7 +113,7 @@ void RunExportCommand(FrmMonthSheet& dialog) {
   }
 
   ui::ListBox& list = form.Get<ui::ListBox>("lstEmpInfo");
-  if (GroupCondition().empty() && list.SelCount() == 0) {
+  if (dialog.GroupCondition().empty() && list.SelCount() == 0) {
     dialog.SetStatus(ResString(1022));
     form.SetActiveControl(&list);
     return;
@@ -125,7 +125,7 @@ void RunExportCommand(FrmMonthSheet& dialog) {
   request.ReportTableName = Context().ReportTable;
   FillPeriod(form, yearText, monthText, request);
 
-  const std::optional<int32_t> count = FillEmployees(form, list, request);
+  const std::optional<int32_t> count = FillEmployees(dialog, list, request);
   if (!count) return;
 
   const Prefixes prefixes = PrefixesOfDeliverable();

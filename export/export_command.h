@@ -1,19 +1,18 @@
 #pragma once
 #include <string>
 
+#include "export/export_dialog.h"
 #include "export/export_request.h"
 #include "platform/basic/checked_int.h"
 #include "platform/basic/date.h"
 
 namespace kq::common {
 
-class FrmMonthSheet;
-
 // The command behind CmdConfirm: checks the choice, resolves the template and output, runs
 // this deliverable's engine and reports in the dialog's status bar. It fills the module's
 // ExportRequest; a RuntimeError outside the engine leaves it with the steps already done
 // kept, and propagates: the dialog shows it as "number:description" under string 101.
-void RunExportCommand(FrmMonthSheet& dialog);
+void RunExportCommand(ExportDialog& dialog);
 
 // The request of the last confirmation, kept until the next one.
 ExportRequest& ExportRequestOfModule();
