@@ -1,3 +1,4 @@
+// dialog/: the selection dialog, its tree, list and rules; uses export/, module/, platform.
 #pragma once
 #include <memory>
 #include <optional>

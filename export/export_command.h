@@ -1,3 +1,4 @@
+// export/: the export command and what it hands an engine; uses module/ and the platform.
 #pragma once
 #include <string>
 

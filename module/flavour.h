@@ -3,7 +3,7 @@
 
 namespace kq::common {
 
-// Which of the two deliverables this copy of common/ is linked into. Each deliverable's
+// Which of the two deliverables this copy of the plug-in is linked into. Each deliverable's
 // registration code fixes it once when the library loads; everything that behaves
 // differently in the two reads it here, so one test binary can exercise both.
 enum class Flavour { Monthsheet, Tallysheet };

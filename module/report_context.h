@@ -1,3 +1,4 @@
+// module/: the loaded plug-in's state and its host callers; uses the platform and resources/.
 #pragma once
 #include <string>
 

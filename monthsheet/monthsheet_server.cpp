@@ -7,7 +7,7 @@
 
 namespace {
 
-// What makes this copy of common/ the monthsheet deliverable, fixed when the library is
+// What makes this copy of the plug-in the monthsheet deliverable, fixed when the library is
 // loaded, before any entry point can run.
 const bool kDeliverableFixed = [] {
   kq::common::SetFlavour(kq::common::Flavour::Monthsheet);

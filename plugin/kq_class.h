@@ -1,3 +1,4 @@
+// plugin/: the face to the host (class KQ, ShowA, context probe); uses dialog/, module/, platform.
 #pragma once
 #include "platform/com/dispatch_object.h"
 #include "platform/com/in_process_server.h"

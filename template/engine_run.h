@@ -1,3 +1,4 @@
+// template/: template machinery both engines share; uses export/, module/ and the platform.
 #pragma once
 // The frame both report engines run in: the template check, the copy, the hidden spreadsheet
 // application, the report sheet, the finishing steps, and the three ways a run ends early.
