@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/workbook/workbook.h"
+#include "platform/xls/drawing_records.h"
 #include "platform/xls/formula_links.h"
 #include "platform/xls/style_records.h"
 
@@ -20,6 +21,7 @@ struct ReadContext {
   std::vector<XfRecord> xfs;
   std::vector<std::optional<workbook::StyleId>> xfStyles;  // filled on first use
   std::vector<std::string> sst;
+  std::vector<StoredBlip> blips;  // the picture store, by FBSE number - 1
   FormulaLinks links;
   FormulaLinks writingLinks;  // as the writer will number sheets and names
   std::vector<std::string> dropped;        // in order, without repeats

@@ -4,9 +4,11 @@
 #include <unordered_map>
 
 #include "platform/workbook/formula_lexer.h"
+#include "platform/workbook/reference_edit.h"
 #include "platform/xls/auto_filter_records.h"
 #include "platform/xls/biff_string.h"
 #include "platform/xls/byte_order.h"
+#include "platform/xls/drawing_records.h"
 #include "platform/xls/error_codes.h"
 #include "platform/xls/format_error.h"
 #include "platform/xls/formula_decoder.h"
@@ -98,6 +100,7 @@ class SheetReader {
                         std::to_string(reader.position()) +
                         " without its end record (EOF): the file is cut short or damaged");
     FinishConditionalFormat();
+    FinishDrawing();
     ResolvePending();
     for (auto* breaks : {&sheet_.rowBreaks, &sheet_.columnBreaks}) {  // a break given twice is one
       std::sort(breaks->begin(), breaks->end());
@@ -351,12 +354,18 @@ class SheetReader {
       }
       // MSODRAWING alone may be an empty container Excel leaves behind; each drawn thing
       // has an OBJ record that says what it is.
-      case rec::kObj: {
-        const std::string kind = ObjectKind(r.data);
-        // Filter buttons are drawn again from the filter when the sheet is written.
-        if (!(sheet_.autoFilter && kind == kDropDowns)) Drop(kind);
+      case rec::kMsoDrawing: drawing_.insert(drawing_.end(), r.data.begin(), r.data.end()); break;
+      case rec::kObj: objects_.push_back({ReadObjectHeader(r.data), ObjectKind(r.data), std::nullopt}); break;
+      case rec::kTxo:
+        if (!objects_.empty()) objects_.back().text = ReadTextObject(r);
         break;
-      }
+      case rec::kNote:
+        try {
+          notes_.push_back(ReadNote(in));
+        } catch (const FormatError& e) {
+          Drop(std::string("a comment (") + e.what() + ")");
+        }
+        break;
       case rec::kAutoFilterInfo: sheet_.autoFilter = workbook::AutoFilter{{0, 0, 0, 0}, {}}; break;
       case rec::kAutoFilter:
         if (!sheet_.autoFilter) break;
@@ -366,7 +375,6 @@ class SheetReader {
           Drop(std::string("a filter criterion (") + e.what() + ")");
         }
         break;
-      case rec::kNote: Drop("comments"); break;
       case rec::kDv:  // DVAL alone holds no rule
         try {
           sheet_.validations.push_back(ReadValidation(in, ctx_.links));
@@ -436,6 +444,11 @@ class SheetReader {
   // The conditional format being read, kept once its rules are in.
   void FinishConditionalFormat() {
     if (!condFmt_) return;
+    SortRanges(condFmt_->areas, [&](int rows, int columns) {
+      for (workbook::ConditionalRule& rule : condFmt_->rules)
+        for (std::string* f : {&rule.formula1, &rule.formula2})
+          if (!f->empty()) *f = workbook::OffsetFormula(*f, rows, columns).value_or(*f);
+    });
     if (!condFmt_->rules.empty()) {
       if (auto why = RuleUnwritable(*condFmt_))
         Drop("a conditional format (" + *why + ")");
@@ -446,6 +459,55 @@ class SheetReader {
   }
 
   static constexpr const char* kDropDowns = "drop-down controls (such as filter buttons)";
+
+  // The sheet's drawn objects, each shape of the drawing with its OBJ in order: pictures and
+  // comments are kept, filter buttons come again from the filter, the rest is listed.
+  void FinishDrawing() {
+    std::vector<DrawnShape> shapes;
+    try {
+      shapes = ReadDrawing(drawing_);
+    } catch (const FormatError& e) {
+      if (!objects_.empty()) Drop(std::string("drawings (") + e.what() + ")");
+      return;
+    }
+    for (size_t i = 0; i < objects_.size(); ++i) {
+      const DrawnObject& o = objects_[i];
+      const DrawnShape* shape = i < shapes.size() ? &shapes[i] : nullptr;
+      const uint16_t type = o.header ? o.header->type : 0;
+      if (type == 0x14 && sheet_.autoFilter) continue;
+      if (type == 0x08 && shape && !shape->grouped) {
+        if (shape->blip >= 1 && shape->blip <= ctx_.blips.size() && ctx_.blips[shape->blip - 1].bytes) {
+          const StoredBlip& blip = ctx_.blips[shape->blip - 1];
+          workbook::Picture p;
+          p.anchor = shape->anchor;
+          p.format = blip.format;
+          p.bytes = blip.bytes;
+          sheet_.pictures.push_back(std::move(p));
+        } else {
+          Drop("pictures other than PNG, JPEG and bitmaps");
+        }
+        continue;
+      }
+      if (type == 0x19 && shape) {
+        auto note = std::find_if(notes_.begin(), notes_.end(),
+                                 [&](const NoteRecord& n) { return n.objectId == o.header->id; });
+        if (note == notes_.end() || note->row >= workbook::kMaxRows || note->column >= workbook::kMaxColumns) {
+          Drop("comments without their cell");
+          continue;
+        }
+        workbook::Comment c;
+        c.row = note->row + 1;
+        c.column = note->column + 1;
+        c.author = note->author;
+        c.text = o.text.value_or("");
+        c.visible = note->shown;
+        c.box = shape->anchor;
+        sheet_.comments.push_back(std::move(c));
+        continue;
+      }
+      Drop(o.kind);
+    }
+  }
 
   // The kind of an OBJ record, from its first sub-record (ftCmo: type 0x15, object type).
   static std::string ObjectKind(const std::vector<uint8_t>& data) {
@@ -581,6 +643,14 @@ class SheetReader {
   std::vector<SharedFormula> shared_;
   std::optional<std::pair<int, int>> stringFor_;  // the formula a STRING record belongs to
   int pendingString_ = -1;
+  struct DrawnObject {
+    std::optional<ObjectHeader> header;
+    std::string kind;                 // what it is, as the dropped list names it
+    std::optional<std::string> text;  // a comment's, from its TXO
+  };
+  std::vector<uint8_t> drawing_;  // the MSODRAWING bodies joined
+  std::vector<DrawnObject> objects_;
+  std::vector<NoteRecord> notes_;
   std::optional<workbook::ConditionalFormat> condFmt_;
   size_t condFmtRules_ = 0;  // its CF records still to come
   bool fitToPage_ = false;

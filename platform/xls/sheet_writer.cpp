@@ -9,6 +9,7 @@
 #include "platform/xls/biff_string.h"
 #include "platform/xls/bof_record.h"
 #include "platform/xls/byte_order.h"
+#include "platform/xls/drawing_records.h"
 #include "platform/xls/formula_encoder.h"
 #include "platform/xls/hyperlink_records.h"
 #include "platform/xls/validation_records.h"
@@ -42,6 +43,7 @@ class SheetWriter {
     AutoFilter();
     Dimensions();
     Cells();
+    Drawing();
     Window();
     Merged();
     ConditionalFormats();
@@ -347,6 +349,28 @@ class SheetWriter {
     w.Bytes(constants);
     w_.Write(rec::kFormula, b);
     if (text) w_.Pieces(rec::kString, StringRecordPieces(*text));
+  }
+
+  // Pictures, then comments with their NOTE records.
+  void Drawing() {
+    std::vector<workbook::Picture> pictures;
+    for (const workbook::Picture& p : sheet_.pictures)
+      if (p.bytes && !p.bytes->empty() && p.anchor.firstRow >= 1 && p.anchor.lastRow <= workbook::kMaxRows &&
+          p.anchor.firstColumn >= 1 && p.anchor.lastColumn <= workbook::kMaxColumns)
+        pictures.push_back(p);
+    std::vector<workbook::Comment> comments;
+    for (const workbook::Comment& c : sheet_.comments)
+      if (c.row >= 1 && c.row <= workbook::kMaxRows && c.column >= 1 && c.column <= workbook::kMaxColumns)
+        comments.push_back(c);
+    if (pictures.empty() && comments.empty()) return;
+    if (pictures.size() + comments.size() > 0xFFFF)
+      throw RuntimeError(ErrorNumber::kApplication,
+                         "Cannot write the workbook: sheet \"" + sheet_.name() + "\" has more than 65535 "
+                         "pictures and comments");
+    std::vector<uint16_t> noteIds;
+    for (const SheetDrawingPart& part : EncodeSheetDrawing(pictures, comments, ctx_.drawings, noteIds))
+      w_.Write(part.type, part.data);
+    for (size_t i = 0; i < comments.size(); ++i) w_.Write(rec::kNote, EncodeNote(comments[i], noteIds[i]));
   }
 
   void Window() {

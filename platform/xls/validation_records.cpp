@@ -101,10 +101,22 @@ void WriteRanges(ByteWriter& b, const std::vector<workbook::CellRange>& ranges) 
   }
 }
 
+namespace {
+bool TopDown(const workbook::CellRange& a, const workbook::CellRange& b) {
+  return a.firstRow != b.firstRow ? a.firstRow < b.firstRow : a.firstColumn < b.firstColumn;
+}
+}  // namespace
+
+void SortRanges(std::vector<workbook::CellRange>& areas, const std::function<void(int, int)>& reanchor) {
+  if (areas.empty()) return;
+  const workbook::CellRange first = areas.front();
+  std::stable_sort(areas.begin(), areas.end(), TopDown);
+  if (!(areas.front() == first))
+    reanchor(areas.front().firstRow - first.firstRow, areas.front().firstColumn - first.firstColumn);
+}
+
 std::vector<std::vector<workbook::CellRange>> RangePieces(std::vector<workbook::CellRange> areas) {
-  std::stable_sort(areas.begin(), areas.end(), [](const workbook::CellRange& a, const workbook::CellRange& b) {
-    return a.firstRow != b.firstRow ? a.firstRow < b.firstRow : a.firstColumn < b.firstColumn;
-  });
+  std::stable_sort(areas.begin(), areas.end(), TopDown);
   std::vector<std::vector<workbook::CellRange>> pieces;
   for (size_t at = 0; at < areas.size(); at += kMaxRangesPerRule)
     pieces.emplace_back(areas.begin() + std::ptrdiff_t(at),
@@ -137,7 +149,8 @@ DataValidation ReadValidation(ByteReader& in, const FormulaLinks& links) {
   v.areas = ReadRanges(in);
   const int row = v.areas[0].firstRow - 1, column = v.areas[0].firstColumn - 1;
   if (cce1) v.formula1 = DecodeFormula(tokens1, {}, links, row, column);
-  if (flags & kExplicitList) v.formula1 = ListFromFile(v.formula1);
+  const bool explicitList = flags & kExplicitList;
+  if (explicitList) v.formula1 = ListFromFile(v.formula1);
   const bool range = v.op == workbook::ValidationOperator::Between ||
                      v.op == workbook::ValidationOperator::NotBetween;
   if (cce2 && range && v.type != ValidationType::List && v.type != ValidationType::Custom &&
@@ -145,6 +158,10 @@ DataValidation ReadValidation(ByteReader& in, const FormulaLinks& links) {
     v.formula2 = DecodeFormula(tokens2, {}, links, row, column);
   if (v.type == ValidationType::List || v.type == ValidationType::Custom || v.type == ValidationType::Any)
     v.op = workbook::ValidationOperator::Between;
+  SortRanges(v.areas, [&](int rows, int columns) {
+    for (std::string* f : {&v.formula1, &v.formula2})
+      if (!f->empty() && !explicitList) *f = workbook::OffsetFormula(*f, rows, columns).value_or(*f);
+  });
   return v;
 }
 

@@ -7,6 +7,7 @@
 // formula 1 and 2 (each cce (2), 2 unused, tokens; relative references are offsets from the
 // top-left cell of the first range), then the ranges: count (2) and 8 bytes each.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/workbook/data_validation.h"
@@ -33,5 +34,8 @@ void WriteRanges(ByteWriter& b, const std::vector<workbook::CellRange>& ranges);
 // record's first range starts at the top-left corner of its bound where it can, so that
 // readers which take either cell for the formulas' base agree.
 std::vector<std::vector<workbook::CellRange>> RangePieces(std::vector<workbook::CellRange> areas);
+// The order RangePieces writes: a rule read is kept so, its formulas written for its new
+// first cell, and writes it back unchanged.
+void SortRanges(std::vector<workbook::CellRange>& areas, const std::function<void(int rows, int columns)>& reanchor);
 
 }  // namespace kq::xls

@@ -281,6 +281,13 @@ std::unique_ptr<workbook::Workbook> ReadWorkbook(const ByteSource& file) {
         if (rich) ctx.Drop("rich text formatting inside " + std::to_string(rich) + " texts");
         break;
       }
+      case rec::kMsoDrawingGroup:
+        try {
+          ctx.blips = ReadDrawingGroup(r.data);
+        } catch (const FormatError& e) {
+          ctx.Drop(std::string("pictures (their store is damaged: ") + e.what() + ")");
+        }
+        break;
       case rec::kObProj: ctx.Drop("macros (VBA project)"); break;
       case rec::kProtect:
         if (in.remaining() >= 2 && in.U16()) ctx.Drop("workbook structure protection");

@@ -143,6 +143,7 @@ class GlobalsWriter {
       }
     });
     Names();
+    if (!ctx_.drawings.empty()) w_.Write(rec::kMsoDrawingGroup, ctx_.drawings.Encode());
     SharedStringsWriter sst(ctx_.strings, ctx_.stringUses);
     size_t sstAt = out_.size();
     w_.Pieces(rec::kSst, sst.pieces());

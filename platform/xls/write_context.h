@@ -7,6 +7,7 @@
 
 #include "platform/workbook/calc/formula_results.h"
 #include "platform/workbook/workbook.h"
+#include "platform/xls/drawing_records.h"
 #include "platform/xls/formula_links.h"
 
 namespace kq::xls {
@@ -19,6 +20,7 @@ struct WriteContext {
   std::vector<std::string> strings;
   std::unordered_map<std::string, uint32_t> stringIndex;
   uint32_t stringUses = 0;
+  DrawingGroupWriter drawings;  // filled by the sheets, written by the globals
 
   uint32_t SharedString(const std::string& text) {
     ++stringUses;

@@ -170,6 +170,27 @@ TEST_F(TemplateFeatures, FilterButtonsStayOnTheirTable) {
   for (const std::string& d : dropped_) EXPECT_EQ(d.find("filter"), std::string::npos) << d;
 }
 
+TEST_F(TemplateFeatures, EveryBlockHasTheCommentOnItsName) {
+  for (const fs::path& file : {dir_ / "ours.xls", dir_ / "ours.xlsx"}) {
+    SCOPED_TRACE(file.filename().string());
+    Lines notes = Probe(file, "note");
+    std::multiset<std::string> expected;
+    for (int top : BlockTops()) expected.insert("A" + std::to_string(top) + "\tthe employee's name");
+    EXPECT_EQ(notes["R"], expected);
+    EXPECT_EQ(notes["T"], (std::multiset<std::string>{"A1\tthe employee's name"}));
+  }
+}
+
+TEST_F(TemplateFeatures, EveryBlockHasTheLogoInItsHeader) {
+  EXPECT_EQ(Probe(dir_ / "lo.xlsx", "picture")["T"], (std::multiset<std::string>{"D1"}));
+  Lines pictures = Probe(dir_ / "ours.xlsx", "picture");
+  std::multiset<std::string> expected;
+  for (int top : BlockTops()) expected.insert("D" + std::to_string(top));
+  EXPECT_EQ(pictures["R"], expected);
+  EXPECT_EQ(pictures["T"], (std::multiset<std::string>{"D1"}));
+  for (const std::string& d : dropped_) ADD_FAILURE() << "dropped: " << d;
+}
+
 TEST_F(TemplateFeatures, TheProtectedSheetKeepsItsPassword) {
   Lines theirs = Probe(dir_ / "lo.xlsx", "protect");
   ASSERT_EQ(theirs["P"].size(), 1u) << "LibreOffice's own file";

@@ -320,6 +320,22 @@ TEST(FeatureRoundTrip, LinksRulesFiltersProtectionAndOutline) {
   s.autoFilter = workbook::AutoFilter{{30, 1, 40, 3}, {{1, {x}, false}, {2, {big, small}, true}}};
   book.Sheet(1).autoFilter = workbook::AutoFilter{{1, 1, 5, 2}, {}};
   book.names.push_back({"Data", -1, "S!$A$1:$B$2", false, false});
+  // Two pictures of one image and one of another, a shown and a hidden comment, one long and
+  // wide enough to take several CONTINUE records.
+  auto png = std::make_shared<const std::vector<uint8_t>>(std::vector<uint8_t>{0x89, 'P', 'N', 'G', 1, 2, 3});
+  auto jpeg = std::make_shared<const std::vector<uint8_t>>(std::vector<uint8_t>(9000, 0xD8));
+  workbook::Picture logo{{1, 4, 10, 20, 2, 5, 500, 100, workbook::AnchorBehaviour::MoveAndSize},
+                         workbook::ImageFormat::Png, png, ""};
+  workbook::Picture again = logo;
+  again.anchor = {30, 4, 0, 0, 31, 5, 0, 0, workbook::AnchorBehaviour::Move};
+  workbook::Picture photo{{5, 8, 0, 0, 9, 10, 0, 0, workbook::AnchorBehaviour::Absolute},
+                          workbook::ImageFormat::Jpeg, jpeg, ""};
+  s.pictures = {logo, again, photo};
+  std::string longText;
+  for (int i = 0; i < 900; ++i) longText += "line \xCE\xA9 " + std::to_string(i) + "\n";
+  s.comments = {{1, 1, "designer", "the employee's name", false, workbook::DrawingAnchor{1, 2, 15, 10, 5, 4, 15, 16, workbook::AnchorBehaviour::Move}},
+                {8, 3, "", longText, true, workbook::DrawingAnchor{7, 4, 0, 0, 12, 6, 0, 0, workbook::AnchorBehaviour::Move}}};
+  book.Sheet(1).comments = {{2, 2, "x", "on the second sheet", false, workbook::DrawingAnchor{1, 3, 0, 0, 4, 5, 0, 0, workbook::AnchorBehaviour::Move}}};
   const std::vector<uint8_t> file = WriteWorkbook(book);
   auto back = ReadWorkbook(file);
   testing::ExpectSameWorkbook(book, *back);
@@ -341,6 +357,10 @@ TEST(FeatureRoundTrip, LinksRulesFiltersProtectionAndOutline) {
   EXPECT_EQ(Bodies(records, rec::kAutoFilter).size(), 2u);
   EXPECT_EQ(Bodies(records, rec::kFilterMode).size(), 1u);
   EXPECT_EQ(back->names, book.names) << "each filter's _FilterDatabase name is the filter's again";
+  EXPECT_EQ(back->Sheet(0).pictures[1].bytes, back->Sheet(0).pictures[0].bytes) << "one image, stored once";
+  EXPECT_EQ(Bodies(records, rec::kObj).size(), 5u);
+  EXPECT_EQ(Bodies(records, rec::kNote).size(), 2u);
+  EXPECT_GT(Bodies(records, rec::kTxo)[1].size(), 2 * rec::kMaxData) << "the long text took CONTINUEs";
 
   // An unprotected sheet without groups writes neither.
   // The built-in names of both filters, scoped to their sheets, after the model's name.

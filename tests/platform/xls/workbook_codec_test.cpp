@@ -156,7 +156,7 @@ TEST(ReadWorkbook, ListsWhatTheModelDoesNotHoldAndDoesNotWriteItBack) {
       {{"Workbook", InsertAt(stream, LastEof(stream), extra)}, {"_VBA_PROJECT_CUR", {1, 2, 3}}});
   auto book = ReadWorkbook(file);
   std::vector<std::string> expected = {
-      "macros (VBA project)",         "sheet \"S\": comments",
+      "macros (VBA project)",
       "sheet \"S\": a data validation (record 0x01BE at offset 1372 is truncated: 2 bytes needed at "
       "offset 1383, 1 left)",
       "sheet \"S\": a conditional format (record 0x01B0 at offset 1384 is truncated: 10 bytes "
