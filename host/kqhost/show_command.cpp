@@ -48,18 +48,21 @@ struct Words {
   const char* no_pages;
   const char* failed;
   const char* cleared;
+  const char* action_failed;  // after the action's name: "保存失败：76:..."
 };
 const Words& Text() {
   static const Words simplified{"报表已输出：", "已保存：", "保存", "另存为…", "打开", "预览", "关闭",
                                 "没有安装 LibreOffice，无法预览。",
                                 "没有安装 pdftoppm (poppler-utils)，无法显示预览：",
                                 "预览失败：",
-                                "下次输出同一报表时会清理此文件夹，请另选一个文件夹保存："};
+                                "下次输出同一报表时会清理此文件夹，请另选一个文件夹保存：",
+                                "失败："};
   static const Words traditional{"報表已輸出：", "已儲存：", "儲存", "另存新檔…", "開啟", "預覽", "關閉",
                                  "沒有安裝 LibreOffice，無法預覽。",
                                  "沒有安裝 pdftoppm (poppler-utils)，無法顯示預覽：",
                                  "預覽失敗：",
-                                 "下次輸出同一報表時會清理此資料夾，請另選一個資料夾儲存："};
+                                 "下次輸出同一報表時會清理此資料夾，請另選一個資料夾儲存：",
+                                 "失敗："};
   return ui::CurrentEdition() == ui::Edition::Traditional ? traditional : simplified;
 }
 
@@ -210,7 +213,12 @@ void OfferWorkbook(excel::Workbook book, ui::Toolkit& toolkit, const fs::path& s
           return;
       }
     } catch (const RuntimeError& e) {
-      Tell(toolkit, std::to_string(e.number()) + ":" + e.description(), ui::MsgBoxIcon::Critical);
+      // The platform's own description stays (it names the file), behind the edition's words
+      // for what failed.
+      std::string action = request.choices[static_cast<size_t>(*chosen)];
+      if (const size_t dots = action.find("…"); dots != std::string::npos) action.erase(dots);
+      Tell(toolkit, action + w.action_failed + std::to_string(e.number()) + ":" + e.description(),
+           ui::MsgBoxIcon::Critical);
     }
   }
 }

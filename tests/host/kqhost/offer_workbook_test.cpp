@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <tuple>
 
 #include "host/kqhost/show_command.h"
 #include "host/text/ini_file.h"
@@ -123,6 +124,24 @@ TEST_F(OfferWorkbookTest, TheOutputFolderIsRefusedAndACancelledDialogOffersAgain
     OfferWorkbook(Report("考勤汇总表_20240131093006_9.xls"), again, Settings());
     EXPECT_EQ(again.suggested.size(), 1u);  // asked, then cancelled
     EXPECT_EQ(again.offers.size(), 2u);
+  }
+}
+
+// A save that fails says so in the edition's words before the platform's, and offers again.
+TEST_F(OfferWorkbookTest, AFailedSaveIsToldAndTheOfferComesBack) {
+  for (const auto& [edition, saveAs, close, told] :
+       {std::tuple{ui::Edition::Simplified, "另存为…", "关闭", "另存为失败：76:"},
+        std::tuple{ui::Edition::Traditional, "另存新檔…", "關閉", "另存新檔失敗：76:"}}) {
+    ui::SetEdition(edition);
+    OfferToolkit toolkit;
+    toolkit.choices = {saveAs, close};
+    toolkit.files = {(root_ / "no such folder" / "mine.xls").string()};
+    OfferWorkbook(Report("考勤月报表_20240131093005_6.xls"), toolkit, Settings());
+    EXPECT_EQ(toolkit.offers.size(), 2u);
+    ASSERT_EQ(toolkit.Shown().size(), 1u);
+    EXPECT_EQ(toolkit.Shown()[0].text.rfind(told, 0), 0u) << toolkit.Shown()[0].text;
+    EXPECT_NE(toolkit.Shown()[0].text.find("no such folder"), std::string::npos) << toolkit.Shown()[0].text;
+    EXPECT_EQ(Remembered(), "");
   }
 }
 
