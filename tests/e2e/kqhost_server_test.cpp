@@ -227,6 +227,18 @@ TEST_F(KqhostServerTest, InitRecordsTheConnectionAndRunsUseItAsTheyUseTheFile) {
   EXPECT_EQ(Replace(a.output, onServer.string(), "DIR"), Replace(b.output, onFile.string(), "DIR"));
   EXPECT_EQ(Checksums("kq_init"), before);
 
+  // kqcheck run inside each installation finds its database, the server through its record,
+  // and sees the same dictionary and the same template findings.
+  const std::string kqcheck = std::string(KQ_BIN_DIR) + "/kqcheck";
+  for (const char* args : {" --captions AttenResult", " monthsheet Model/考勤月报表.xls --month 2024-01"}) {
+    SCOPED_TRACE(args);
+    Result onS = Shell("cd '" + onServer.string() + "' && " + kqcheck + args);
+    Result onF = Shell("cd '" + onFile.string() + "' && " + kqcheck + args);
+    EXPECT_EQ(onS.status, 0) << onS.output;
+    EXPECT_EQ(onS.output.find("ad;min"), std::string::npos) << onS.output;
+    EXPECT_EQ(Replace(onS.output, onServer.string(), "DIR"), Replace(onF.output, onFile.string(), "DIR"));
+  }
+
   // Again without --server: the recorded connection stays in use; with it: the data is kept.
   Result again = Shell(kKqhost + " init '" + onServer.string() + "'");
   ASSERT_EQ(again.status, 0) << again.output;
