@@ -32,6 +32,8 @@ void ReadSheet(ReadContext& ctx, const std::string& part, workbook::Worksheet& s
 void ReadComments(ReadContext& ctx, const std::string& part, workbook::Worksheet& sheet);
 // Which of them are shown, from the sheet's VML drawing.
 void ReadNoteShapes(ReadContext& ctx, const std::string& part, workbook::Worksheet& sheet);
+// The pictures of a sheet's drawing part.
+void ReadDrawing(ReadContext& ctx, const std::string& part, workbook::Worksheet& sheet);
 
 // "1", "true", "on" (any case) and "0", "false", "off"; `otherwise` for nullptr or other text.
 bool ParseBool(const char* text, bool otherwise);

@@ -136,9 +136,10 @@ class SheetReader : public XmlHandler {
       return;
     }
     if (local == "customFilter" || local == "filter") return FilterCondition(local, a);
-    if (local == "legacyDrawing") return;  // the comments are read from the sheet's relationships
+    // Comments and pictures are read from the sheet's relationships.
+    if (local == "legacyDrawing" || local == "drawing") return;
     static constexpr std::pair<std::string_view, std::string_view> kUnkept[] = {
-        {"drawing", "drawings (pictures, charts, shapes)"},
+
         {"tablePart", "tables"},       {"picture", "background picture"},
         {"oleObject", "embedded objects"}, {"control", "form controls"},
         {"protectedRange", "protected ranges"}, {"dynamicFilter", "filters other than comparisons"},
@@ -603,6 +604,9 @@ void ReadSheet(ReadContext& ctx, const std::string& part, workbook::Worksheet& s
   SheetReader reader(ctx, sheet, rels);
   if (!ParseXmlPart(*ctx.zip, part, reader))
     throw FormatError("the part \"" + part + "\" of sheet \"" + sheet.name() + "\" is missing");
+  // After the cells, for the widths and heights the anchors are measured in.
+  if (const Relationship* drawing = FindByType(rels, "drawing"); drawing && ctx.zip->Has(drawing->target))
+    ReadDrawing(ctx, drawing->target, sheet);
   if (const Relationship* comments = FindByType(rels, "comments"); comments && ctx.zip->Has(comments->target))
     ReadComments(ctx, comments->target, sheet);
   if (const Relationship* shapes = FindByType(rels, "vmlDrawing"); shapes && !sheet.comments.empty() &&

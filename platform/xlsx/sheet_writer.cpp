@@ -81,6 +81,8 @@ class SheetWriter {
     Validations();
     Hyperlinks();
     PrintSetup();
+    if (!sheet_.pictures.empty())
+      w_.Open("drawing").Attr("r:id", Relate("drawing", "../drawings/drawing" + std::to_string(index_ + 1) + ".xml")).Close();
     if (!sheet_.comments.empty()) {
       const std::string vml = Relate("vmlDrawing", "../drawings/vmlDrawing" + std::to_string(index_ + 1) + ".vml");
       Relate("comments", "../comments" + std::to_string(index_ + 1) + ".xml");
@@ -88,6 +90,7 @@ class SheetWriter {
     }
     w_.Finish();
     if (!sheet_.comments.empty()) WriteComments(sheet_, index_, zip_);
+    if (!sheet_.pictures.empty()) WriteDrawing(ctx_, index_, zip_);
     if (!rels_.empty()) {
       XmlWriter r(zip_, "xl/worksheets/_rels/sheet" + std::to_string(index_ + 1) + ".xml.rels");
       r.Open("Relationships").Attr("xmlns", uri::kPackageRelationships);

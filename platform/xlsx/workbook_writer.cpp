@@ -26,6 +26,8 @@ void ContentTypes(const workbook::Workbook& book, ZipWriter& zip) {
   w.Open("Types").Attr("xmlns", uri::kContentTypes);
   w.Open("Default").Attr("Extension", "rels").Attr("ContentType", "application/vnd.openxmlformats-package.relationships+xml").Close();
   w.Open("Default").Attr("Extension", "xml").Attr("ContentType", "application/xml").Close();
+  for (const char* image : {"png", "jpeg", "bmp"})
+    w.Open("Default").Attr("Extension", image).Attr("ContentType", std::string("image/") + image).Close();
   w.Open("Default").Attr("Extension", "vml").Attr("ContentType", "application/vnd.openxmlformats-officedocument.vmlDrawing").Close();
   auto override = [&](const std::string& part, const std::string& type) {
     w.Open("Override").Attr("PartName", part).Attr("ContentType", std::string(uri::kTypePrefix) + type).Close();
@@ -34,6 +36,11 @@ void ContentTypes(const workbook::Workbook& book, ZipWriter& zip) {
   for (size_t i = 0; i < book.SheetCount(); ++i) {
     override("/xl/worksheets/sheet" + std::to_string(i + 1) + ".xml", "worksheet+xml");
     if (!book.Sheet(i).comments.empty()) override("/xl/comments" + std::to_string(i + 1) + ".xml", "comments+xml");
+    if (!book.Sheet(i).pictures.empty())
+      w.Open("Override")
+          .Attr("PartName", "/xl/drawings/drawing" + std::to_string(i + 1) + ".xml")
+          .Attr("ContentType", "application/vnd.openxmlformats-officedocument.drawing+xml")
+          .Close();
   }
   override("/xl/styles.xml", "styles+xml");
   override("/xl/sharedStrings.xml", "sharedStrings+xml");

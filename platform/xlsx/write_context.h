@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -20,6 +21,8 @@ struct WriteContext {
   // The next conditional rule's differential style: styles.xml lists them sheet by sheet,
   // format by format, rule by rule, as the sheets are then written.
   size_t nextDxf = 0;
+  // The images written so far, by the bytes the pictures share, with their part names.
+  std::unordered_map<const std::vector<uint8_t>*, std::string> images;
 
   uint32_t StringIndex(std::string_view text) {
     ++stringUses;
@@ -35,5 +38,7 @@ void WriteStyles(const workbook::Workbook& book, ZipWriter& zip);
 void WriteSharedStrings(const WriteContext& ctx, ZipWriter& zip);
 // xl/comments<index + 1>.xml and xl/drawings/vmlDrawing<index + 1>.vml.
 void WriteComments(const workbook::Worksheet& sheet, size_t index, ZipWriter& zip);
+// xl/drawings/drawing<index + 1>.xml with its relationships and the images it shows.
+void WriteDrawing(WriteContext& ctx, size_t index, ZipWriter& zip);
 
 }  // namespace kq::xlsx

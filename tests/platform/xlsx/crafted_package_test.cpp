@@ -89,7 +89,8 @@ TEST(XlsxVariants, UnkeptFeaturesAreListed) {
       R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="70000"><c r="A70000"><v>2</v></c></row></sheetData>)"
       R"(<conditionalFormatting sqref="A1"><cfRule type="expression" priority="1"><formula>A1&gt;0</formula></cfRule>)"
       R"(<cfRule type="colorScale" priority="2"><colorScale/></cfRule></conditionalFormatting>)"
-      R"(<drawing r:id="rId9" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"/></worksheet>)";
+      R"(<tableParts count="1"><tablePart r:id="rId9" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"/>)"
+      R"(</tableParts></worksheet>)";
   auto book = Read(BuildPackage(MinimalParts(sheet)));
   const auto& dropped = book->droppedOnOpen;
   auto listed = [&](const std::string& what) {
@@ -98,7 +99,7 @@ TEST(XlsxVariants, UnkeptFeaturesAreListed) {
     return false;
   };
   EXPECT_TRUE(listed("conditional formats other than value comparisons and formulas"));
-  EXPECT_TRUE(listed("drawings"));
+  EXPECT_TRUE(listed("tables"));
   ASSERT_EQ(book->Sheet(0).conditionalFormats.size(), 1u);
   EXPECT_EQ(book->Sheet(0).conditionalFormats[0].rules.size(), 1u);
   EXPECT_EQ(book->Sheet(0).conditionalFormats[0].rules[0].formula1, "A1>0");

@@ -3,6 +3,8 @@
 // openpyxl finds them where it looks.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <span>
 
 #include "platform/workbook/workbook.h"
@@ -17,11 +19,41 @@ namespace {
 
 using namespace workbook;
 
+// A PNG of w x h pixels in one colour, made here.
+std::vector<uint8_t> Png(uint32_t w, uint32_t h) {
+  std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
+    for (int i = 3; i >= 0; --i) out.push_back(uint8_t(data.size() >> (8 * i)));
+    std::vector<uint8_t> body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    out.insert(out.end(), body.begin(), body.end());
+    const uLong crc = crc32(0, body.data(), uInt(body.size()));
+    for (int i = 3; i >= 0; --i) out.push_back(uint8_t(crc >> (8 * i)));
+  };
+  std::vector<uint8_t> ihdr;
+  for (uint32_t v : {w, h})
+    for (int i = 3; i >= 0; --i) ihdr.push_back(uint8_t(v >> (8 * i)));
+  ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+  chunk("IHDR", ihdr);
+  std::vector<uint8_t> raw;
+  for (uint32_t y = 0; y < h; ++y) {
+    raw.push_back(0);
+    for (uint32_t x = 0; x < w; ++x) raw.insert(raw.end(), {200, 30, 30});
+  }
+  uLongf size = compressBound(uLong(raw.size()));
+  std::vector<uint8_t> packed(size);
+  compress(packed.data(), &size, raw.data(), uLong(raw.size()));
+  packed.resize(size);
+  chunk("IDAT", packed);
+  chunk("IEND", {});
+  return out;
+}
+
 std::unique_ptr<Workbook> FeatureBook() {
   auto book = std::make_unique<Workbook>();
   Worksheet& s = book->AddSheet("S");
   book->AddSheet("Target").SetValue(1, 1, std::string("t"));
-  s.SetValue(1, 1, std::string("links"));
+  for (int row : {1, 2, 4, 6}) s.SetValue(row, 1, "link " + std::to_string(row));
   s.hyperlinks = {
       {{1, 1, 1, 1}, "https://example.com/page?q=1&r=2", "frag", "Open the page"},
       {{2, 1, 3, 2}, "mailto:someone@example.com", "", ""},
@@ -81,6 +113,12 @@ std::unique_ptr<Workbook> FeatureBook() {
   s.autoFilter = AutoFilter{{10, 1, 20, 3}, {{1, {{FilterOperator::Greater, false, 5, ""}, {FilterOperator::Less, false, 9, ""}}, false},
                                              {2, {{FilterOperator::Equal, true, 0, "x"}}, true}}};
   book->names.push_back({"_FilterDatabase", 0, "S!$A$10:$C$20", true, true});
+  // One image in two places: a logo at every block.
+  auto logo = std::make_shared<const std::vector<uint8_t>>(Png(40, 30));
+  s.MutableColumn(5).width256 = 4000;
+  s.MutableRow(22).heightTwips = 500;
+  s.pictures = {{{22, 5, 100, 40, 25, 7, 512, 128, AnchorBehaviour::MoveAndSize}, ImageFormat::Png, logo, "Logo"},
+                {{40, 2, 0, 0, 42, 3, 1000, 255, AnchorBehaviour::Move}, ImageFormat::Png, logo, "Logo 2"}};
   return book;
 }
 
@@ -91,6 +129,56 @@ TEST(XlsxFeatures, ReadBackTheSame) {
   auto back = ReadWorkbook(Bytes(WriteWorkbook(*book)));
   xls::testing::ExpectSameWorkbook(*book, *back, FormulaResult());
   EXPECT_TRUE(back->droppedOnOpen.empty()) << back->droppedOnOpen.front();
+}
+
+TEST(XlsxFeatures, OneImageIsStoredOnce) {
+  const std::string package = WriteWorkbook(*FeatureBook());
+  size_t media = 0;
+  for (size_t at = 0; (at = package.find("xl/media/image", at)) != std::string::npos; ++at) ++media;
+  EXPECT_EQ(media, 2u) << "one local header and one directory entry";
+}
+
+// LibreOffice reads the pictures, comments, links and rules and writes them back where they were.
+TEST(XlsxFeatures, LibreOfficeKeepsThem) {
+  auto dir = xls::testing::TempFolder("xlsx_features_lo");
+  const std::string path = (dir / "features.xlsx").string();
+  auto book = FeatureBook();
+  SaveWorkbook(*book, path);
+  auto out = dir / "lo";
+  std::filesystem::create_directories(out);
+  auto r = xls::testing::SofficeConvert({path}, "xlsx:Calc MS Excel 2007 XML", out);
+  ASSERT_TRUE(std::filesystem::exists(out / "features.xlsx")) << r.output;
+  auto back = LoadWorkbook((out / "features.xlsx").string());
+  const Worksheet& a = book->Sheet(0);
+  const Worksheet& b = back->Sheet(0);
+  ASSERT_EQ(b.pictures.size(), a.pictures.size());
+  for (size_t i = 0; i < a.pictures.size(); ++i) {
+    EXPECT_EQ(b.pictures[i].anchor.firstRow, a.pictures[i].anchor.firstRow) << i;
+    EXPECT_EQ(b.pictures[i].anchor.firstColumn, a.pictures[i].anchor.firstColumn) << i;
+    EXPECT_EQ(b.pictures[i].anchor.lastRow, a.pictures[i].anchor.lastRow) << i;
+    EXPECT_EQ(b.pictures[i].anchor.lastColumn, a.pictures[i].anchor.lastColumn) << i;
+    ASSERT_TRUE(b.pictures[i].bytes);
+    EXPECT_EQ(*b.pictures[i].bytes, *a.pictures[i].bytes) << i;
+  }
+  ASSERT_EQ(b.comments.size(), a.comments.size());
+  for (size_t i = 0; i < a.comments.size(); ++i) {
+    EXPECT_EQ(b.comments[i].text, a.comments[i].text) << i;
+    EXPECT_EQ(b.comments[i].row, a.comments[i].row) << i;
+  }
+  // LibreOffice keeps a link with the text of its cell: the area A2:B3 becomes A2's.
+  ASSERT_EQ(b.hyperlinks.size(), a.hyperlinks.size());
+  for (size_t i = 0; i < a.hyperlinks.size(); ++i) {
+    EXPECT_EQ(b.hyperlinks[i].area.firstRow, a.hyperlinks[i].area.firstRow) << i;
+    // A relative file path it rewrites against its own folder.
+    if (a.hyperlinks[i].target.find(':') != std::string::npos || a.hyperlinks[i].target.empty())
+      EXPECT_EQ(b.hyperlinks[i].target, a.hyperlinks[i].target) << i;
+    else
+      EXPECT_NE(b.hyperlinks[i].target.find("readme.txt"), std::string::npos) << b.hyperlinks[i].target;
+  }
+  EXPECT_EQ(b.validations.size(), a.validations.size());
+  EXPECT_EQ(b.protection.enabled, true);
+  EXPECT_EQ(b.FindRow(4)->outlineLevel, 2);
+  std::filesystem::remove_all(dir);
 }
 
 TEST(XlsxFeatures, OpenpyxlFindsThem) {
