@@ -9,6 +9,7 @@
 #include "platform/ui/boxes.h"
 #include "template/cell_text.h"
 #include "template/end_marks.h"
+#include "template/expression_check.h"
 #include "template/expression_rewrite.h"
 #include "template/placeholder.h"
 #include "template/sum_cell.h"
@@ -77,6 +78,7 @@ std::string ScanHeaderPlaceholder(const std::string& text, int row, int column,
 // of its column; the cell is emptied.
 void ScanDayPlaceholder(excel::Worksheet& sheet, const std::string& text, int row, int column,
                         const common::CaptionToColumn& columns, TemplateLayout& layout) {
+  common::CheckDataExpression(text, row, column);
   const std::string alias = DayColumnAlias(column);
   layout.Fields.push_back({alias, std::string(), row, column});
   layout.SelectList += common::RewriteExpression(text, columns) + "  AS " + alias + ",";
@@ -95,8 +97,10 @@ void ScanPlaceholders(excel::Worksheet& sheet, const std::string& reportTable,
         else
           ScanDayPlaceholder(sheet, text, row, column, columns, layout);
       }
-      if (auto between = common::SumCellText(text))
+      if (auto between = common::SumCellText(text)) {
         layout.SumCells.push_back({row, column, *between});
+        common::CheckSumCell(layout.SumCells.back());
+      }
     }
   }
 }

@@ -10,6 +10,7 @@
 #include "platform/ui/boxes.h"
 #include "template/cell_text.h"
 #include "template/end_marks.h"
+#include "template/expression_check.h"
 #include "template/expression_rewrite.h"
 #include "template/placeholder.h"
 
@@ -59,6 +60,7 @@ std::string AliasInQuery(const std::string& alias) {
 // The expression of a data-area cell, aliased by its column's letters; the cell is emptied.
 void ScanDataPlaceholder(excel::Worksheet& sheet, const std::string& text, int row, int column,
                          const common::CaptionToColumn& columnOf, SummaryLayout& layout) {
+  common::CheckDataExpression(text, row, column);
   const std::string expression = common::RewriteExpression(text, columnOf);
   const std::string alias = common::ColumnLetter(static_cast<int16_t>(column));
   layout.Fields.push_back({alias, "", row, column});
@@ -112,8 +114,10 @@ void ScanSummaryPlaceholders(excel::Worksheet& sheet, const common::ExportReques
           ScanDataPlaceholder(sheet, text, row, column, columnOf, layout);
         }
       }
-      if (auto columnText = common::SumCellText(text))
+      if (auto columnText = common::SumCellText(text)) {
         layout.SumCells.push_back({row, column, std::move(*columnText)});
+        common::CheckSumCell(layout.SumCells.back());
+      }
     }
   }
   if (!layout.Fields.empty()) layout.SelectList.pop_back();  // the trailing comma

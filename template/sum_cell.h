@@ -20,4 +20,12 @@ struct SumCell {
 // "}" (plain braces only) with at least one character between them; nullopt otherwise.
 std::optional<std::string> SumCellText(std::string_view text);
 
+// Why the sum cell cannot become a column sum, or nothing: the text between its braces
+// must name one column of the sheet, one or two letters from A to IV, after an optional "$".
+std::optional<std::string> SumCellProblem(const SumCell& sum);
+
+// Raises RuntimeError 1004 with SumCellProblem naming the cell; the engines' scans call it
+// before any query.
+void CheckSumCell(const SumCell& sum);
+
 }  // namespace kq::common
