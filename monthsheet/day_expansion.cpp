@@ -1,6 +1,7 @@
 #include "monthsheet/day_expansion.h"
 
 #include "module/res_string.h"
+#include "monthsheet/block_limits.h"
 #include "monthsheet/template_layout.h"
 #include "platform/basic/runtime_error.h"
 #include "platform/excel/application.h"
@@ -59,11 +60,7 @@ BlockShape ExpandDayRows(excel::Worksheet& templateSheet, const TemplateLayout& 
     shape.OutlineLevels.push_back(Int16(templateSheet.Rows(row).OutlineLevel().ToInt32()));
   });
   if (shape.Height < 1)
-    throw RuntimeError(ErrorNumber::kSubscript,
-                       "The row end mark (" + endMark + ") of the template stands below row " +
-                           std::to_string(common::kEndMarkSearchLimit) + " once the " +
-                           std::to_string(dayCount.value()) +
-                           " day rows are in place; move it up or shorten the block");
+    throw RuntimeError(ErrorNumber::kSubscript, RowEndMarkTooLowText(dayCount.value()));
   if (shape.Width < 1) shape.ColumnWidths.clear();
   return shape;
 }

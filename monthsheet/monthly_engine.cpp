@@ -4,6 +4,7 @@
 
 #include "module/report_context.h"
 #include "module/res_string.h"
+#include "monthsheet/block_limits.h"
 #include "monthsheet/block_walk.h"
 #include "monthsheet/day_expansion.h"
 #include "monthsheet/day_fill.h"
@@ -50,6 +51,15 @@ Int16 ExportMonthlyReport(common::ExportRequest& request) {
     std::optional<TemplateLayout> layout =
         ScanMonthlyTemplate(run.TemplateSheet(), request.ReportTableName);
     if (!layout) return run.EndWithoutReport();
+    // What the query's rows could never fit is refused before they are read.
+    if (const auto text = TooTallBlockText(*layout, request.DayCount.value()))
+      throw RuntimeError(ErrorNumber::kSubscript, *text);
+    const int32_t chosen = static_cast<int32_t>(request.EmployeeIds.size());
+    if (const auto text =
+            TooManyEmployeesText(ExpandedBlockHeight(*layout, request.DayCount.value()), chosen)) {
+      ui::MsgBox(*text, ui::MsgBoxButtons::OKOnly, ui::MsgBoxIcon::None, common::BoxTitle());
+      return run.EndWithoutReport();
+    }
 
     ado::Connection& connection = ContextConnection();
     const std::string& dateQuote = common::Context().DateQuote;

@@ -8,6 +8,7 @@
 #include "platform/ado/connection.h"
 #include "platform/excel/page_setup.h"
 #include "platform/excel/worksheet.h"
+#include "platform/ui/boxes.h"
 #include "tallysheet/summary_query.h"
 #include "tallysheet/summary_report_sheet.h"
 #include "tallysheet/summary_rows.h"
@@ -33,6 +34,8 @@ std::string SummaryFailureText(const RuntimeError& e, const common::ExportReques
 }
 
 const common::EngineEndings kSummaryEndings{1035, 1036, &SummaryFailureText};
+constexpr int kTooManyRecords = 1053;
+constexpr int32_t kMostSummaryRecords = 32767;
 
 }  // namespace
 
@@ -53,6 +56,15 @@ Int16 ExportSummaryReport(common::ExportRequest& request) {
         SummaryCondition(request.EmployeeIds, request.Condition), request.YearText,
         request.MonthText));
     if (records->RecordCount() < 1) return run.EndNoRows();
+    // Rows are numbered in 16 bits: more records than that are refused before any is
+    // written, in words the user can act on.
+    if (records->RecordCount() > kMostSummaryRecords) {
+      ui::MsgBox(common::ReplaceResInContext(common::ResString(kTooManyRecords),
+                                             {std::to_string(kMostSummaryRecords),
+                                              std::to_string(records->RecordCount())}),
+                 ui::MsgBoxButtons::OKOnly, ui::MsgBoxIcon::None, common::BoxTitle());
+      return run.EndWithoutReport();
+    }
 
     excel::Worksheet report =
         MakeSummaryReportSheet(run, layout, context.Title, records->RecordCount());

@@ -268,7 +268,9 @@ TEST_F(WageDetailExport, AConditionTheTableCannotAnswerEndsInTheFailureBox) {
   }
 }
 
-TEST_F(ExportSummary, MoreThan32767RecordsOverflowTheRowCount) {
+// More records than the rows' 16-bit numbers reach: refused before a row is written, with
+// the limit in the edition's words, and nothing left under the report's name.
+TEST_F(ExportSummary, MoreThan32767RecordsAreRefusedWithTheLimit) {
   Row(1, {"序号", "P", "结束"});
   Row(2, {"行基准点", "[P]"});
   Row(3, {"结束"});
@@ -276,7 +278,9 @@ TEST_F(ExportSummary, MoreThan32767RecordsOverflowTheRowCount) {
       "INSERT INTO AttenResult SELECT 'E', 'E', n, 0, 0, 0, '2024', '03' FROM k;");
   request.EmployeeIds = {"E"};
   EXPECT_EQ(Export(), -1);
-  EXPECT_EQ(boxes.Boxes(), std::vector<std::string>{"提示信息|6:Overflow|0"});
+  EXPECT_EQ(boxes.Boxes(),
+            std::vector<std::string>{
+                "提示信息|记录太多，无法输出：报表最多输出32767条记录，本次有32768条。|0"});
   ExpectNoApplicationAndTheTemplateUnchanged();
   EXPECT_FALSE(std::filesystem::exists(request.OutputPath)) << "closed without saving";
 }

@@ -185,14 +185,34 @@ TEST_F(SummaryScan, HeaderCellsAreWholePlaceholders) {
 
 TEST_F(SummaryScan, SumCellsAnywhereInTheLayoutAndInHeaderCaptions) {
   Row(1, {"[{B}]", "{}", "｛C｝", "结束"});
-  Row(2, {"行基准点", "[P]", "{ C }"});
+  Row(2, {"行基准点", "[P]", "{$C}"});
   Row(3, {nullptr, "{B}", "{C}"});
   Row(4, {"结束"});
   const std::optional<SummaryLayout> layout = ScanSummaryTemplate(sheet, request);
   ASSERT_TRUE(layout.has_value());
   const std::vector<common::SumCell> sums = {
-      {1, 1, "B"}, {2, 3, " C "}, {3, 2, "B"}, {3, 3, "C"}};
+      {1, 1, "B"}, {2, 3, "$C"}, {3, 2, "B"}, {3, 3, "C"}};
   EXPECT_EQ(layout->SumCells, sums);
+}
+
+// Braces around anything but one column of the sheet would give a sum formula that cannot
+// stand: the scan refuses the template, naming the cell, before any query.
+TEST_F(SummaryScan, ASumCellThatNamesNoColumnIsRefused) {
+  for (const char* text : {"{ C }", "{IW}", "{$$}", "{ABC}", "{工时}"}) {
+    SCOPED_TRACE(text);
+    Row(1, {"序号", "P", "结束"});
+    Row(2, {"行基准点", "[P]"});
+    Row(3, {nullptr, text});
+    Row(4, {"结束"});
+    try {
+      ScanSummaryTemplate(sheet, request);
+      ADD_FAILURE() << "accepted";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.number(), ErrorNumber::kApplication);
+      EXPECT_NE(e.description().find("sum cell " + std::string(text) + " at B3"), std::string::npos)
+          << e.description();
+    }
+  }
 }
 
 TEST_F(SummaryScan, TheTitlePlaceholderFollowsTheEditionAndALaterOneWins) {
