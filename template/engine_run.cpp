@@ -4,6 +4,7 @@
 
 #include "module/res_string.h"
 #include "module/skip_on_failure.h"
+#include "platform/basic/ascii_case.h"
 #include "platform/com/create_object.h"
 #include "platform/excel/application.h"
 #include "platform/excel/clipboard.h"
@@ -77,8 +78,33 @@ void EngineRun::SaveReport() {
   copy_.reset();
 }
 
+std::vector<std::string> SheetsInTheWay(const excel::Workbook& book,
+                                        const excel::Worksheet& templateSheet,
+                                        const std::vector<std::string>& names) {
+  std::vector<std::string> inTheWay;
+  const excel::Sheets sheets = book.Worksheets();
+  for (int i = 1; i <= sheets.Count(); ++i) {
+    const excel::Worksheet sheet = sheets.Item(Variant(i));
+    if (sheet.Index() == templateSheet.Index()) continue;
+    const std::string name = sheet.Name();
+    for (const std::string& wanted : names)
+      if (EqualsIgnoringAsciiCase(name, wanted)) {
+        inTheWay.push_back(name);
+        break;
+      }
+  }
+  return inTheWay;
+}
+
 excel::Worksheet EngineRun::MakeReportSheet(const std::string& reportName,
                                             std::span<const Int16> columnWidths) {
+  const std::vector<std::string> inTheWay =
+      SheetsInTheWay(book_, templateSheet_, {ResString(endings_.templateSheetName), reportName});
+  if (!inTheWay.empty())
+    throw RuntimeError(ErrorNumber::kApplication,
+                       "The template workbook has a sheet named \"" + inTheWay.front() +
+                           "\" beside its template sheet: the report needs that name; rename "
+                           "or remove that sheet.");
   templateSheet_.SetName(ResString(endings_.templateSheetName));
   templateSheet_.Copy(templateSheet_);
   excel::Worksheet report = book_.ActiveSheet();

@@ -40,6 +40,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "export/export_request.h"
 #include "platform/basic/checked_int.h"
@@ -62,6 +63,13 @@ struct EngineEndings {
   // The failure box's text; the number and description (FailureText) when empty.
   std::function<std::string(const RuntimeError&, const ExportRequest&)> failureText;
 };
+
+// The sheets of `book` other than `templateSheet` that hold one of `names` (letter case
+// ignored, as sheet names are compared): each would stop an export that gives those names to
+// its template and report sheets. The engines and the template checker ask the same.
+std::vector<std::string> SheetsInTheWay(const excel::Workbook& book,
+                                        const excel::Worksheet& templateSheet,
+                                        const std::vector<std::string>& names);
 
 class EngineRun {
  public:
@@ -97,6 +105,7 @@ class EngineRun {
   void SaveReport();
 
   // Names the template sheet, copies it in front of itself, names the copy `reportName`,
+  // (raising 1004 naming the sheet first when another sheet holds either name, SheetsInTheWay)
   // deletes the copy's rows 1 to 200 and gives its columns 1, 2, ... the widths (in
   // characters) of `columnWidths`. Returns the copy, the report sheet.
   excel::Worksheet MakeReportSheet(const std::string& reportName,

@@ -10,6 +10,7 @@
 #include "module/flavour.h"
 #include "module/report_context.h"
 #include "module/res_string.h"
+#include "monthsheet/block_limits.h"
 #include "monthsheet/monthly_query.h"
 #include "monthsheet/monthly_scan.h"
 #include "platform/ado/connection.h"
@@ -24,6 +25,8 @@
 #include "tallysheet/summary_scan.h"
 #include "template/cell_text.h"
 #include "template/end_marks.h"
+#include "template/engine_run.h"
+#include "template/expression_check.h"
 #include "template/expression_rewrite.h"
 #include "template/placeholder.h"
 #include "template/sum_cell.h"
@@ -35,6 +38,7 @@ namespace {
 constexpr int kWidestBlock = 70;
 constexpr int kPunchFirst = 2;  // B to G
 constexpr int kPunchLast = 7;
+constexpr int kLongestMonth = 31;  // days: the tallest a block grows in a monthly export
 
 std::string Cell(int row, int column) {
   return common::ColumnLetter(static_cast<int16_t>(column)) + std::to_string(row);
@@ -126,6 +130,35 @@ class Checker {
     else
       Problem("A1:A" + std::to_string(lastRow),
               "no base-point mark " + mark + " in column A above the row end mark");
+  }
+
+  // The checks the engines' scans make before any query, on every data placeholder and
+  // sum cell, each named by its cell; false when one fails, since the scan would then stop.
+  bool CheckAsTheScanDoes(const std::vector<PlaceholderCell>& cells, int baseRow) {
+    bool passed = true;
+    for (const PlaceholderCell& p : cells) {
+      if (p.row < baseRow) continue;
+      if (const std::optional<std::string> part = common::ForbiddenExpressionPart(p.text)) {
+        Problem(Cell(p.row, p.column),
+                "the expression " + p.text + " holds " + *part +
+                    ": an expression may use the report table's columns, operators and "
+                    "functions only, never a query, a statement separator or a comment; the "
+                    "export refuses it");
+        passed = false;
+      }
+    }
+    for (int row = 1; row <= lastRow_; ++row)
+      for (int column = 1; column <= lastColumn_; ++column) {
+        std::string text = common::ReadCellText(sheet_, row, column);
+        if (common::IsPlaceholder(text) && row < baseRow) text = common::PlaceholderCaption(text);
+        const std::optional<std::string> between = common::SumCellText(text);
+        if (!between) continue;
+        if (const auto problem = common::SumCellProblem({row, column, *between})) {
+          Problem(Cell(row, column), *problem + "; the export refuses it");
+          passed = false;
+        }
+      }
+    return passed;
   }
 
   // Each placeholder with what it resolves to; unknown captions of data expressions are
@@ -224,7 +257,12 @@ class Checker {
          ", holiday names " + (layout.ShowHolidayName ? "yes" : "no") +
          ", preview and close " + (layout.PreviewAndClose ? "yes" : "no"));
 
+    if (const auto text = monthsheet::TooTallBlockText(layout, kLongestMonth))
+      Problem(Cell(lastRow + 1, 1), *text);
     const std::vector<PlaceholderCell> cells = Placeholders(sheet_, lastRow, lastColumn);
+    lastRow_ = lastRow;
+    lastColumn_ = lastColumn;
+    if (!CheckAsTheScanDoes(cells, layout.BaseRow.value())) return;
     monthsheet::ScanMonthlyPlaceholders(sheet_, table_, layout);
     const std::string month = common::ResString(1001);
     ReportPlaceholders(cells, layout.BaseRow.value(), layout.Fields, month, "the month cell");
@@ -285,6 +323,9 @@ class Checker {
     request.YearText = month.Format("yyyy");
     request.MonthText = month.Format("mm");
     const std::vector<PlaceholderCell> cells = Placeholders(sheet_, lastRow, lastColumn);
+    lastRow_ = lastRow;
+    lastColumn_ = lastColumn;
+    if (!CheckAsTheScanDoes(cells, layout.BaseRow.value())) return;
     tallysheet::ScanSummaryPlaceholders(sheet_, request, layout);
     ReportPlaceholders(cells, layout.BaseRow.value(), layout.Fields, common::ResString(102),
                        "the title cell");
@@ -314,6 +355,8 @@ class Checker {
   }
 
   const CheckOptions& options_;
+  int lastRow_ = 0;     // the block's, once the end marks are found
+  int lastColumn_ = 0;
   excel::Worksheet sheet_;
   std::string table_;
   CheckReport report_;
@@ -359,6 +402,15 @@ CheckReport CheckTemplate(const CheckOptions& options) {
                              {"sheet", "the template sheet " + book.ActiveSheet().Name() +
                                            " is protected: an export stops with error 1004 when it "
                                            "writes its locked cells; remove the protection"});
+    // The names the export gives its template and report sheets (a summary's report sheet
+    // takes the title the host opens it with, which is not known here).
+    std::vector<std::string> names{common::ResString(options.dialect == TemplateDialect::Monthly ? 1033 : 1036)};
+    if (options.dialect == TemplateDialect::Monthly) names.push_back(common::ResString(1015));
+    for (const std::string& name : common::SheetsInTheWay(book, book.ActiveSheet(), names))
+      report.problems.push_back({"sheet " + name, "a sheet named " + name +
+                                                      " beside the template sheet: the export "
+                                                      "names its own sheet so and fails; rename "
+                                                      "or remove it"});
     // What the reader could not keep is missing from every report made from this template.
     std::vector<std::string> opening{sheetLine};
     for (const std::string& what : book.Model().droppedOnOpen)

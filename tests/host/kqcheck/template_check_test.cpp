@@ -207,6 +207,31 @@ const std::vector<Mistake>& Mistakes() {
        [](workbook::Worksheet& s) { Put(s, BaseRow(s) + 3, 1, "七"); },
        [](const workbook::Worksheet& s) { return At(BaseRow(s) + 3, 1); },
        "the totals threshold is not a whole number: 13:"},
+      // The checks an export makes before its query, shared with the engines.
+      {"subquery_in_day_expression", TemplateDialect::Monthly, "AttenResult",
+       [](workbook::Worksheet& s) {
+         Put(s, BaseRow(s), 8, "[姓名]||(SELECT group_concat(UserName) FROM HostUser)");
+       },
+       [](const workbook::Worksheet& s) { return At(BaseRow(s), 8); }, "holds SELECT"},
+      {"comment_in_day_expression", TemplateDialect::Monthly, "AttenResult",
+       [](workbook::Worksheet& s) { Put(s, BaseRow(s), 8, "[加班工时] -- rest"); },
+       [](const workbook::Worksheet& s) { return At(BaseRow(s), 8); }, "holds --"},
+      {"sum_cell_past_column_iv", TemplateDialect::Monthly, "AttenResult",
+       [](workbook::Worksheet& s) { Put(s, 2, 9, "{IW}"); },
+       [](const workbook::Worksheet&) { return std::string("I2"); }, "names no column"},
+      {"sum_cell_of_signs", TemplateDialect::Monthly, "AttenResult",
+       [](workbook::Worksheet& s) { Put(s, 2, 9, "{$$}"); },
+       [](const workbook::Worksheet&) { return std::string("I2"); }, "names no column"},
+      {"block_too_tall_for_31_days", TemplateDialect::Monthly, "AttenResult",
+       [](workbook::Worksheet& s) {
+         const int end = EndRow(s);
+         Clear(s, end, 1);
+         Put(s, 240, 1, "结束");
+       },
+       [](const workbook::Worksheet&) { return std::string("A240"); }, "stands below row 255"},
+      {"summary_statement_separator", TemplateDialect::Summary, "AttenSum",
+       [](workbook::Worksheet& s) { Put(s, BaseRow(s), 3, "[出勤工时]; DROP TABLE x"); },
+       [](const workbook::Worksheet& s) { return At(BaseRow(s), 3); }, "holds ;"},
       {"summary_no_base_mark", TemplateDialect::Summary, "AttenSum",
        [](workbook::Worksheet& s) { Clear(s, BaseRow(s), 1); },
        [](const workbook::Worksheet& s) { return "A1:A" + std::to_string(EndRow(s) - 1); },
@@ -235,6 +260,33 @@ TEST_F(TemplateCheckTest, EachMistakeIsNamedWithItsCell) {
     for (const TemplateProblem& p : report.problems)
       if (p.cell == cell && p.text.find(m.text) != std::string::npos) named = true;
     EXPECT_TRUE(named) << "expected " << cell << ": " << m.text << "\n" << Problems(report);
+  }
+}
+
+// A sheet beside the template sheet that holds a name the export gives its own sheets: the
+// export fails when it names them, and the checker names that sheet.
+TEST_F(TemplateCheckTest, ASheetInTheWayOfTheReportsSheetsIsNamed) {
+  const struct {
+    TemplateDialect dialect;
+    const char* table;
+    const char* other;
+  } cases[] = {{TemplateDialect::Monthly, "AttenResult", "模版"},
+               {TemplateDialect::Monthly, "AttenResult", "考勤月报表"},
+               {TemplateDialect::Summary, "AttenSum", "模版"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.other);
+    auto book = xls::LoadWorkbook(Sample(c.table));
+    workbook::Worksheet& sheet = book->Sheet(static_cast<size_t>(book->activeSheet));
+    // The template sheet itself may carry the report's name: it is renamed first.
+    if (sheet.name() == c.other) sheet.SetName("模板页");
+    book->AddSheet(c.other);
+    const std::string path = folder.path + "/in_the_way.xls";
+    xls::SaveWorkbook(*book, path);
+    const CheckReport report = Check(c.dialect, path, c.table);
+    bool named = false;
+    for (const TemplateProblem& p : report.problems)
+      if (p.cell == std::string("sheet ") + c.other) named = true;
+    EXPECT_TRUE(named) << Problems(report);
   }
 }
 
