@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "host/kqhost/export_command.h"
 #include "host/kqhost/installation.h"
 #include "host/kqhost/script_runner.h"
+#include "host/kqhost/script_source.h"
 #include "host/kqhost/show_command.h"
 #include "platform/basic/runtime_error.h"
 
@@ -188,12 +190,15 @@ int Main(const std::vector<std::string>& args) {
     return status;
   }
   if (command == "run" && args.size() == 3) {
-    if (args[2] == "-") return Run(args[1], std::cin);
-    std::ifstream script(args[2]);
-    if (!script) {
-      std::cerr << "kqhost: cannot read the script " << args[2] << "\n";
+    std::unique_ptr<kq::host::ScriptSource> source;
+    try {
+      source = args[2] == "-" ? std::make_unique<kq::host::ScriptSource>(0, "on standard input")
+                              : std::make_unique<kq::host::ScriptSource>(args[2]);
+    } catch (const std::runtime_error& e) {
+      std::cerr << "kqhost: " << e.what() << "\n";
       return kq::host::kRunFailed;
     }
+    std::istream script(source.get());
     return Run(args[1], script);
   }
   if (command == "show") return kq::host::ShowCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);

@@ -3,13 +3,17 @@
 // script_box_commands.cpp, script_file_commands.cpp and script_check_commands.cpp.
 #include "host/kqhost/script_runner.h"
 
+#include "host/kqhost/script_source.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
+#include <system_error>
 #include <string_view>
 
 #include "host/db/host_schema.h"
 #include "host/kqhost/script_values.h"
+#include "platform/ado/ado_error.h"
 #include "platform/ado/connection.h"
 #include "platform/basic/clock.h"
 #include "platform/basic/runtime_error.h"
@@ -83,7 +87,16 @@ int ScriptRunner::RunWith(std::shared_ptr<ui::Toolkit> toolkit, std::istream& sc
 
 int ScriptRunner::RunLines(std::istream& script) {
   std::string line;
-  while (std::getline(script, line)) {
+  for (;;) {
+    try {
+      if (!ReadScriptLine(script, line)) break;
+    } catch (const std::length_error& e) {
+      out_ << "error: line " << lineNumber_ + 1 << ": " << e.what() << "\n";
+      return kRunScriptError;
+    } catch (const std::system_error& e) {
+      out_ << "error: line " << lineNumber_ + 1 << ": " << e.what() << "\n";
+      return kRunFailed;
+    }
     ++lineNumber_;
     // An editor's byte-order mark is invisible and no part of the first command.
     if (lineNumber_ == 1 && line.rfind(kByteOrderMark, 0) == 0) line.erase(0, kByteOrderMark.size());
@@ -185,6 +198,11 @@ void ScriptRunner::OpenDatabase(const std::string& connectionString) {
       if (!connection) throw RuntimeError(ErrorNumber::kObjectNotSet);
       connection->Execute("SELECT * FROM " + table.name + " WHERE 1=0");
     } catch (const RuntimeError& e) {
+      // A busy or unreadable file is no answer about its tables.
+      if (ado::IsDatabaseUnavailable(e)) {
+        database_.reset();
+        throw std::runtime_error("cannot read the database " + path + ": " + e.description());
+      }
       missing.push_back(table.name);
       if (why.empty()) why = e.description();
     }

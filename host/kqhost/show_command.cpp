@@ -1,5 +1,7 @@
 #include "host/kqhost/show_command.h"
 
+#include "host/kqhost/display_probe.h"
+
 #include <dlfcn.h>
 #include <stdlib.h>
 
@@ -78,12 +80,6 @@ std::string Quote(const std::string& text) {
   std::string out = "\"";
   for (char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
   return out + "\"";
-}
-
-bool HasDisplay() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
-    if (const char* v = getenv(name); v && *v) return true;
-  return false;
 }
 
 }  // namespace
@@ -238,9 +234,8 @@ int ShowCommand(const std::vector<std::string>& args, std::ostream& out, std::os
   }
   if (gui) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  } else if (!HasDisplay()) {
-    err << "kqhost: no display was found (DISPLAY and WAYLAND_DISPLAY are not set), so the dialog cannot "
-           "be shown.\n"
+  } else if (const std::optional<std::string> problem = DisplayProblem()) {
+    err << "kqhost: " << *problem << ", so the dialog cannot be shown.\n"
            "Run it from a script instead: kqhost run "
         << words[0] << " SCRIPT (docs/scripting.md), or add --gui to use Qt's offscreen platform.\n";
     return kRunScriptError;
