@@ -189,7 +189,11 @@ void FrmMonthSheet::InitialiseMonthsheet() {
   SkipOnFailure([&] { section = SettingsSection(); });
   ReadRangeSettings(section, path, /*tolerant=*/true);
   SkipOnFailure([&] {
-    const DateRange range = ComputeDateRange(ctx.PeriodDate, g_range);
+    // From the first of the reference date's month, as the month boxes' changes and the
+    // unload step form it: from the date itself, a reference date after the first would
+    // move the stored range by its day at every open and close.
+    const Date month = Date::FromYmd(ctx.PeriodDate.Year(), ctx.PeriodDate.Month(), 1);
+    const DateRange range = ComputeDateRange(month, g_range);
     f.Get<ui::DatePicker>("dtpBeginDate").SetValue(range.begin);
     f.Get<ui::DatePicker>("dtpEndDate").SetValue(range.end);
   });

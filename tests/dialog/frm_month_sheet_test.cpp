@@ -70,12 +70,15 @@ TEST_F(MonthsheetDialog, RangeSetByHandIsRememberedAsItsShape) {
   EXPECT_EQ(End(), "2021-03-31");
 }
 
+// A reference date after the first of its month opens on its month: the range is formed
+// from the month's first day, as the month boxes and the closing dialog form it, so that
+// opening and closing never moves the stored range.
 TEST_F(MonthsheetDialog, PeriodDateInMidMonthFormsTheFirstRangeThenTheSpinsTakeOver) {
   Show("AttenResult", Date::FromYmdHms(2021, 3, 15, 14, 0, 0));
   EXPECT_EQ(Text("TxtYear"), "2021");
   EXPECT_EQ(Text("TxtMonth"), "3");
-  EXPECT_EQ(Begin(), "2021-03-15");
-  EXPECT_EQ(End(), "2021-03-28");
+  EXPECT_EQ(Begin(), "2021-03-01");
+  EXPECT_EQ(End(), "2021-03-31");
   Get<ui::SpinControl>("UDMonth").SetValue(4);
   EXPECT_EQ(Begin(), "2021-04-01");
   EXPECT_EQ(End(), "2021-04-30");
@@ -87,12 +90,28 @@ TEST_F(MonthsheetDialog, PeriodDateInMidMonthFormsTheFirstRangeThenTheSpinsTakeO
   EXPECT_EQ(End(), "2024-02-29");
 }
 
+// Dialogs opened and closed one after another on a mid-month reference date, the range
+// changed by hand in the first: every later dialog shows the same range, begin before end.
+TEST_F(MonthsheetDialog, OpeningAndClosingOnAMidMonthDateKeepsTheStoredRange) {
+  Show("AttenResult", Date::FromYmd(2024, 1, 15));
+  Get<ui::DatePicker>("dtpBeginDate").SetValue(Date::FromYmd(2024, 1, 5));
+  Get<ui::DatePicker>("dtpEndDate").SetValue(Date::FromYmd(2024, 1, 20));
+  Close();
+  for (int again = 0; again < 3; ++again) {
+    SCOPED_TRACE(again);
+    Show("AttenResult", Date::FromYmd(2024, 1, 15));
+    EXPECT_EQ(Begin(), "2024-01-05");
+    EXPECT_EQ(End(), "2024-01-20");
+    Close();
+  }
+}
+
 TEST_F(MonthsheetDialog, YearOutsideTheSpinRangeIsSkippedSilently) {
   Show("AttenResult", Date::FromYmd(1999, 5, 10));
   EXPECT_EQ(Text("TxtYear"), "1949");  // the design text stays
   EXPECT_EQ(Text("TxtMonth"), "5");
-  EXPECT_EQ(Begin(), "1999-05-10");  // the range follows the period date
-  EXPECT_EQ(End(), "1999-05-18");    // begin day 1: L = 9, the day before 10 June
+  EXPECT_EQ(Begin(), "1999-05-01");  // the range follows the period date's month
+  EXPECT_EQ(End(), "1999-05-31");
   EXPECT_TRUE(boxes.Boxes().empty());
   EXPECT_EQ(host->language_calls.size(), 1u);  // later steps still ran
   EXPECT_EQ(host->tree_users.size(), 1u);
