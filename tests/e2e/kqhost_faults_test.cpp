@@ -11,12 +11,16 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/workbook/workbook.h"
+#include "platform/workbook/worksheet.h"
+#include "platform/xls/codec.h"
 #include "tests/e2e/installation_test.h"
 #include "tests/platform/xls/interop_tools.h"
 
@@ -240,6 +244,127 @@ TEST_F(KqhostFaultsTest, EightExportsOfOneReportAtOnceAllSucceed) {
   }
   EXPECT_EQ(Names(dir_ / "Excel"), std::vector<std::string>{MonthlyOutputName()});
   EXPECT_TRUE(IsAFilledReport(dir_ / "Excel" / MonthlyOutputName()));
+}
+
+// The host's reference date in mid-month: each dialog opens on the whole month, and
+// opening and closing leaves the stored range where it was.
+TEST_F(KqhostFaultsTest, AMidMonthDateOpensTheWholeMonthEveryTime) {
+  std::string script = "clock 2024-03-20 09:00:00\n";
+  for (int i = 0; i < 3; ++i)
+    script +=
+        "showa monthsheet user=admin title=考勤月报表 table=AttenResult date=2024-01-15\n"
+        "dump dtpBeginDate\n"
+        "dump dtpEndDate\n"
+        "close\n";
+  const Result r = RunScript(script);
+  ASSERT_EQ(r.status, 0) << r.output;
+  std::string once = "dtpBeginDate: 2024-01-01\ndtpEndDate: 2024-01-31\n";
+  EXPECT_EQ(r.output, once + once + once);
+}
+
+// The installation's monthly template with its template sheet edited.
+void EditMonthlyTemplate(const fs::path& root,
+                         const std::function<void(workbook::Worksheet&)>& edit) {
+  const std::string path = (root / "Model" / "考勤月报表.xls").string();
+  auto book = xls::LoadWorkbook(path);
+  edit(book->Sheet(static_cast<size_t>(book->activeSheet)));
+  xls::SaveWorkbook(*book, path);
+}
+
+void Put(workbook::Worksheet& sheet, int row, int column, const std::string& text) {
+  sheet.SetValue(row, column, workbook::CellValue(text));
+}
+
+// An expression that reads another table (the users and their passwords here) is refused
+// with a box naming its cell before any query runs; kqcheck names it too.
+TEST_F(KqhostFaultsTest, AnExpressionWithASubqueryIsRefusedBeforeAnyQuery) {
+  // H4 of the sample is the day expression [出勤工时].
+  EditMonthlyTemplate(dir_, [](workbook::Worksheet& s) {
+    Put(s, 4, 8, "[出勤工时]||(SELECT group_concat(UserName) FROM HostUser)");
+  });
+  const Result r = RunScript(kMonthlyExport);
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("msgbox: 提示信息 | 5:模版单元格 H4 的表达式含有不允许的内容，无法输出："
+                          "SELECT\\n表达式只能由报表的字段、运算符和函数组成。 | OK/Cancel"),
+            std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find("status: 考勤月报表输出失败！\n"), std::string::npos) << r.output;
+  EXPECT_TRUE(Names(dir_ / "Excel").empty());
+
+  const Result check = RunCommand(std::string(KQ_BIN_DIR) + "/kqcheck monthsheet " +
+                                  Quote((dir_ / "Model" / "考勤月报表.xls").string()) + " --db " +
+                                  Quote((dir_ / "system" / "host.db").string()));
+  EXPECT_EQ(check.status, 1) << check.output;
+  EXPECT_NE(check.output.find("  H4: the expression [出勤工时]||(SELECT"), std::string::npos)
+      << check.output;
+}
+
+// More employees than one sheet holds blocks for are refused before the query reads their
+// days, with the limit for this template in the edition's words.
+TEST_F(KqhostFaultsTest, MoreEmployeesThanTheSheetHoldsAreRefusedWithTheLimit) {
+  const fs::path big = dir_ / "big";
+  ASSERT_EQ(RunCommand(Kqhost() + " init " + Quote(big.string()) + " --seed 5 --employees 300")
+                .status,
+            0);
+  // The row end mark moved from A8 to A208: 207 rows, 235 once January's 31 days are in.
+  EditMonthlyTemplate(big, [](workbook::Worksheet& s) {
+    Put(s, 8, 1, "");
+    Put(s, 208, 1, "结束");
+  });
+  std::ofstream(big / "script.txt") << "clock 2024-01-31 09:30:05\n"
+                                       "showa monthsheet user=admin title=考勤月报表 table=AttenResult\n"
+                                       "node Root\n"
+                                       "confirm\n";
+  const Result r = RunCommand(Kqhost() + " run " + Quote(big.string()) + " " +
+                              Quote((big / "script.txt").string()));
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("msgbox: 提示信息 | 选取的人数太多，无法输出：此模版每人占235行，一张工作表最多"
+                          "65536行，最多只能输出278人，本次选取了"),
+            std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.output.find("1004:"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("status: 考勤月报表输出失败！\n"), std::string::npos) << r.output;
+  EXPECT_TRUE(Names(big / "Excel").empty());
+}
+
+// A script that cannot be read, or whose line has no end, ends the run with a status that
+// says so, never as a run that did everything.
+TEST_F(KqhostFaultsTest, UnreadableScriptsEndTheRunWithTheReason) {
+  std::ofstream(dir_ / "long.txt") << "clock 2024-01-31\n" << std::string(70000, '#') << "\n";
+  const struct {
+    std::string script;
+    int status;
+    const char* says;
+  } cases[] = {
+      {dir_.string(), 3, "it is a folder, not a file"},
+      {(dir_ / "none.txt").string(), 3, "cannot read the script"},
+      {"/proc/self/mem", 3, "cannot read the script /proc/self/mem"},
+      {"/dev/zero", 2, "error: line 1: the line is longer than 65536 bytes"},
+      {(dir_ / "long.txt").string(), 2, "error: line 2: the line is longer than 65536 bytes"},
+  };
+  for (const auto& c : cases) {
+    const Result r = RunCommand(Kqhost() + " run " + Quote(dir_.string()) + " " + Quote(c.script));
+    EXPECT_EQ(r.status, c.status) << c.script << ": " << r.output;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << c.script << ": " << r.output;
+  }
+}
+
+// `kqhost show` with a display no server answers on ends with status 2 and the reason,
+// before the desktop toolkit (which would abort the process) is started.
+TEST_F(KqhostFaultsTest, ShowWithoutAReachableDisplaySaysSo) {
+  const struct {
+    const char* display;
+    const char* says;
+  } cases[] = {{":97", "no X server answers on DISPLAY=:97"},
+               {"nonsense", "DISPLAY=nonsense names no display"}};
+  if (fs::exists("/tmp/.X11-unix/X97")) GTEST_SKIP() << "a server runs on display :97";
+  for (const auto& c : cases) {
+    const Result r = RunCommand("env -u WAYLAND_DISPLAY DISPLAY=" + std::string(c.display) + " " +
+                                Kqhost() + " show " + Quote(dir_.string()) +
+                                " monthsheet user=admin title=考勤月报表 table=AttenResult");
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+  }
 }
 
 }  // namespace
