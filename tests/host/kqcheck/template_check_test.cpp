@@ -15,6 +15,7 @@
 #include "platform/workbook/workbook.h"
 #include "platform/workbook/worksheet.h"
 #include "platform/xls/codec.h"
+#include "platform/xlsx/codec.h"
 #include "tests/module/fake_host.h"
 
 namespace kq::host {
@@ -110,6 +111,37 @@ TEST_F(TemplateCheckTest, SamplesHaveNoProblem) {
     EXPECT_NE(out.find("query: select "), std::string::npos) << out;
     EXPECT_NE(out.find("no problem found"), std::string::npos) << out;
   }
+}
+
+// A template saved as .xlsx is checked as its .xls original is, finding for finding.
+TEST_F(TemplateCheckTest, AnXlsxTemplateGivesTheSameFindings) {
+  const struct {
+    TemplateDialect dialect;
+    std::string table;
+  } samples[] = {{TemplateDialect::Monthly, "AttenResult"}, {TemplateDialect::Summary, "WageDetail"}};
+  // The findings but for the file's name.
+  auto findings = [](const CheckReport& report, const std::string& path) {
+    std::string text = Problems(report);
+    for (size_t at; (at = text.find(path)) != std::string::npos;) text.replace(at, path.size(), "FILE");
+    return text;
+  };
+  for (const auto& s : samples) {
+    const std::string xlsx = folder.path + "/" + s.table + ".xlsx";
+    xlsx::SaveWorkbook(*xls::LoadWorkbook(Sample(s.table)), xlsx);
+    const std::string before = findings(Check(s.dialect, Sample(s.table), s.table), Sample(s.table));
+    const std::string after = findings(Check(s.dialect, xlsx, s.table), xlsx);
+    EXPECT_EQ(after, before) << s.table;
+    EXPECT_NE(after.find("no problem found"), std::string::npos) << after;
+  }
+  // A mistake in it is named as in the .xls.
+  const std::string broken = Edited(Sample("AttenResult"), "broken", [](workbook::Worksheet& s) {
+    Clear(s, RowOf(s, "行基准点"), 1);
+  });
+  const std::string brokenXlsx = folder.path + "/broken.xlsx";
+  xlsx::SaveWorkbook(*xls::LoadWorkbook(broken), brokenXlsx);
+  const CheckReport report = Check(TemplateDialect::Monthly, brokenXlsx, "AttenResult");
+  EXPECT_FALSE(report.problems.empty());
+  EXPECT_EQ(findings(report, brokenXlsx), findings(Check(TemplateDialect::Monthly, broken, "AttenResult"), broken));
 }
 
 TEST_F(TemplateCheckTest, MonthlySampleFindingsNameMarksFieldsAndSums) {
