@@ -233,4 +233,15 @@ bool IsFolder(const std::string& path) {
   return StatOf(path, st) && S_ISDIR(st.st_mode);
 }
 
+void RequireOrdinaryFile(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) throw RuntimeError(ErrorNumber::kFileNotFound, "File not found: " + path);
+  // Something is there, so "not found" would mislead; and a FIFO must not be read, it blocks.
+  if (S_ISDIR(st.st_mode))
+    throw RuntimeError(ErrorNumber::kPathFileAccess, "Path/File access error: " + path + " is a folder, not a file");
+  if (!S_ISREG(st.st_mode))
+    throw RuntimeError(ErrorNumber::kPathFileAccess,
+                       "Path/File access error: " + path + " is not an ordinary file (a FIFO, socket or device)");
+}
+
 }  // namespace kq::fs

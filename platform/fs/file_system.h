@@ -50,4 +50,8 @@ KQ_API bool Exists(const std::string& path);
 KQ_API bool IsFile(const std::string& path);
 KQ_API bool IsFolder(const std::string& path);
 
+// Before a file is read: raises 53 "File not found" when nothing is at `path`, and 75 for a
+// folder or for what is no ordinary file (a FIFO would block the read), naming the path.
+KQ_API void RequireOrdinaryFile(const std::string& path);
+
 }  // namespace kq::fs

@@ -1,7 +1,6 @@
 // LoadWorkbook and SaveWorkbook of the workbook model, for .xls files.
 #include "platform/xls/codec.h"
 
-#include <filesystem>
 #include <new>
 #include <stdexcept>
 #include <system_error>
@@ -9,14 +8,13 @@
 #include "platform/basic/runtime_error.h"
 #include "platform/fs/atomic_write.h"
 #include "platform/fs/file_error.h"
+#include "platform/fs/file_system.h"
 #include "platform/xls/byte_source.h"
 #include "platform/xls/format_error.h"
 #include "platform/xls/workbook_reader.h"
 #include "platform/xls/workbook_writer.h"
 
 namespace kq::xls {
-
-namespace stdfs = std::filesystem;
 
 std::unique_ptr<workbook::Workbook> ReadWorkbookOrRaise(const ByteSource& file, const std::string& name) {
   auto refuse = [&](const std::string& why) {
@@ -40,15 +38,7 @@ std::unique_ptr<workbook::Workbook> ReadWorkbookOrRaise(const ByteSource& file, 
 }
 
 std::unique_ptr<workbook::Workbook> LoadWorkbook(const std::string& path) {
-  std::error_code ec;
-  const stdfs::file_status status = stdfs::status(path, ec);
-  if (!stdfs::exists(status)) throw RuntimeError(ErrorNumber::kFileNotFound, "File not found: " + path);
-  // Something is there, so "not found" would mislead; and a FIFO must not be read, it blocks.
-  if (stdfs::is_directory(status))
-    throw RuntimeError(ErrorNumber::kPathFileAccess, "Path/File access error: " + path + " is a folder, not a file");
-  if (!stdfs::is_regular_file(status))
-    throw RuntimeError(ErrorNumber::kPathFileAccess,
-                       "Path/File access error: " + path + " is not an ordinary file (a FIFO, socket or device)");
+  fs::RequireOrdinaryFile(path);
   try {
     FileSource file(path);
     return ReadWorkbookOrRaise(file, path);

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <new>
 #include <span>
 #include <stdexcept>
@@ -16,13 +15,13 @@
 #include "platform/basic/runtime_error.h"
 #include "platform/fs/atomic_write.h"
 #include "platform/fs/file_error.h"
+#include "platform/fs/file_system.h"
 #include "platform/xlsx/format_error.h"
 #include "platform/xlsx/workbook_reader.h"
 #include "platform/xlsx/workbook_writer.h"
 
 namespace kq::xlsx {
 
-namespace stdfs = std::filesystem;
 
 namespace {
 
@@ -69,14 +68,7 @@ bool LooksLikePackage(const void* bytes, size_t size) {
 }
 
 std::unique_ptr<workbook::Workbook> LoadWorkbook(const std::string& path) {
-  std::error_code ec;
-  const stdfs::file_status status = stdfs::status(path, ec);
-  if (!stdfs::exists(status)) throw RuntimeError(ErrorNumber::kFileNotFound, "File not found: " + path);
-  if (stdfs::is_directory(status))
-    throw RuntimeError(ErrorNumber::kPathFileAccess, "Path/File access error: " + path + " is a folder, not a file");
-  if (!stdfs::is_regular_file(status))
-    throw RuntimeError(ErrorNumber::kPathFileAccess,
-                       "Path/File access error: " + path + " is not an ordinary file (a FIFO, socket or device)");
+  fs::RequireOrdinaryFile(path);
   const MappedFile file(path);
   auto refuse = [&](const std::string& why) {
     return RuntimeError(ErrorNumber::kApplication, "Cannot open \"" + path + "\": " + why);

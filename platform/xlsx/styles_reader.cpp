@@ -78,7 +78,7 @@ class StylesReader : public XmlHandler {
     if (local == section_) section_ = {};
     if (local == "border") inBorder_ = false;
     if (local == "dxf") dxfPart_.clear();
-    edge_ = nullptr;
+    edge_ = dxfEdge_ = nullptr;
   }
 
   void Finish(const ThemeColours& theme) {
@@ -206,19 +206,24 @@ class StylesReader : public XmlHandler {
       // In a dxf the solid colour is the background's; a foreground alone also counts.
       if (local == "bgColor" || (local == "fgColor" && !d.fill)) d.fill = ColourSpec::FromAttributes(a);
     } else if (dxfPart_ == "border") {
-      RawBorder& b = *d.border;
-      RawEdge* edge = local == "left" || local == "start" ? &b.left
-                      : local == "right" || local == "end" ? &b.right
-                      : local == "top"                     ? &b.top
-                      : local == "bottom"                  ? &b.bottom
-                                                           : nullptr;
-      if (edge) {
-        const char* style = a.Find("style");
-        edge->line = workbook::BorderLine(std::max(style ? IndexOfName(kBorderNames, style) : 0, 0));
-        dxfEdge_ = edge;
-      } else if (local == "color" && dxfEdge_) {
-        dxfEdge_->colour = ColourSpec::FromAttributes(a);
-      }
+      EdgeElement(*d.border, dxfEdge_, local, a);
+    }
+  }
+
+  // An edge of `b` or the colour of the edge last opened (`edge`).
+  static void EdgeElement(RawBorder& b, RawEdge*& edge, std::string_view local, const XmlAttributes& a) {
+    RawEdge* named = local == "left" || local == "start" ? &b.left
+                     : local == "right" || local == "end" ? &b.right
+                     : local == "top"                     ? &b.top
+                     : local == "bottom"                  ? &b.bottom
+                     : local == "diagonal"                ? &b.diagonal
+                                                          : nullptr;
+    if (named) {
+      const char* style = a.Find("style");
+      named->line = workbook::BorderLine(std::max(style ? IndexOfName(kBorderNames, style) : 0, 0));
+      edge = named;
+    } else if (local == "color" && edge) {
+      edge->colour = ColourSpec::FromAttributes(a);
     }
   }
 
@@ -288,21 +293,7 @@ class StylesReader : public XmlHandler {
       inBorder_ = true;
       return;
     }
-    if (!inBorder_) return;
-    RawBorder& b = borders_.back();
-    RawEdge* edge = local == "left" || local == "start" ? &b.left
-                    : local == "right" || local == "end" ? &b.right
-                    : local == "top"                     ? &b.top
-                    : local == "bottom"                  ? &b.bottom
-                    : local == "diagonal"                ? &b.diagonal
-                                                         : nullptr;
-    if (edge) {
-      const char* style = a.Find("style");
-      edge->line = workbook::BorderLine(std::max(style ? IndexOfName(kBorderNames, style) : 0, 0));
-      edge_ = edge;
-    } else if (local == "color" && edge_) {
-      edge_->colour = ColourSpec::FromAttributes(a);
-    }
+    if (inBorder_) EdgeElement(borders_.back(), edge_, local, a);
   }
 
   void XfElement(std::string_view local, const XmlAttributes& a) {
