@@ -141,10 +141,15 @@ void RunExportCommand(ExportDialog& dialog) {
   const Int16 result = RunReportEngine(request);
   paths.reset();  // the export lock goes once the engine has saved or given up
 
-  if (result >= 0)
-    dialog.SetStatus(ResString(1013) + std::to_string(result.value()));
-  else
+  if (result >= 0) {
+    // The user learns here, not only from kqcheck, what the template's reports lack.
+    std::string leftOut;
+    for (const std::string& what : request.LeftOut) leftOut += (leftOut.empty() ? "" : "; ") + what;
+    dialog.SetStatus(ResString(1013) + std::to_string(result.value()) +
+                     (leftOut.empty() ? "" : ResString(1045) + leftOut));
+  } else {
     dialog.SetStatus(request.LastErrorText.empty() ? ResString(1014) : request.LastErrorText);
+  }
 }
 
 ExportRequest& ExportRequestOfModule() { return g_request; }

@@ -28,6 +28,9 @@ struct ExportRequest {
   std::string TitleText;      // tallysheet: as typed
   std::string Condition;      // tallysheet: empty in ID mode
   std::string LastErrorText;  // written by the engine: its own failure message, or empty
+  // Written by the engine: what the template holds that no report of it can keep (charts,
+  // form controls, macros, ...), one line each, as the workbook's reader listed it.
+  std::vector<std::string> LeftOut;
 };
 
 }  // namespace kq::common

@@ -54,6 +54,7 @@ void EngineRun::OpenCopy() {
   app_->Workbooks().Open(copy_->Path());
   book_ = app_->ActiveWorkbook();
   templateSheet_ = book_.ActiveSheet();
+  request_.LeftOut = book_.Model().droppedOnOpen;
 }
 
 excel::Application& EngineRun::Application() const {

@@ -273,6 +273,25 @@ TEST_F(ExportCommand, OutcomeTexts) {
   }
 }
 
+TEST_F(ExportCommand, WhatTheTemplatesReportsLackIsSaidWithTheSuccess) {
+  for (Flavour flavour : {Flavour::Monthsheet, Flavour::Tallysheet}) {
+    Open(flavour, "WageDetail", "考勤汇总表");
+    install->AddTemplates({"考勤月报表.xls", "考勤汇总表.xls"});
+    Get<ui::TreeView>("tvwGroup").ClickNode("Root.0");
+    engine.result = 2;
+    engine.on_run = [](common::ExportRequest& r) {
+      r.LeftOut = {"sheet \"S\": charts", "macros (VBA project)"};
+    };
+    Confirm();
+    EXPECT_EQ(Status(), std::string(flavour == Flavour::Monthsheet ? "考勤月报表" : "报表") +
+                            "输出成功！本次共输出人数：2；模版中报表未能保留：sheet \"S\": charts; macros "
+                            "(VBA project)");
+    engine.on_run = nullptr;
+    engine.requests.clear();
+    TearDown();
+  }
+}
+
 TEST_F(ExportCommand, AnEarlierEnginesMessageIsNotShownAgain) {
   Open(Flavour::Monthsheet, "AttenResult");
   install->AddTemplates({"考勤月报表.xls"});
