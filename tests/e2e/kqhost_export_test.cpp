@@ -116,6 +116,8 @@ TEST_F(KqhostExportTest, EachFailureHasItsStatusAndLeavesOutEmpty) {
     EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
     EXPECT_TRUE(o.written.empty());
     EXPECT_TRUE(Files(out).empty());
+    // Nor is anything left under a report's name in Excel/.
+    EXPECT_TRUE(Files(dir_ / "Excel").empty());
   }
   fs::remove(dir_ / "Model" / "考勤月报表.xls");
   Outcome o = Export("monthsheet --month 2024-01");
