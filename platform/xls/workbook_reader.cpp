@@ -152,6 +152,10 @@ std::unique_ptr<workbook::Workbook> ReadWorkbook(const ByteSource& file) {
   if (!stream) {
     if (cfb.ReadStream("Book"))
       throw FormatError("it is an Excel 5.0/95 workbook (BIFF5), older than Excel 97-2003 (BIFF8)");
+    // A password-protected .xlsx travels inside a compound file.
+    for (const CompoundFileReader::Entry& e : cfb.RootEntries())
+      if (e.name == "EncryptedPackage")
+        throw FormatError("it is an encrypted .xlsx workbook (protected by a password to open), which cannot be read");
     throw FormatError("the compound file holds no Workbook stream");
   }
   auto book = std::make_unique<workbook::Workbook>();

@@ -7,6 +7,7 @@
 
 #include "platform/basic/clock.h"
 #include "platform/basic/runtime_error.h"
+#include "platform/excel/workbook_file.h"
 #include "platform/xlsx/codec.h"
 #include "tests/platform/xls/interop_tools.h"
 #include "tests/platform/xls/workbook_compare.h"
@@ -38,9 +39,13 @@ TEST_P(XlsxCorpus, OpensOrIsRefusedClearly) {
   } clock;
   std::unique_ptr<workbook::Workbook> book;
   try {
-    book = LoadWorkbook(path);
+    // As the application opens a file: by what it holds.
+    book = excel::LoadWorkbookFile(path);
   } catch (const RuntimeError& e) {
     EXPECT_EQ(e.number(), 1004) << e.description();
+    if (path.find("pwd_password") != std::string::npos) {
+      EXPECT_NE(e.description().find("encrypted"), std::string::npos) << e.description();
+    }
     EXPECT_NE(e.description().find(path), std::string::npos) << e.description();
     EXPECT_GT(e.description().size(), path.size() + 20) << e.description();
     return;
