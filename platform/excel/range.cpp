@@ -1,6 +1,7 @@
 #include "platform/excel/range.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 
@@ -65,6 +66,16 @@ std::optional<double> ReadNumber(const std::string& text) {
     if (exp == 0) return std::nullopt;
   }
   if (i != e) return std::nullopt;
+  // Whole numbers of up to 15 digits are exact in a double: read without strtod, which
+  // gives the same value for them at several times the cost.
+  if (digits <= 15 && text.find_first_of(".eE", b) >= e) {
+    size_t d = b;
+    const bool negative = text[d] == '-';
+    if (text[d] == '+' || text[d] == '-') ++d;
+    int64_t whole = 0;
+    for (; d < e; ++d) whole = whole * 10 + (text[d] - '0');
+    return negative ? -static_cast<double>(whole) : static_cast<double>(whole);
+  }
   // The grammar is checked: strtod reads exactly these characters and stops at the blanks.
   double v = std::strtod(text.c_str() + b, nullptr);
   if (!std::isfinite(v)) return std::nullopt;

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "excel_fixture.h"
 
 namespace kq::excel {
@@ -23,6 +25,10 @@ TEST_F(RangeValue, WritingConvertsAsTypedInput) {
       {"blanks around", Variant(" 12 "), 12.0},
       {"leading zeros", Variant("0012"), 12.0},
       {"sign", Variant("-0.25"), -0.25},
+      {"plus sign", Variant("+7"), 7.0},
+      {"negative whole number", Variant("  -42  "), -42.0},
+      {"fifteen digits", Variant("123456789012345"), 123456789012345.0},
+      {"nineteen digits", Variant("1234567890123456789"), 1234567890123456789.0},
       {"plain text", Variant("Zhang San"), std::string("Zhang San")},
       {"not quite a number", Variant("1.2.3"), std::string("1.2.3")},
       {"month text", Variant("2024-5"), std::string("2024-5")},
@@ -37,6 +43,8 @@ TEST_F(RangeValue, WritingConvertsAsTypedInput) {
     ASSERT_NE(cell, nullptr) << c.label;
     EXPECT_EQ(cell->value, c.stored) << c.label;
   }
+  sheet.Cells(2, 3).SetValue(Variant("-0"));
+  EXPECT_TRUE(std::signbit(std::get<double>(model().FindCell(2, 3)->value)));
 }
 
 TEST_F(RangeValue, EmptyNullAndEmptyTextClearTheValueButKeepTheFormat) {
