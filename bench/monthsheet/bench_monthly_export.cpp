@@ -1,7 +1,7 @@
 // The monthly export of 1000 employees for 31 days into a 40-row by 20-column styled block
 // (header fields, 15 day columns, totals and sum cells), as a whole process: the connection
-// opened and the employees chosen, ExportMonthlyReport from the template check to the
-// handed-over workbook, that workbook saved as .xls, the exit; on a generated host database
+// opened and the employees chosen, ExportMonthlyReport from the template check to the report
+// saved as .xls and handed over, the exit; on a generated host database
 // with weekends, holidays and make-up days. Beside it, from the same run, its floor (a process
 // of ours started, the main query alone, the output's records written) and its peers writing
 // the same cells. Then the same job with make-up days and holiday names on, which sends one
@@ -162,9 +162,7 @@ int Job(const std::filesystem::path& dir) {
   common::ExportRequest request = ChooseEveryone(dir);
   bench::Mark("opened");
   const Int16 written = monthsheet::ExportMonthlyReport(request);
-  bench::Mark("filled");
-  excel::Desktop::Instance().SaveAll();
-  bench::Mark("saved");
+  bench::Mark("exported");
   excel::Desktop::Instance().CloseAll();
   common::Context() = common::ReportContext();
   return written == kEmployees ? 0 : 1;
@@ -221,7 +219,7 @@ int main(int argc, char** argv) {
       (std::filesystem::path(bench::SelfPath()).parent_path() / "bench_monthly_export").string();
   WriteTemplate((dir / "Model" / "考勤月报表.xls").string(), false);
   const std::optional<bench::JobFigures> xls =
-      bench::BestOf(kRuns, {xlsBench, "--job", dir.string()}, {"main", "opened", "filled", "saved"});
+      bench::BestOf(kRuns, {xlsBench, "--job", dir.string()}, {"main", "opened", "exported"});
   if (!xls) return 1;
   std::printf("  %-14s peak %.1f MB, of the same export as .xls %.1f MB: %.2f (goal <= 2)\n", "memory",
               ours->peakMegabytes, xls->peakMegabytes, ours->peakMegabytes / xls->peakMegabytes);

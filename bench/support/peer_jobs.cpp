@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "cell_dump.h"
@@ -22,6 +23,7 @@ struct Comparison {
   std::string title;
   JobFigures ours;
   Floor floor;
+  double saveAlone = 0;  // our save of the output, measured apart
   std::string dump;  // the cells of our output (cell_dump.h)
   size_t cells = 0;
   std::string workDir;  // where the peers write
@@ -44,7 +46,7 @@ void PrintPeer(const char* name, const std::optional<JobFigures>& peer, const Co
 
 }  // namespace
 
-const std::vector<std::string> kOurPhases = {"start", "open and clicks", "query and fill", "save",
+const std::vector<std::string> kOurPhases = {"start", "open and clicks", "query, fill and save",
                                              "exit"};
 
 void PrintOurs(const char* label, const JobFigures& ours, const std::vector<std::string>& names) {
@@ -60,8 +62,9 @@ void PrintComparison(const Comparison& c, int runs) {
   const std::vector<std::string>& names = kOurPhases;
   std::printf("%s: whole processes, best of %d, seconds\n", c.title.c_str(), runs);
   PrintOurs("ours", c.ours, names);
-  std::printf("  %-14s (the query alone %.3f of %s %.3f)\n", "", c.floor.query,
-              names[kQueryPhase].c_str(), c.ours.phases[kQueryPhase]);
+  std::printf("  %-14s (the query alone %.3f and the save alone %.3f of %s %.3f)\n", "",
+              c.floor.query, c.saveAlone, names[kQueryPhase].c_str(),
+              c.ours.phases[kQueryPhase]);
   std::printf("  %-14s %.3f s: process start %.3f + query %.3f + raw records %.3f\n", "floor",
               c.floor.Total(), c.floor.processStart, c.floor.query, c.floor.rawRecords);
   std::printf("  %-14s ours / floor %.2f (goal <= 2)\n", "", c.ours.whole / c.floor.Total());
@@ -129,11 +132,17 @@ int FloorQueryAndRecords(const std::string& dir, const std::string& query,
   Mark("queried");
   WriteRawRecords(records, dir + "/raw.bin");
   Mark("written");
+  excel::FileFormat format{};
+  const std::unique_ptr<workbook::Workbook> book = excel::LoadWorkbookFile(output, &format);
+  Mark("loaded");
+  const std::string resaved = dir + "/resaved" + std::filesystem::path(output).extension().string();
+  excel::SaveWorkbookFile(*book, resaved, format);
+  Mark("resaved");
   return rows;
 }
 
 std::optional<JobFigures> RunOurJob(int runs, const std::string& dir) {
-  return BestOf(runs, {SelfPath(), "--job", dir}, {"main", "opened", "filled", "saved"});
+  return BestOf(runs, {SelfPath(), "--job", dir}, {"main", "opened", "exported"});
 }
 
 bool CompareWithFloorAndPeers(const std::string& title, const JobFigures& ours,
@@ -141,12 +150,14 @@ bool CompareWithFloorAndPeers(const std::string& title, const JobFigures& ours,
                               double xlwtGoal, int runs, double xlsxwriterGoal) {
   const std::optional<JobFigures> start = BestOf(runs, {SelfPath(), "--start"}, {});
   const std::optional<JobFigures> floor =
-      BestOf(runs, {SelfPath(), "--floor", dir}, {"main", "prepared", "queried", "written"});
+      BestOf(runs, {SelfPath(), "--floor", dir},
+             {"main", "prepared", "queried", "written", "loaded", "resaved"});
   if (!start || !floor) return false;
   Comparison c;
   c.title = title;
   c.ours = ours;
   c.floor = {start->whole, floor->phases[2], floor->phases[3]};
+  c.saveAlone = floor->phases[5];
   c.dump = dir + "/cells.txt";
   c.cells = DumpCells(*excel::LoadWorkbookFile(output), c.dump);
   c.workDir = dir;

@@ -33,19 +33,22 @@ using ChildRun = int (*)(const std::filesystem::path& dir);
 std::optional<int> RunChild(const BenchMode& m, ChildRun job, ChildRun floor);
 
 // The phases of a whole job of ours, the exit included. The job is this program run as
-// `--job DIR`, marking "main", "opened", "filled" and "saved" (whole_job.h) as it ends
-// starting, opening and clicking, querying and filling, and saving.
+// `--job DIR`, marking "main", "opened" and "exported" (whole_job.h) as it ends starting,
+// opening and clicking, and the export (the query, the fill and the report's save, all
+// inside the run as a host's one-shot export has them).
 extern const std::vector<std::string> kOurPhases;
 std::optional<JobFigures> RunOurJob(int runs, const std::string& dir);
 
 // The floor and the peers of our job that wrote `output`, each best of `runs`, printed beside
 // `ours` with the ratios. The floor's process start is this program run as `--start`, doing
 // nothing; its query and records, this program run as `--floor DIR`, marking "main",
-// "prepared" (what it needs read), "queried" and "written". The peers write the cells of
+// "prepared" (what it needs read), "queried" and "written", then, not part of the floor,
+// "loaded" and "resaved": our save alone of the output. The peers write the cells of
 // `output` into `dir`, and are skipped with a note where absent. False when a run failed.
 // What `--floor DIR` measures, once it has the job's query: the query on a connection to
-// DIR/host.db opened as the job opens it, then the records of `output` written. Marks
-// "prepared", "queried" and "written"; returns the query's record count.
+// DIR/host.db opened as the job opens it, then the records of `output` written, then `output`
+// opened and saved again. Marks "prepared", "queried", "written", "loaded" and "resaved";
+// returns the query's record count.
 int FloorQueryAndRecords(const std::string& dir, const std::string& query,
                          const std::string& output);
 

@@ -1,7 +1,7 @@
 // A summary report of 30,000 records by 20 columns as a whole process, from the connection to
 // the saved .xls and the exit: the engine scans a styled template, queries the report table,
-// writes one numbered row per record with its sums and hands the workbook over; the workbook
-// is then saved. Beside it, from the same run, its floor (a process of ours started, the query
+// writes one numbered row per record with its sums, saves the report and hands it over.
+// Beside it, from the same run, its floor (a process of ours started, the query
 // alone, the output's records written) and its peers writing the same cells.
 #include <sqlite3.h>
 #include <unistd.h>
@@ -144,13 +144,11 @@ int Job(const std::filesystem::path& dir) {
   request.ProgressBar = progress.get();
   bench::Mark("opened");
   const Int16 written = tallysheet::ExportSummaryReport(request);
-  bench::Mark("filled");
+  bench::Mark("exported");
   if (written != kRecords) {
     std::fprintf(stderr, "the export wrote %d rows, not %d\n", written.value(), kRecords);
     return 1;
   }
-  excel::Desktop::Instance().SaveAll();
-  bench::Mark("saved");
   excel::Desktop::Instance().CloseAll();
   common::Context() = common::ReportContext();
   return 0;
