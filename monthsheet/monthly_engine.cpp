@@ -81,6 +81,7 @@ Int16 ExportMonthlyReport(common::ExportRequest& request) {
       const ado::ReadSnapshot snapshot(connection);
       return WriteEmployeeBlocks(fill, run, *rows, request.YearText, request.MonthText);
     }();
+    rows.reset();  // read to the end: its memory goes before the save needs its own
 
     FinishMonthlyReport(run, report, *layout, shape, walk);
     return walk.BlocksWritten;

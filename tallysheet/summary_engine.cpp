@@ -51,7 +51,7 @@ Int16 ExportSummaryReport(common::ExportRequest& request) {
 
     const common::ReportContext& context = common::Context();
     if (!context.Connection) throw RuntimeError(ErrorNumber::kObjectNotSet);
-    const Ref<ado::Recordset> records = context.Connection->Execute(SummaryQueryText(
+    Ref<ado::Recordset> records = context.Connection->Execute(SummaryQueryText(
         layout.SelectList, context.ReportTable,
         SummaryCondition(request.EmployeeIds, request.Condition), request.YearText,
         request.MonthText));
@@ -69,6 +69,7 @@ Int16 ExportSummaryReport(common::ExportRequest& request) {
     excel::Worksheet report =
         MakeSummaryReportSheet(run, layout, context.Title, records->RecordCount());
     const Int16 written = WriteSummaryRows(report, layout, *records, run);
+    records.reset();  // read to the end: its memory goes before the save needs its own
     WriteSummarySums(report, layout, written);
 
     run.Finish([&] {
