@@ -31,13 +31,12 @@ workbook::CellRange FromReference(const workbook::Reference& ref) {
 
 }  // namespace
 
-void CheckCell(int row, int column) {
-  if (row < 1 || row > workbook::kMaxRows || column < 1 || column > workbook::kMaxColumns)
-    throw RuntimeError(ErrorNumber::kApplication,
-                       "Cells(" + std::to_string(row) + ", " + std::to_string(column) +
-                           "): rows are 1 to " + std::to_string(workbook::kMaxRows) +
-                           " and columns 1 to " + std::to_string(workbook::kMaxColumns) +
-                           " (A to IV).");
+void ThrowOutsideSheet(int row, int column) {
+  throw RuntimeError(ErrorNumber::kApplication,
+                     "Cells(" + std::to_string(row) + ", " + std::to_string(column) +
+                         "): rows are 1 to " + std::to_string(workbook::kMaxRows) +
+                         " and columns 1 to " + std::to_string(workbook::kMaxColumns) +
+                         " (A to IV).");
 }
 
 workbook::CellRange ParseAddress(std::string_view address, const std::string& sheet,

@@ -15,8 +15,13 @@ workbook::CellRange ParseAddress(std::string_view address, const std::string& sh
 workbook::CellRange ParseRows(std::string_view rows, const std::string& sheet);
 // "B" or "A:C", or any address (its columns are meant).
 workbook::CellRange ParseColumns(std::string_view columns, const std::string& sheet);
-// Raises 1004 unless 1 <= row <= kMaxRows and 1 <= column <= kMaxColumns.
-void CheckCell(int row, int column);
+// Raises 1004 unless 1 <= row <= kMaxRows and 1 <= column <= kMaxColumns. Inline: every
+// Cells(r, c) handle asks.
+[[noreturn]] void ThrowOutsideSheet(int row, int column);
+inline void CheckCell(int row, int column) {
+  if (row < 1 || row > workbook::kMaxRows || column < 1 || column > workbook::kMaxColumns)
+    ThrowOutsideSheet(row, column);
+}
 // "$A$1:$B$2", "$1:$3", "$A:$C", "$A$1".
 std::string FormatAddress(const workbook::CellRange& area);
 

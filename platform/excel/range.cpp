@@ -116,12 +116,6 @@ Variant CachedToVariant(const decltype(workbook::Formula::cached)& cached) {
 
 Range::Range(SheetRef sheet, workbook::CellRange area) : sheet_(std::move(sheet)), area_(area) {}
 
-bool Range::IsEntireRows() const {
-  return area_.firstColumn == 1 && area_.lastColumn == workbook::kMaxColumns;
-}
-bool Range::IsEntireColumns() const {
-  return area_.firstRow == 1 && area_.lastRow == workbook::kMaxRows;
-}
 
 Variant Range::Value() const {
   workbook::Worksheet& sheet = sheet_.Sheet();

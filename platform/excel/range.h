@@ -76,8 +76,12 @@ class KQ_API Range {
   void Select() const;
 
   const workbook::CellRange& Area() const { return area_; }
-  bool IsEntireRows() const;
-  bool IsEntireColumns() const;
+  bool IsEntireRows() const {
+    return area_.firstColumn == 1 && area_.lastColumn == workbook::kMaxColumns;
+  }
+  bool IsEntireColumns() const {
+    return area_.firstRow == 1 && area_.lastRow == workbook::kMaxRows;
+  }
 
  private:
   // Pixels of the default font's digit, the unit of column widths.
