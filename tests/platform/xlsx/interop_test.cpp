@@ -220,5 +220,56 @@ TEST(XlsxInterop, PeersFilesReadAsMadeAndSaveBackTheSame) {
   std::filesystem::remove_all(dir);
 }
 
+// The template features as openpyxl and xlsxwriter write them, and as LibreOffice re-saves
+// openpyxl's: each read as made and saved back the same.
+TEST(XlsxInterop, PeersFeaturesReadAsMade) {
+  if (!HasPythonModules()) GTEST_SKIP() << "python3-openpyxl, python3-pandas or python3-xlsxwriter is not installed";
+  auto dir = xls::testing::TempFolder("xlsx_peer_features");
+  auto r = RunCommand(std::string(kPython) + " " + Quote(kScripts + "make_peer_files.py") + " " + Quote(dir.string()));
+  ASSERT_EQ(r.status, 0) << r.output;
+  auto lo = dir / "lo";
+  std::filesystem::create_directories(lo);
+  xls::testing::SofficeConvert({(dir / "xlsxwriter_features.xlsx").string()}, "xlsx:Calc MS Excel 2007 XML", lo);
+  const std::vector<std::string> files = {(dir / "openpyxl_features.xlsx").string(),
+                                          (dir / "xlsxwriter_features.xlsx").string(),
+                                          (lo / "xlsxwriter_features.xlsx").string()};
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    auto book = LoadWorkbook(file);
+    const workbook::Worksheet& s = book->Sheet(0);
+    ASSERT_EQ(s.hyperlinks.size(), 1u);
+    EXPECT_EQ(s.hyperlinks[0].area, (workbook::CellRange{2, 2, 2, 2}));
+    EXPECT_EQ(s.hyperlinks[0].target, "https://example.com/");
+    ASSERT_EQ(s.comments.size(), 1u);
+    EXPECT_EQ(s.comments[0].row, 2);
+    EXPECT_EQ(s.comments[0].column, 3);
+    EXPECT_NE(s.comments[0].text.find("a note"), std::string::npos) << s.comments[0].text;
+    ASSERT_EQ(s.validations.size(), 1u);
+    EXPECT_EQ(s.validations[0].type, workbook::ValidationType::List);
+    EXPECT_EQ(s.validations[0].areas, (std::vector<workbook::CellRange>{{2, 4, 5, 4}}));
+    EXPECT_EQ(s.validations[0].formula1, "\"a,b,c\"");
+    size_t rules = 0;
+    for (const workbook::ConditionalFormat& f : s.conditionalFormats) rules += f.rules.size();
+    EXPECT_EQ(rules, 2u);
+    ASSERT_TRUE(s.autoFilter);
+    EXPECT_EQ(s.autoFilter->area, (workbook::CellRange{1, 1, 11, 1}));
+    EXPECT_TRUE(s.protection.enabled);
+    EXPECT_EQ(s.protection.passwordHash, 0xDAA7);  // "secret"
+    ASSERT_NE(s.FindRow(3), nullptr);
+    EXPECT_EQ(s.FindRow(3)->outlineLevel, 1);
+    if (file.find("xlsxwriter") != std::string::npos) {
+      ASSERT_EQ(s.pictures.size(), 1u);
+      EXPECT_EQ(s.pictures[0].anchor.firstRow, 3);
+      EXPECT_EQ(s.pictures[0].anchor.firstColumn, 6);
+      EXPECT_EQ(s.pictures[0].format, workbook::ImageFormat::Png);
+    }
+    const std::string copy = (dir / "copy.xlsx").string();
+    SaveWorkbook(*book, copy);
+    xls::testing::ExpectSameWorkbook(*book, *LoadWorkbook(copy), workbook::FormulaResult());
+  }
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace kq::xlsx

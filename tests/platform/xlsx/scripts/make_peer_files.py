@@ -69,3 +69,59 @@ hidden = wb.add_worksheet("Hidden")
 hidden.write("A1", "x")
 hidden.hide()
 wb.close()
+
+# The template features, on a sheet of their own, from both writers.
+import struct
+import zlib
+
+
+def png(path, w=40, h=30):
+    raw = b"".join(b"\x00" + b"\xc8\x1e\x1e" * w for _ in range(h))
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+logo = os.path.join(out, "logo.png")
+png(logo)
+
+from openpyxl.comments import Comment
+from openpyxl.worksheet.datavalidation import DataValidation
+from openpyxl.formatting.rule import CellIsRule, FormulaRule
+
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "Features"
+for r in range(1, 12):
+    ws.cell(r, 1, r)
+ws["B2"] = "link"
+ws["B2"].hyperlink = "https://example.com/"
+ws["C2"].comment = Comment("a note", "Ann")
+dv = DataValidation(type="list", formula1='"a,b,c"', allow_blank=True)
+ws.add_data_validation(dv)
+dv.add("D2:D5")
+ws.conditional_formatting.add("A1:A11", CellIsRule(operator="greaterThan", formula=["5"], font=Font(bold=True)))
+ws.conditional_formatting.add("A1:A11", FormulaRule(formula=["A1>8"], font=Font(italic=True)))
+ws.auto_filter.ref = "A1:A11"
+ws.protection.sheet = True
+ws.protection.password = "secret"
+ws.row_dimensions[3].outline_level = 1
+wb.save(os.path.join(out, "openpyxl_features.xlsx"))
+
+wb = xlsxwriter.Workbook(os.path.join(out, "xlsxwriter_features.xlsx"))
+ws = wb.add_worksheet("Features")
+for r in range(11):
+    ws.write_number(r, 0, r + 1)
+ws.write_url("B2", "https://example.com/", None, "link")
+ws.write_comment("C2", "a note", {"author": "Ann"})
+ws.data_validation("D2:D5", {"validate": "list", "source": ["a", "b", "c"]})
+ws.conditional_format("A1:A11", {"type": "cell", "criteria": ">", "value": 5, "format": wb.add_format({"bold": True})})
+ws.conditional_format("A1:A11", {"type": "formula", "criteria": "=A1>8", "format": wb.add_format({"italic": True})})
+ws.autofilter("A1:A11")
+ws.protect("secret")
+ws.set_row(2, None, None, {"level": 1})
+ws.insert_image("F3", logo)
+wb.close()
