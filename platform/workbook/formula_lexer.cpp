@@ -1,7 +1,6 @@
 #include "platform/workbook/formula_lexer.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "platform/workbook/cell_range.h"
@@ -181,7 +180,7 @@ int ColumnNumber(std::string_view letters) {
   int n = 0;
   for (char c : letters) {
     if (!IsAsciiLetter(c)) return 0;
-    n = n * 26 + (std::toupper(static_cast<unsigned char>(c)) - 'A' + 1);
+    n = n * 26 + ((c & ~0x20) - 'A' + 1);  // an ASCII letter: clearing 0x20 upper-cases it
   }
   return n <= kMaxColumns ? n : 0;
 }
@@ -213,7 +212,7 @@ std::optional<std::vector<FormulaToken>> TokenizeFormula(std::string_view formul
   size_t i = 0;
   if (!s.empty() && s[0] == '=') i = 1;
   std::vector<FormulaToken> tokens;
-  tokens.reserve(std::min<size_t>(s.size(), 16));
+  tokens.reserve(std::min<size_t>(s.size() / 2 + 1, 8));
   auto fail = [&](size_t at, const char* what) {
     if (why) *why = FaultText(formula, at, what);
     return std::nullopt;
