@@ -6,7 +6,7 @@
 #include "platform/basic/runtime_error.h"
 #include "platform/fs/file_system.h"
 #include "platform/workbook/workbook.h"
-#include "platform/xls/codec.h"
+#include "platform/excel/workbook_file.h"
 
 namespace kq::host {
 
@@ -22,16 +22,18 @@ void PrintReportSheet(const excel::Workbook& book, const fs::path& pdf) {
   if (office.empty())
     throw std::runtime_error("LibreOffice (soffice) is not installed, so no PDF can be made");
   ScratchFolder scratch("kqhost-pdf");
-  const fs::path copy = scratch.path() / "report.xls";
+  // In the report's own format: what an .xlsx report holds need not fit an .xls file.
+  const excel::FileFormat format = excel::FormatOfName(book.FullName());
+  const fs::path copy = scratch.path() / (format == excel::FileFormat::Xlsx ? "report.xlsx" : "report.xls");
   try {
     // The copy is read back rather than the open workbook changed, which stays as the user
     // has it.
-    xls::SaveWorkbook(book.Model(), copy.string());
-    std::unique_ptr<workbook::Workbook> printed = xls::LoadWorkbook(copy.string());
+    excel::SaveWorkbookFile(book.Model(), copy.string(), format);
+    std::unique_ptr<workbook::Workbook> printed = excel::LoadWorkbookFile(copy.string());
     const size_t report = static_cast<size_t>(printed->activeSheet);
     for (size_t i = 0; i < printed->SheetCount(); ++i) printed->Sheet(i).hidden = i != report;
     printed->firstVisibleTab = printed->activeSheet;
-    xls::SaveWorkbook(*printed, copy.string());
+    excel::SaveWorkbookFile(*printed, copy.string(), format);
   } catch (const RuntimeError& e) {
     throw std::runtime_error("cannot write the workbook for LibreOffice: " + e.description());
   }

@@ -149,6 +149,18 @@ TEST(DemoXlsx, ReportsFromXlsxTemplatesMatchTheXlsRun) {
       EXPECT_EQ(it->second, value) << "row " << std::get<1>(at) + 1 << " column " << std::get<2>(at) + 1;
     }
   }
+  // The report sheet printed to PDF from an .xlsx report: one page per employee, no template marks.
+  CommandResult pdf = RunCommand(kKqhost + " export " + Quote(dir.string()) +
+                                 " monthsheet --month 2024-01 --node Root.0 --pdf --out " + Quote((dir / "out").string()) +
+                                 " 2>&1");
+  ASSERT_EQ(pdf.status, 0) << pdf.output;
+  size_t pdfs = 0, packages = 0;
+  for (const auto& e : fs::directory_iterator(dir / "out")) {
+    pdfs += e.path().extension() == ".pdf";
+    packages += e.path().extension() == ".xlsx";
+  }
+  EXPECT_EQ(pdfs, 1u) << pdf.output;
+  EXPECT_EQ(packages, 1u) << pdf.output;
   fs::remove_all(dir);
 }
 
