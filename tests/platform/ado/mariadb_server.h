@@ -47,8 +47,12 @@ class MariaDbServer {
   MariaDbServer() {
     folder_ = MakeFolder();
     const std::string data = (folder_ / "data").string();
+    // A temporary folder of its own: servers bootstrapping at once in a shared /tmp take each
+    // other's temporary tables and fail.
+    const std::string tmp = (folder_ / "tmp").string();
+    std::filesystem::create_directory(tmp);
     std::vector<std::string> install = {Find("mariadb-install-db"), "--no-defaults",
-                                        "--datadir=" + data, "--skip-test-db",
+                                        "--datadir=" + data, "--tmpdir=" + tmp, "--skip-test-db",
                                         "--auth-root-authentication-method=socket",
                                         "--lower-case-table-names=1"};
     if (::geteuid() == 0) install.push_back("--user=root");
@@ -57,6 +61,7 @@ class MariaDbServer {
     std::vector<std::string> server = {Find("mariadbd"),
                                        "--no-defaults",
                                        "--datadir=" + data,
+                                       "--tmpdir=" + tmp,
                                        "--socket=" + socket(),
                                        "--skip-networking",
                                        "--pid-file=" + (folder_ / "mariadbd.pid").string(),
