@@ -49,9 +49,8 @@ function(kq_add_test name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main ${A_DEPENDS})
-  target_compile_definitions(${name} PRIVATE
-    KQ_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KQ_BIN_DIR="${KQ_BIN_DIR}")
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main kq_test_paths
+                                        ${A_DEPENDS})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "KQ_SOURCE_DIR=${PROJECT_SOURCE_DIR};KQ_BIN_DIR=${KQ_BIN_DIR}")
 endfunction()
@@ -64,10 +63,9 @@ function(kq_add_server_test name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main ${A_DEPENDS})
-  target_compile_definitions(${name} PRIVATE
-    KQ_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KQ_BIN_DIR="${KQ_BIN_DIR}"
-    $<$<BOOL:${MARIADB_FOUND}>:KQ_HAVE_MARIADB>)
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main kq_test_paths
+                                        ${A_DEPENDS})
+  target_compile_definitions(${name} PRIVATE $<$<BOOL:${MARIADB_FOUND}>:KQ_HAVE_MARIADB>)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\] [0-9]+ test" TIMEOUT 900)

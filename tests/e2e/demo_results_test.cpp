@@ -15,13 +15,14 @@
 #include "platform/workbook/calc/formula_results.h"
 #include "platform/xls/codec.h"
 #include "tests/platform/xls/interop_tools.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kKqhost = std::string(KQ_BIN_DIR) + "/kqhost";
-const std::string kFixtures = std::string(KQ_SOURCE_DIR) + "/tests/platform/xls/fixtures/";
+const std::string kKqhost = kq::test::BinDir() + "/kqhost";
+const std::string kFixtures = kq::test::SourceDir() + "/tests/platform/xls/fixtures/";
 
 using Result = kq::xls::testing::CommandResult;
 using kq::xls::testing::RunCommand;

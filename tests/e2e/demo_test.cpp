@@ -14,6 +14,7 @@
 #include "platform/ado/recordset.h"
 #include "tests/e2e/sheet_grid.h"
 #include "tests/platform/xls/interop_tools.h"
+#include "tests/support/test_paths.h"
 
 namespace kq::host {
 namespace {
@@ -63,7 +64,7 @@ class DemoTest : public ::testing::Test {
   static void SetUpTestSuite() {
     dir_ = new fs::path(xls::testing::TempFolder("demo"));
     const auto r = RunCommand("cd " + Quote(dir_->string()) + " && timeout 600 " +
-                              std::string(KQ_BIN_DIR) + "/kqhost demo inst");
+                              kq::test::BinDir() + "/kqhost demo inst");
     status_ = r.status;
     output_ = new std::string(r.output);
     std::ofstream(*dir_ / "xlrd_view.py") << kXlrdScript;

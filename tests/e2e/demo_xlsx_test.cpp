@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "tests/platform/xls/interop_tools.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -18,9 +19,9 @@ using kq::xls::testing::CommandResult;
 using kq::xls::testing::Quote;
 using kq::xls::testing::RunCommand;
 
-const std::string kKqhost = std::string(KQ_BIN_DIR) + "/kqhost";
-const std::string kXlsFixtures = std::string(KQ_SOURCE_DIR) + "/tests/platform/xls/fixtures/";
-const std::string kXlsxScripts = std::string(KQ_SOURCE_DIR) + "/tests/platform/xlsx/scripts/";
+const std::string kKqhost = kq::test::BinDir() + "/kqhost";
+const std::string kXlsFixtures = kq::test::SourceDir() + "/tests/platform/xls/fixtures/";
+const std::string kXlsxScripts = kq::test::SourceDir() + "/tests/platform/xlsx/scripts/";
 
 // The demonstration's own script.
 constexpr const char* kScript = R"(clock 2024-01-31 09:30:05

@@ -10,6 +10,7 @@
 
 #include "platform/ado/connection.h"
 #include "tests/platform/xls/interop_tools.h"
+#include "tests/support/test_paths.h"
 
 namespace kq::e2e {
 
@@ -17,7 +18,7 @@ class InstallationTest : public ::testing::Test {
  protected:
   using Result = xls::testing::CommandResult;
 
-  static std::string Kqhost() { return std::string(KQ_BIN_DIR) + "/kqhost"; }
+  static std::string Kqhost() { return kq::test::BinDir() + "/kqhost"; }
 
   void SetUp() override {
     dir_ = std::filesystem::temp_directory_path() /

@@ -13,6 +13,7 @@
 #include "tests/e2e/installation_test.h"
 #include "tests/e2e/sheet_grid.h"
 #include "tests/platform/xls/interop_tools.h"
+#include "tests/support/test_paths.h"
 
 namespace kq::host {
 namespace {
@@ -180,7 +181,7 @@ TEST_F(KqhostExportTest, ScriptPdfPrintsEachReportSheet) {
 TEST_F(KqhostExportTest, ShowWithoutTheToolkitSaysHowToAddIt) {
   const fs::path bin = dir_ / "bin-without-qt";
   fs::create_directories(bin);
-  for (const auto& e : fs::directory_iterator(KQ_BIN_DIR)) {
+  for (const auto& e : fs::directory_iterator(kq::test::BinDir())) {
     const std::string name = e.path().filename().string();
     if (name == "kqhost" || (e.path().extension() == ".so" && name != "libkq_ui_qt.so"))
       fs::copy_file(e.path(), bin / name);
@@ -194,7 +195,7 @@ TEST_F(KqhostExportTest, ShowWithoutTheToolkitSaysHowToAddIt) {
 
 TEST(KqhostHelpTest, HelpIsOnStandardOutputAndNamesEveryOption) {
   const fs::path err = fs::temp_directory_path() / ("kq_help_" + std::to_string(getpid()));
-  const auto r = RunCommand("(" + std::string(KQ_BIN_DIR) + "/kqhost" + " --help 2> " + Quote(err.string()) + ")");
+  const auto r = RunCommand("(" + kq::test::BinDir() + "/kqhost" + " --help 2> " + Quote(err.string()) + ")");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(ReadFile(err), "");
   fs::remove(err);
@@ -204,7 +205,7 @@ TEST(KqhostHelpTest, HelpIsOnStandardOutputAndNamesEveryOption) {
                            "caption="})
     EXPECT_NE(r.output.find(word), std::string::npos) << word;
   // Without a command: the usage, on standard error, status 2.
-  const auto bare = RunCommand("(" + std::string(KQ_BIN_DIR) + "/kqhost" + " > /dev/null)");
+  const auto bare = RunCommand("(" + kq::test::BinDir() + "/kqhost" + " > /dev/null)");
   EXPECT_EQ(bare.status, 2);
   EXPECT_NE(bare.output.find("usage: kqhost init"), std::string::npos) << bare.output;
 }

@@ -23,6 +23,7 @@
 #include "platform/xls/codec.h"
 #include "tests/e2e/installation_test.h"
 #include "tests/platform/xls/interop_tools.h"
+#include "tests/support/test_paths.h"
 
 namespace kq::e2e {
 namespace {
@@ -291,7 +292,7 @@ TEST_F(KqhostFaultsTest, AnExpressionWithASubqueryIsRefusedBeforeAnyQuery) {
   EXPECT_NE(r.output.find("status: 考勤月报表输出失败！\n"), std::string::npos) << r.output;
   EXPECT_TRUE(Names(dir_ / "Excel").empty());
 
-  const Result check = RunCommand(std::string(KQ_BIN_DIR) + "/kqcheck monthsheet " +
+  const Result check = RunCommand(kq::test::BinDir() + "/kqcheck monthsheet " +
                                   Quote((dir_ / "Model" / "考勤月报表.xls").string()) + " --db " +
                                   Quote((dir_ / "system" / "host.db").string()));
   EXPECT_EQ(check.status, 1) << check.output;

@@ -18,13 +18,14 @@
 #include "platform/basic/variant.h"
 #include "tests/e2e/installation_test.h"
 #include "tests/platform/xls/interop_tools.h"
+#include "tests/support/test_paths.h"
 
 namespace kq::host {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kKqhost = std::string(KQ_BIN_DIR) + "/kqhost";
+const std::string kKqhost = kq::test::BinDir() + "/kqhost";
 
 using Result = kq::xls::testing::CommandResult;
 using kq::xls::testing::ReadFile;

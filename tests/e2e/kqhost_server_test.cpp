@@ -21,6 +21,7 @@
 #include "platform/ado/connection.h"
 #include "tests/platform/ado/mariadb_server.h"
 #include "tests/platform/xls/interop_tools.h"
+#include "tests/support/test_paths.h"
 
 namespace kq::host {
 namespace {
@@ -31,7 +32,7 @@ using Result = kq::xls::testing::CommandResult;
 using kq::xls::testing::ReadFile;
 using kq::xls::testing::RunCommand;
 
-const std::string kKqhost = std::string(KQ_BIN_DIR) + "/kqhost";
+const std::string kKqhost = kq::test::BinDir() + "/kqhost";
 constexpr const char* kAdminPassword = "ad;min\"pw'42";
 constexpr const char* kReaderPassword = "reader-pw-42";
 
@@ -229,7 +230,7 @@ TEST_F(KqhostServerTest, InitRecordsTheConnectionAndRunsUseItAsTheyUseTheFile) {
 
   // kqcheck run inside each installation finds its database, the server through its record,
   // and sees the same dictionary and the same template findings.
-  const std::string kqcheck = std::string(KQ_BIN_DIR) + "/kqcheck";
+  const std::string kqcheck = kq::test::BinDir() + "/kqcheck";
   for (const char* args : {" --captions AttenResult", " monthsheet Model/考勤月报表.xls --month 2024-01"}) {
     SCOPED_TRACE(args);
     Result onS = Shell("cd '" + onServer.string() + "' && " + kqcheck + args);
@@ -255,7 +256,7 @@ TEST_F(KqhostServerTest, InitRecordsTheConnectionAndRunsUseItAsTheyUseTheFile) {
 // Every fact xlrd sees in a workbook: sheets, names, cells with their formats, merges, rows
 // and columns.
 std::string XlrdDump(const fs::path& workbook) {
-  const Result r = Shell("/usr/bin/python3 '" + std::string(KQ_SOURCE_DIR) +
+  const Result r = Shell("/usr/bin/python3 '" + kq::test::SourceDir() +
                          "/tests/platform/xls/fixtures/xlrd_dump.py' " + ShellWord(workbook.string()));
   EXPECT_EQ(r.status, 0) << r.output;
   return r.output;

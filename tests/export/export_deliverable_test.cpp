@@ -4,6 +4,7 @@
 
 #include "tests/export/export_fixture.h"
 #include "tests/plugin/deliverable_fixture.h"
+#include "tests/support/test_paths.h"
 
 namespace kq::testing {
 namespace {
@@ -18,7 +19,7 @@ class DeliverableExport : public DeliverableTest {
     const std::string root = folder.path + "/inst";
     fsys::create_directories(root + "/bin");
     fsys::create_directories(root + "/Model");
-    for (const auto& e : fsys::directory_iterator(KQ_BIN_DIR))
+    for (const auto& e : fsys::directory_iterator(kq::test::BinDir()))
       if (e.path().extension() == ".so")
         fsys::create_symlink(e.path(), root + "/bin/" + e.path().filename().string());
     return root;

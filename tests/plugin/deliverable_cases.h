@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include "tests/plugin/deliverable_fixture.h"
+#include "tests/support/test_paths.h"
 
 namespace kq::testing {
 namespace {
@@ -103,7 +104,7 @@ KQ_SERVER_TEST(KQ_SERVER_FIXTURE, ShowAByNameRecordsTheContext) {
     ASSERT_GT(p.size(), tail.size());
     EXPECT_EQ(p.substr(p.size() - tail.size()), tail);
     EXPECT_EQ(std::filesystem::weakly_canonical(p.substr(0, p.size() - tail.size())),
-              std::filesystem::weakly_canonical(KQ_BIN_DIR));
+              std::filesystem::weakly_canonical(kq::test::BinDir()));
   }
 }
 

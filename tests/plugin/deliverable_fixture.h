@@ -16,12 +16,13 @@
 #include "platform/com/server_registration.h"
 #include "platform/ui/edition.h"
 #include "tests/dialog/dialog_fixture.h"
+#include "tests/support/test_paths.h"
 
 namespace kq::testing {
 
 // Where the build puts the real deliverables.
 inline std::string DeliverablePath(const std::string& name) {
-  return std::string(KQ_BIN_DIR) + "/lib" + name + ".so";
+  return kq::test::BinDir() + "/lib" + name + ".so";
 }
 
 // The probe a KQ object hands out for this interface (a test-only view of the module).

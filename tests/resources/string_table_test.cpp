@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/basic/runtime_error.h"
+#include "tests/support/test_paths.h"
 
 namespace kq::resources {
 namespace {
@@ -128,7 +129,7 @@ TEST(StringTable, TablesAreOrderedAndComplete) {
 }
 
 std::string ReadSourceFile(const std::string& relative) {
-  std::ifstream in(std::string(KQ_SOURCE_DIR) + "/" + relative, std::ios::binary);
+  std::ifstream in(kq::test::SourceDir() + "/" + relative, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();

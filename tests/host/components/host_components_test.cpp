@@ -21,6 +21,7 @@
 #include "platform/ui/list_box.h"
 #include "platform/ui/tree_view.h"
 #include "tests/host/db/host_db_fixture.h"
+#include "tests/support/test_paths.h"
 
 namespace kq::host {
 namespace {
@@ -30,7 +31,7 @@ using com::Arg;
 using com::CallByName;
 using com::InvokeKind;
 
-const std::string kLibrary = std::string(KQ_BIN_DIR) + "/libkqhost_components.so";
+const std::string kLibrary = kq::test::BinDir() + "/libkqhost_components.so";
 
 std::string ReadFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -164,7 +165,7 @@ TEST_F(HostComponentsTest, ActiveCnWithoutAHandedOverConnectionOpensTheInstallat
     CallByName(db, "ActiveCn", InvokeKind::PropertyGet);
     FAIL() << "opened a database that is not there";
   } catch (const RuntimeError& e) {
-    EXPECT_NE(e.description().find((fs::path(KQ_BIN_DIR).parent_path() / "system" / "host.db").string()),
+    EXPECT_NE(e.description().find((fs::path(kq::test::BinDir()).parent_path() / "system" / "host.db").string()),
               std::string::npos)
         << e.description();
   }

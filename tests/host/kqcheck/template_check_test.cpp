@@ -17,6 +17,7 @@
 #include "platform/xls/codec.h"
 #include "platform/xlsx/codec.h"
 #include "tests/module/fake_host.h"
+#include "tests/support/test_paths.h"
 
 namespace kq::host {
 namespace {
@@ -400,7 +401,7 @@ TEST_F(TemplateCheckTest, UnreadableFileOrDatabaseRaises) {
 
 // The program: its exit statuses and its output.
 int RunKqcheck(const std::string& arguments, const std::string& output) {
-  const std::string command = "timeout 120 " + std::string(KQ_BIN_DIR) + "/kqcheck " + arguments +
+  const std::string command = "timeout 120 " + kq::test::BinDir() + "/kqcheck " + arguments +
                               " > '" + output + "' 2>&1";
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -437,7 +438,7 @@ TEST_F(TemplateCheckTest, ProgramFindsTheDatabaseOfTheInstallationItRunsIn) {
   fs::create_directories(folder.path + "/system");
   fs::copy_file(database, folder.path + "/system/host.db");
   const std::string out = folder.path + "/out.txt";
-  const std::string command = "cd '" + folder.path + "' && " + std::string(KQ_BIN_DIR) +
+  const std::string command = "cd '" + folder.path + "' && " + kq::test::BinDir() +
                               "/kqcheck monthsheet Model/" + kMonthly +
                               " --edition simplified > out.txt 2>&1";
   const int status = std::system(command.c_str());
@@ -481,7 +482,7 @@ TEST_F(TemplateCheckTest, ProgramListsTheCaptionsOfATableAndHasHelp) {
 
   // --help on standard output alone, every option named.
   const std::string help = folder.path + "/help.txt";
-  const int status = std::system(("'" + std::string(KQ_BIN_DIR) + "/kqcheck' --help > '" + help + "' 2> '" + out + "'").c_str());
+  const int status = std::system(("'" + kq::test::BinDir() + "/kqcheck' --help > '" + help + "' 2> '" + out + "'").c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(Read(out), "");
@@ -495,7 +496,7 @@ TEST_F(TemplateCheckTest, ProgramFindsARecordedConnection) {
   fs::create_directories(folder.path + "/inst/system");
   std::ofstream(folder.path + "/inst/system/connection") << "Provider=SQLite;Data Source=" << database << "\n";
   const std::string out = folder.path + "/out.txt";
-  const std::string command = "cd '" + folder.path + "/inst' && " + std::string(KQ_BIN_DIR) +
+  const std::string command = "cd '" + folder.path + "/inst' && " + kq::test::BinDir() +
                               "/kqcheck --captions AttenSum > '" + out + "' 2>&1";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
@@ -505,7 +506,7 @@ TEST_F(TemplateCheckTest, ProgramFindsARecordedConnection) {
 
 // Every corpus file, in both dialects: 0, 1 or 2, never a crash or a hang.
 TEST_F(TemplateCheckTest, CorpusFilesNeverCrashTheChecker) {
-  const fs::path corpus = fs::path(KQ_SOURCE_DIR) / ".." / "shared" / "corpus";
+  const fs::path corpus = fs::path(kq::test::SourceDir()) / ".." / "shared" / "corpus";
   if (!fs::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
   const std::string out = folder.path + "/out.txt";
   int files = 0;

@@ -25,6 +25,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/test_paths.h"
+
 namespace kq::testing {
 
 class MariaDbServer {
@@ -177,7 +179,7 @@ class MariaDbServer {
   // A folder under the build's, unless the socket's path would be too long for a Unix
   // socket there.
   static std::filesystem::path MakeFolder() {
-    std::filesystem::path base = std::filesystem::path(KQ_BIN_DIR).parent_path() / "tmp";
+    std::filesystem::path base = std::filesystem::path(kq::test::BinDir()).parent_path() / "tmp";
     if (base.string().size() > 60) base = std::filesystem::temp_directory_path();
     std::filesystem::create_directories(base);
     std::string pattern = (base / "kq_mariadb_XXXXXX").string();

@@ -13,6 +13,7 @@
 #include "platform/ado/host_text_collation.h"
 #include "platform/basic/runtime_error.h"
 #include "tests/platform/ado/caught_error.h"
+#include "tests/support/test_paths.h"
 
 namespace kq::ado::testing {
 
@@ -59,7 +60,7 @@ inline void RunSqlDirectly(const std::filesystem::path& path, const std::string&
 class SampleDatabase {
  public:
   SampleDatabase() {
-    RunSqlDirectly(path(), ReadFile(std::filesystem::path(KQ_SOURCE_DIR) /
+    RunSqlDirectly(path(), ReadFile(std::filesystem::path(kq::test::SourceDir()) /
                                     "tests/platform/ado/fixtures/host_sample.sql"));
   }
   std::filesystem::path path() const { return folder_.path() / "host.db"; }

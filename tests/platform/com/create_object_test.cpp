@@ -8,6 +8,7 @@
 #include "platform/basic/runtime_error.h"
 #include "platform/com/dispatch_object.h"
 #include "tests/platform/com/test_support.h"
+#include "tests/support/test_paths.h"
 
 namespace kq::com {
 namespace {
@@ -78,7 +79,7 @@ TEST_F(CreateObjectTest, UnreadableRegistryRaises429NamingTheFileAndLine) {
 TEST_F(CreateObjectTest, LibraryThatCannotServeRaises429NamingItAndTheReason) {
   const fs::path notElf = tmp.path() / "libnot_elf.so";
   WriteText(notElf, "this is not a shared object");
-  const std::string noEntry = std::string(KQ_BIN_DIR) + "/libkq_basic.so";
+  const std::string noEntry = kq::test::BinDir() + "/libkq_basic.so";
   struct Case {
     std::string library;
     std::string reason;  // part of the loader's or our message

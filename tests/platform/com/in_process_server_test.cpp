@@ -16,6 +16,7 @@
 #include "platform/com/create_object.h"
 #include "platform/com/server_registration.h"
 #include "tests/platform/com/test_support.h"
+#include "tests/support/test_paths.h"
 
 namespace kq::com {
 namespace {
@@ -28,9 +29,9 @@ using testing::TempFolder;
 using testing::WriteText;
 
 const std::string kAlpha =
-    fs::canonical(std::string(KQ_BIN_DIR) + "/libkq_probe_alpha.so").string();
-const std::string kBeta = fs::canonical(std::string(KQ_BIN_DIR) + "/libkq_probe_beta.so").string();
-const std::string kPair = fs::canonical(std::string(KQ_BIN_DIR) + "/libkq_probe_pair.so").string();
+    fs::canonical(kq::test::BinDir() + "/libkq_probe_alpha.so").string();
+const std::string kBeta = fs::canonical(kq::test::BinDir() + "/libkq_probe_beta.so").string();
+const std::string kPair = fs::canonical(kq::test::BinDir() + "/libkq_probe_pair.so").string();
 const Guid kAlphaClsid = Guid::Parse("{6F1C2A10-3B4D-4E5F-8A9B-0C1D2E3F4A51}");
 const Guid kAlphaIid = Guid::Parse("{6F1C2A10-3B4D-4E5F-8A9B-0C1D2E3F4A53}");
 
@@ -288,7 +289,7 @@ TEST_F(InProcessServerTest, FailedRegistrationReportsWhy) {
 }
 
 TEST_F(InProcessServerTest, RegisteringALibraryThatIsNoServerRaises429) {
-  const std::string basic = std::string(KQ_BIN_DIR) + "/libkq_basic.so";
+  const std::string basic = kq::test::BinDir() + "/libkq_basic.so";
   RuntimeError e = ErrorOf([&] { RegisterServer(basic); });
   EXPECT_EQ(e.number(), 429);
   EXPECT_NE(e.description().find("has no DllRegisterServer"), std::string::npos) << e.description();

@@ -12,6 +12,7 @@
 #include "platform/excel/desktop.h"
 #include "platform/excel/page_setup.h"
 #include "platform/excel/workbooks.h"
+#include "tests/support/test_paths.h"
 
 namespace kq::excel {
 namespace {
@@ -32,7 +33,7 @@ class Files : public ExcelTest {
   }
   // What the independent reader sees, one fact a line.
   std::set<std::string> ReadWithXlrd(const fs::path& file) {
-    std::string command = "/usr/bin/python3 " KQ_SOURCE_DIR
+    std::string command = "/usr/bin/python3 " + kq::test::SourceDir() +
                           "/tests/platform/excel/fixtures/read_with_xlrd.py '" +
                           file.string() + "' 2>&1";
     std::set<std::string> lines;

@@ -15,6 +15,7 @@
 #include "platform/excel/workbooks.h"
 #include "platform/excel/worksheet.h"
 #include "tests/platform/xls/interop_tools.h"
+#include "tests/support/test_paths.h"
 
 namespace kq::excel {
 namespace {
@@ -28,7 +29,7 @@ constexpr int kBlocks = 50;
 constexpr int kBlockRows = 6;  // name, four day rows, total
 
 std::string Fixture(const std::string& name) {
-  return std::string(KQ_SOURCE_DIR) + "/tests/platform/excel/fixtures/" + name;
+  return kq::test::SourceDir() + "/tests/platform/excel/fixtures/" + name;
 }
 
 // The probe's lines of one kind, by sheet: "link", "note", "cf", "dv", "picture", "row", ...

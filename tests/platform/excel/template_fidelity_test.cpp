@@ -18,6 +18,7 @@
 #include "platform/excel/workbooks.h"
 #include "platform/excel/worksheet.h"
 #include "tests/platform/xls/interop_tools.h"
+#include "tests/support/test_paths.h"
 
 namespace kq::excel {
 namespace {
@@ -32,7 +33,7 @@ constexpr int kBlockRows = 4;  // title, heads, a hidden row, a data row
 constexpr int kBlocks = 3;
 
 std::string Fixture(const std::string& name) {
-  return std::string(KQ_SOURCE_DIR) + "/tests/platform/excel/fixtures/" + name;
+  return kq::test::SourceDir() + "/tests/platform/excel/fixtures/" + name;
 }
 
 std::vector<std::string> Lines(const std::string& text) {

@@ -11,12 +11,13 @@
 #include "platform/xls/codec.h"
 #include "tests/platform/xls/interop_tools.h"
 #include "tests/platform/xls/workbook_compare.h"
+#include "tests/support/test_paths.h"
 
 namespace kq::xls {
 namespace {
 
 // The shared corpus sits beside the source tree.
-const std::string kCorpus = std::string(KQ_SOURCE_DIR) + "/../shared/corpus/xls";
+const std::string kCorpus = kq::test::SourceDir() + "/../shared/corpus/xls";
 
 std::vector<std::string> CorpusFiles() {
   std::vector<std::string> files;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_paths.h"
+
 namespace kq::xls::testing {
 
 struct CommandResult {
@@ -43,7 +45,7 @@ inline std::string ReadFile(const std::filesystem::path& path) {
 inline const char* kPython = "/usr/bin/python3";
 
 inline std::string FixturePath(const std::string& name) {
-  return std::string(KQ_SOURCE_DIR) + "/tests/platform/xls/fixtures/" + name;
+  return kq::test::SourceDir() + "/tests/platform/xls/fixtures/" + name;
 }
 
 // A fresh folder under the build's temporary area.

@@ -11,13 +11,14 @@
 #include "platform/xlsx/codec.h"
 #include "tests/platform/xls/interop_tools.h"
 #include "tests/platform/xls/workbook_compare.h"
+#include "tests/support/test_paths.h"
 
 namespace kq::xlsx {
 namespace {
 
 // The shared corpus sits beside the source tree; KQ_XLSX_CORPUS names it for a tree elsewhere.
 const std::string kCorpus = std::getenv("KQ_XLSX_CORPUS") ? std::getenv("KQ_XLSX_CORPUS")
-                                                          : std::string(KQ_SOURCE_DIR) + "/../shared/corpus/xlsx";
+                                                          : kq::test::SourceDir() + "/../shared/corpus/xlsx";
 
 std::vector<std::string> CorpusFiles() {
   std::vector<std::string> files;

@@ -11,6 +11,7 @@
 #include "tests/platform/xls/interop_tools.h"
 #include "tests/platform/xls/sample_workbook.h"
 #include "tests/platform/xls/workbook_compare.h"
+#include "tests/support/test_paths.h"
 
 namespace kq::xlsx {
 namespace {
@@ -19,7 +20,7 @@ using xls::testing::kPython;
 using xls::testing::Quote;
 using xls::testing::RunCommand;
 
-const std::string kScripts = std::string(KQ_SOURCE_DIR) + "/tests/platform/xlsx/scripts/";
+const std::string kScripts = kq::test::SourceDir() + "/tests/platform/xlsx/scripts/";
 
 struct FixedClock {
   FixedClock() { SetClock(Date::FromYmdHms(2024, 1, 31, 9, 30, 5)); }

@@ -21,6 +21,7 @@
 #include "platform/ui/qt/form_window.h"
 #include "platform/ui/qt/qt_entry.h"
 #include "platform/ui/qt/qt_toolkit.h"
+#include "tests/support/test_paths.h"
 
 namespace kq::ui::qt {
 
@@ -43,7 +44,7 @@ inline ShellResult Shell(const std::string& command) {
 }
 
 inline const std::string& Kqhost() {
-  static const std::string path = std::string(KQ_BIN_DIR) + "/kqhost";
+  static const std::string path = kq::test::BinDir() + "/kqhost";
   return path;
 }
 
