@@ -9,19 +9,6 @@
 #include "platform/workbook/reference_edit.h"
 
 namespace kq::workbook {
-namespace {
-
-bool Overlaps(const CellRange& a, const CellRange& b) {
-  return a.firstRow <= b.lastRow && b.firstRow <= a.lastRow && a.firstColumn <= b.lastColumn &&
-         b.firstColumn <= a.lastColumn;
-}
-
-bool Inside(const CellRange& inner, const CellRange& outer) {
-  return inner.firstRow >= outer.firstRow && inner.lastRow <= outer.lastRow &&
-         inner.firstColumn >= outer.firstColumn && inner.lastColumn <= outer.lastColumn;
-}
-
-}  // namespace
 
 CellBlock CopyBlock(const Worksheet& sheet, const CellRange& range) {
   CellBlock block;

@@ -22,4 +22,14 @@ struct CellRange {
   bool operator==(const CellRange&) const = default;
 };
 
+inline bool Overlaps(const CellRange& a, const CellRange& b) {
+  return a.firstRow <= b.lastRow && b.firstRow <= a.lastRow && a.firstColumn <= b.lastColumn &&
+         b.firstColumn <= a.lastColumn;
+}
+
+inline bool Inside(const CellRange& inner, const CellRange& outer) {
+  return inner.firstRow >= outer.firstRow && inner.lastRow <= outer.lastRow &&
+         inner.firstColumn >= outer.firstColumn && inner.lastColumn <= outer.lastColumn;
+}
+
 }  // namespace kq::workbook

@@ -7,16 +7,6 @@
 namespace kq::workbook {
 namespace {
 
-bool Overlaps(const CellRange& a, const CellRange& b) {
-  return a.firstRow <= b.lastRow && b.firstRow <= a.lastRow && a.firstColumn <= b.lastColumn &&
-         b.firstColumn <= a.lastColumn;
-}
-
-bool Inside(const CellRange& inner, const CellRange& outer) {
-  return inner.firstRow >= outer.firstRow && inner.lastRow <= outer.lastRow &&
-         inner.firstColumn >= outer.firstColumn && inner.lastColumn <= outer.lastColumn;
-}
-
 CellRange Intersection(const CellRange& a, const CellRange& b) {
   return {std::max(a.firstRow, b.firstRow), std::max(a.firstColumn, b.firstColumn),
           std::min(a.lastRow, b.lastRow), std::min(a.lastColumn, b.lastColumn)};
@@ -214,6 +204,28 @@ bool OnSheet(const DrawingAnchor& a) {
   return a.firstRow >= 1 && a.lastRow <= kMaxRows && a.firstColumn >= 1 && a.lastColumn <= kMaxColumns;
 }
 
+// A row edit on what holds areas: rules (with their formulas), links and the filter.
+// `area` edits one rectangle, `oldRowOf` tells where an edited row stood before, `formula`
+// edits a formula's references to the sheet.
+template <class Area, class OldRow, class Formula>
+void EditAreas(Worksheet& sheet, Area area, OldRow oldRowOf, Formula formula) {
+  const ReferenceScope scope{sheet.name(), true};
+  auto edit = [&](const std::string& f) { return formula(f, scope); };
+  std::erase_if(sheet.validations, [&](DataValidation& v) { return !EditRuled(v, area, oldRowOf, edit); });
+  std::erase_if(sheet.conditionalFormats,
+                [&](ConditionalFormat& cf) { return !EditRuled(cf, area, oldRowOf, edit); });
+  std::erase_if(sheet.hyperlinks, [&](Hyperlink& h) {
+    auto a = area(h.area);
+    if (a) h.area = *a;
+    return !a;
+  });
+  if (sheet.autoFilter) {
+    auto a = area(sheet.autoFilter->area);
+    if (a) sheet.autoFilter->area = *a;
+    else sheet.autoFilter.reset();
+  }
+}
+
 }  // namespace
 
 std::optional<CellRange> InsertRowsInArea(CellRange a, int row, int count) {
@@ -241,18 +253,10 @@ std::optional<CellRange> DeleteRowsInArea(CellRange a, int row, int count) {
 }
 
 void InsertRowsInFeatures(Worksheet& sheet, int row, int count) {
-  auto area = [&](const CellRange& a) { return InsertRowsInArea(a, row, count); };
-  auto oldRow = [&](int r) { return r >= row + count ? r - count : r; };
-  const ReferenceScope scope{sheet.name(), true};
-  auto formula = [&](const std::string& f) { return InsertRowsInFormula(f, scope, row, count); };
-  std::erase_if(sheet.validations, [&](DataValidation& v) { return !EditRuled(v, area, oldRow, formula); });
-  std::erase_if(sheet.conditionalFormats,
-                [&](ConditionalFormat& cf) { return !EditRuled(cf, area, oldRow, formula); });
-  std::erase_if(sheet.hyperlinks, [&](Hyperlink& h) {
-    auto a = area(h.area);
-    if (a) h.area = *a;
-    return !a;
-  });
+  EditAreas(
+      sheet, [&](const CellRange& a) { return InsertRowsInArea(a, row, count); },
+      [&](int r) { return r >= row + count ? r - count : r; },
+      [&](const std::string& f, const ReferenceScope& scope) { return InsertRowsInFormula(f, scope, row, count); });
   std::erase_if(sheet.comments, [&](Comment& c) {
     if (c.row >= row) c.row += count;
     if (c.box && c.box->firstRow >= row) *c.box = MovedAnchor(*c.box, count, 0);
@@ -268,27 +272,14 @@ void InsertRowsInFeatures(Worksheet& sheet, int row, int count) {
     }
     return a.lastRow > kMaxRows;
   });
-  if (sheet.autoFilter) {
-    auto a = area(sheet.autoFilter->area);
-    if (a) sheet.autoFilter->area = *a;
-    else sheet.autoFilter.reset();
-  }
 }
 
 void DeleteRowsInFeatures(Worksheet& sheet, int row, int count) {
   const int end = row + count - 1;
-  auto area = [&](const CellRange& a) { return DeleteRowsInArea(a, row, count); };
-  auto oldRow = [&](int r) { return r >= row ? r + count : r; };
-  const ReferenceScope scope{sheet.name(), true};
-  auto formula = [&](const std::string& f) { return DeleteRowsInFormula(f, scope, row, count); };
-  std::erase_if(sheet.validations, [&](DataValidation& v) { return !EditRuled(v, area, oldRow, formula); });
-  std::erase_if(sheet.conditionalFormats,
-                [&](ConditionalFormat& cf) { return !EditRuled(cf, area, oldRow, formula); });
-  std::erase_if(sheet.hyperlinks, [&](Hyperlink& h) {
-    auto a = area(h.area);
-    if (a) h.area = *a;
-    return !a;
-  });
+  EditAreas(
+      sheet, [&](const CellRange& a) { return DeleteRowsInArea(a, row, count); },
+      [&](int r) { return r >= row ? r + count : r; },
+      [&](const std::string& f, const ReferenceScope& scope) { return DeleteRowsInFormula(f, scope, row, count); });
   std::erase_if(sheet.comments, [&](Comment& c) {
     if (c.row >= row && c.row <= end) return true;
     if (c.row > end) c.row -= count;
@@ -319,11 +310,6 @@ void DeleteRowsInFeatures(Worksheet& sheet, int row, int count) {
     a.lastRow = span->lastRow;
     return false;
   });
-  if (sheet.autoFilter) {
-    auto a = area(sheet.autoFilter->area);
-    if (a) sheet.autoFilter->area = *a;
-    else sheet.autoFilter.reset();
-  }
 }
 
 BlockFeatures CopyFeatures(const Worksheet& sheet, const CellRange& range) {
