@@ -39,6 +39,17 @@ class Records {
       b.F64(value);
     });
   }
+  // A LABEL cell with 8-bit characters, at most one record's worth (8215).
+  Records& Label(int row, int column, const std::string& text, uint16_t xf = 15) {
+    return Add(rec::kLabel, [&](ByteWriter& b) {
+      b.U16(uint16_t(row));
+      b.U16(uint16_t(column));
+      b.U16(xf);
+      b.U16(uint16_t(text.size()));
+      b.U8(0);
+      for (char c : text) b.U8(uint8_t(c));
+    });
+  }
   // A FORMAT record with 8-bit characters.
   Records& Format(uint16_t index, const std::string& text) {
     return Add(rec::kFormat, [&](ByteWriter& b) {

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -213,15 +214,40 @@ TEST(CraftedFiles, RunningOutOfMemoryIsTheRuntimesError) {
   }
 }
 
+constexpr size_t kTextLength = 8000;
+
+// Enough cells of kTextLength characters for their texts alone to take twice `megabytes`.
+size_t CellsOfTwice(size_t megabytes) { return 2 * (megabytes << 20) / kTextLength + 1; }
+
+// `count` distinct texts of kTextLength characters: whatever a reader keeps of a cell, it
+// keeps each text whole.
+std::vector<uint8_t> DistinctTexts(size_t count) {
+  Records r;
+  std::string text(kTextLength, ' ');
+  for (size_t i = 0; i < count; ++i) {
+    std::fill(text.begin(), text.end(), char('a' + i % 26));
+    const std::string number = std::to_string(i);
+    text.replace(0, number.size(), number);
+    r.Label(int(i / 200), int(i % 200), text);
+  }
+  return testing::CompoundFileOf(testing::WorkbookStream({{"Big", r}}));
+}
+
 TEST(CraftedFiles, AFileTooLargeForTheMemoryLimitIsRefusedNotCrashed) {
   if (testing::kAddressSanitizer)
     GTEST_SKIP() << "AddressSanitizer reports an exhausted heap itself; the release build runs this";
+  constexpr size_t kLimit = 24;
   auto dir = testing::TempFolder("crafted_memory");
   std::string path = (dir / "big.xls").string();
-  WriteBytes(path, testing::CompoundFileOf(testing::WorkbookStream({{"Big", Cells(400'000)}})));
-  testing::BoundedResult run = testing::RunBounded([&] { return Outcome(path); }, 60, 24);
+  const size_t cells = CellsOfTwice(kLimit);
+  WriteBytes(path, DistinctTexts(cells));
+  testing::BoundedResult run = testing::RunBounded([&] { return Outcome(path); }, 60, kLimit);
   ASSERT_TRUE(run.finished) << run.failure;
   EXPECT_EQ(run.output, "error 1004: Cannot open \"" + path + "\": not enough memory to read it");
+  // The same file with room enough reads whole: the refusal above was for memory alone.
+  testing::BoundedResult roomy = testing::RunBounded([&] { return Outcome(path); }, 60, 40 * kLimit);
+  ASSERT_TRUE(roomy.finished) << roomy.failure;
+  EXPECT_EQ(roomy.output, "read [Big:" + std::to_string(cells) + "]");
   std::filesystem::remove_all(dir);
 }
 
