@@ -26,6 +26,7 @@ struct SummaryLayout {
   // or row i + 1; read through ColumnWidth and RowHeight.
   std::vector<Int16> ColumnWidths;
   std::vector<Int16> RowHeights;
+  std::vector<Int16> OutlineLevels;  // Excel's levels, 1 for an ungrouped row, [i] for row i + 1
   std::vector<SummaryField> Fields;  // in scan order
   std::vector<common::SumCell> SumCells;
   Int16 TitleRow = 0;  // the title placeholder; both 0 without one

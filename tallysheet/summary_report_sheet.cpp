@@ -19,8 +19,12 @@ excel::Worksheet MakeSummaryReportSheet(common::EngineRun& run, const SummaryLay
   // Row and column 0 name no cell: a template without a title placeholder gets no title.
   if (layout.TitleRow > 0 && layout.TitleColumn > 0)
     report.Cells(layout.TitleRow, layout.TitleColumn).SetValue(Variant(layout.TitleCellText));
-  for (int row = 1; row <= layout.LastRow; ++row)
+  // Heights and groups as the template has them; the data rows copy the model row's.
+  for (int row = 1; row <= layout.LastRow; ++row) {
     report.Rows(row).SetRowHeight(layout.RowHeight(row));
+    if (static_cast<size_t>(row) <= layout.OutlineLevels.size())
+      if (const int level = layout.OutlineLevels[row - 1].value(); level > 1) report.Rows(row).SetOutlineLevel(level);
+  }
   return report;
 }
 

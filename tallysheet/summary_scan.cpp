@@ -79,6 +79,7 @@ void FindSummaryMarks(excel::Worksheet& sheet, SummaryLayout& layout) {
   });
   layout.BaseRow = 0;
   layout.RowHeights.clear();
+  layout.OutlineLevels.clear();
   layout.LastRow = common::FindRowEndMark(sheet, endMark, [&](int row, const std::string& text) {
     // Every mark is cleared; the last one above the row end mark is the base row.
     if (text == baseMark) {
@@ -86,6 +87,7 @@ void FindSummaryMarks(excel::Worksheet& sheet, SummaryLayout& layout) {
       sheet.Cells(row, 1).SetValue(Variant());
     }
     layout.RowHeights.push_back(Whole(sheet.Rows(row).RowHeight()));
+    layout.OutlineLevels.push_back(Int16(sheet.Rows(row).OutlineLevel().ToInt32()));
   });
 }
 

@@ -83,6 +83,28 @@ TEST_F(SummaryFill, TwentyRecordsFromBaseRowFive) {
   EXPECT_TRUE(progress->Visible());
 }
 
+// The designer grouped the model row and gave its hours a rule: every data row has both.
+TEST_F(SummaryFill, EveryDataRowKeepsTheModelRowsGroupAndRule) {
+  TotalsTemplate();
+  sheet.Rows(5).SetOutlineLevel(2);
+  workbook::ConditionalFormat cf;
+  cf.areas = {{5, 3, 5, 3}};
+  workbook::ConditionalRule rule;
+  rule.kind = workbook::ConditionKind::Expression;
+  rule.op = workbook::ConditionOperator::None;
+  rule.formula1 = "C5>D5";
+  rule.style.bold = true;
+  cf.rules = {rule};
+  sheet.Model().conditionalFormats.push_back(cf);
+  AddRecords(20);
+  Report();
+  for (int row = 5; row <= 24; ++row) EXPECT_EQ(report.Rows(row).OutlineLevel().ToInt32(), 2) << row;
+  EXPECT_EQ(report.Rows(25).OutlineLevel().ToInt32(), 1) << "the subtotal row is not grouped";
+  ASSERT_EQ(report.Model().conditionalFormats.size(), 1u);
+  EXPECT_EQ(report.Model().conditionalFormats[0].areas, (std::vector<workbook::CellRange>{{5, 3, 24, 3}}));
+  EXPECT_EQ(report.Model().conditionalFormats[0].rules[0].formula1, "C5>D5");
+}
+
 TEST_F(SummaryFill, OneRecordSumsTheBaseRowAlone) {
   TotalsTemplate();
   AddRecords(1);
