@@ -114,7 +114,7 @@ class SheetReader : public XmlHandler {
     if (local == "pageSetup") return PageSetupElement(a);
     if (local == "oddHeader" || local == "oddFooter") return Collect();
     if (local == "evenHeader" || local == "evenFooter" || local == "firstHeader" || local == "firstFooter")
-      return Drop("different headers and footers on first or even pages");
+      return Collect();
     if (local == "rowBreaks" || local == "colBreaks") return void(inRowBreaks_ = local == "rowBreaks");
     if (local == "brk") return Break(a);
     if (local == "sheetProtection") return Protection(a);
@@ -177,6 +177,10 @@ class SheetReader : public XmlHandler {
       collecting_ = false;
     } else if (local == "oddFooter") {
       sheet_.pageSetup.footer = DecodeEscapedText(text_);
+      collecting_ = false;
+    } else if (local == "evenHeader" || local == "evenFooter" || local == "firstHeader" || local == "firstFooter") {
+      // openpyxl writes them empty on every sheet.
+      if (!text_.empty()) Drop("different headers and footers on first or even pages");
       collecting_ = false;
     } else if (local == "formula1" || local == "formula2" || local == "formula") {
       FormulaEnd(local);

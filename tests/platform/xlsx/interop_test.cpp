@@ -213,6 +213,8 @@ TEST(XlsxInterop, PeersFilesReadAsMadeAndSaveBackTheSame) {
     }
     EXPECT_TRUE(area);
     EXPECT_TRUE(titles);
+    // Nothing of it is lost on reading.
+    EXPECT_TRUE(book->droppedOnOpen.empty()) << book->droppedOnOpen.front();
     // What was read saves and reads back the same.
     const std::string copy = (dir / "copy.xlsx").string();
     SaveWorkbook(*book, copy);
