@@ -6,10 +6,8 @@
 
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -29,6 +27,7 @@
 #include "platform/workbook/worksheet.h"
 #include "platform/xls/codec.h"
 #include "tests/module/fake_host.h"
+#include "tests/platform/fs/fs_fixture.h"
 
 namespace kq::testing {
 namespace {
@@ -84,21 +83,6 @@ class EngineRunTest : public ::testing::Test {
     const std::string* text = c ? std::get_if<std::string>(&c->value) : nullptr;
     return text ? *text : std::string();
   }
-  static std::vector<std::string> Listing(const std::string& path) {
-    std::vector<std::string> names;
-    for (const auto& e : fsys::directory_iterator(path)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  // Runs `body` in a child process (for limits that must not stay with the test); its exit
-  // status, or 100 + the signal that killed it.
-  static int InChild(const std::function<int()>& body) {
-    const pid_t pid = ::fork();
-    if (pid == 0) ::_exit(body());
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
-  }
   std::vector<std::string> Boxes() const { return boxes.Boxes(); }
   std::string FailureBox(const std::string& text) const { return "提示信息|" + text + "|0"; }
 
@@ -152,7 +136,7 @@ TEST_F(EngineRunTest, TheCopyIsHiddenUntilTheFilledWorkbookIsSavedUnderTheReport
   run.SaveReport();
   EXPECT_EQ(A1(request.OutputPath), "filled");
   EXPECT_EQ(run.Workbook().FullName(), request.OutputPath);
-  EXPECT_EQ(Listing(folder.path + "/Excel"),
+  EXPECT_EQ(fs::FolderListing(folder.path + "/Excel"),
             std::vector<std::string>{"考勤月报表_20240131093005_2.xls"})
       << "the hidden copy is gone";
   EXPECT_EQ(Bytes(request.TemplatePath), tpl) << "the user's template is only read";
@@ -175,7 +159,7 @@ TEST_F(EngineRunTest, EarlyEndingsLeaveNoFileAndQuitTheApplication) {
     EXPECT_EQ(request.LastErrorText, noRows ? "没有纪录可输出！" : "");
     EXPECT_TRUE(app->HasQuit());
     EXPECT_TRUE(excel::Desktop::Instance().Applications().empty());
-    EXPECT_TRUE(Listing(folder.path + "/Excel").empty());
+    EXPECT_TRUE(fs::FolderListing(folder.path + "/Excel").empty());
     EXPECT_TRUE(boxes.toolkit->Shown().empty());
   }
 }
@@ -194,7 +178,7 @@ TEST_F(EngineRunTest, AFailureShowsItsNumberThenClosesUnsavedAndQuits) {
   EXPECT_EQ(Boxes(), std::vector<std::string>{FailureBox("13:Type mismatch")});
   EXPECT_EQ(boxes.toolkit->Shown()[0].buttons, ui::MsgBoxButtons::OKCancel);
   EXPECT_TRUE(app->HasQuit()) << "no hidden instance keeps the output open";
-  EXPECT_TRUE(Listing(folder.path + "/Excel").empty()) << "neither a report nor its copy";
+  EXPECT_TRUE(fs::FolderListing(folder.path + "/Excel").empty()) << "neither a report nor its copy";
 }
 
 // The save is part of the export: a disk that fills up while the report is written ends
@@ -202,7 +186,7 @@ TEST_F(EngineRunTest, AFailureShowsItsNumberThenClosesUnsavedAndQuits) {
 TEST_F(EngineRunTest, ASaveThatFailsFailsTheRun) {
   std::ofstream(request.OutputPath) << "an earlier output";
   const std::string excelFolder = folder.path + "/Excel";
-  const int status = InChild([&] {
+  const int status = fs::InChild([&] {
     ::signal(SIGXFSZ, SIG_IGN);
     EngineRun run(request, kMonthly);
     const Int16 result = run.Guarded([&]() -> Int16 {
@@ -223,7 +207,7 @@ TEST_F(EngineRunTest, ASaveThatFailsFailsTheRun) {
   });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(Bytes(request.OutputPath), "an earlier output");
-  EXPECT_EQ(Listing(excelFolder), std::vector<std::string>{"考勤月报表_20240131093005_2.xls"});
+  EXPECT_EQ(fs::FolderListing(excelFolder), std::vector<std::string>{"考勤月报表_20240131093005_2.xls"});
 }
 
 TEST_F(EngineRunTest, FailuresBeforeTheApplicationStartsAreShownTheSameWay) {
