@@ -1,6 +1,8 @@
 // ExportMonthlyReport from the template file to the workbook handed to the user.
 #include "monthsheet/monthly_engine.h"
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include "platform/excel/range.h"
 #include "platform/ui/headless_toolkit.h"
 #include "tests/monthsheet/monthly_fixture.h"
+#include "tests/platform/fs/fs_fixture.h"
 
 namespace kq::testing {
 namespace {
@@ -343,6 +346,31 @@ TEST_F(MonthlyEngineTest, ThePreviewOptionSavesShowsAndClosesTheWindow) {
   auto saved = xls::LoadWorkbook(request.OutputPath);
   EXPECT_EQ(saved->Sheet(0).name(), "考勤月报表");
   EXPECT_EQ(Show(saved->Sheet(0), 2, 2), "0012") << "saved before the preview";
+}
+
+// With the preview option the report is saved before the preview too; a save that fails
+// (the disk full, here a file size limit the template's copy stays under) ends the run in the
+// failure box instead of passing silently, and nothing is previewed or left behind.
+TEST_F(MonthlyEngineTest, APreviewedReportThatCannotBeSavedFailsInTheBox) {
+  TemplateDesign design;
+  design.preview = "是";
+  MakeDatabase(Month({"0012"}));
+  WriteTemplate(design);
+  const rlim_t limit = Bytes(request.TemplatePath).size() + 512;
+  bool previewed = false;
+  excel::SetPrintPreviewHandler([&](const excel::Worksheet&) { previewed = true; });
+  const int status = fs::InChild([&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit fileSize{limit, limit};
+    if (::setrlimit(RLIMIT_FSIZE, &fileSize) != 0) return 90;
+    if (Export({"0012"}) != -1) return 1;
+    if (FirstBoxText().rfind("61:Disk full: " + request.OutputPath, 0) != 0) return 2;
+    if (previewed) return 3;
+    return 0;
+  });
+  excel::SetPrintPreviewHandler(nullptr);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(fsys::is_empty(folder.path + "/Excel"));
 }
 
 }  // namespace
