@@ -91,13 +91,34 @@ TEST_F(MonthlyEngineTest, BlocksFollowEachOtherWithTheirHeadersSumsAndPageBreaks
   EXPECT_FALSE(excel::Clipboard::Instance().HoldsCells());
 }
 
-// The designer grouped the day rows and put a link on the name: every block has both.
-TEST_F(MonthlyEngineTest, GroupedDayRowsAndALinkReachEveryBlock) {
+// The designer grouped the day rows, put a link, a comment and a logo in the header and a
+// rule and a validation on the hours: every block has them all, at its own cells.
+TEST_F(MonthlyEngineTest, WhatTheDesignerAddedReachesEveryBlock) {
   MakeDatabase(Month({"0012", "0031", "0040"}));
   TemplateDesign design;
   design.edit = [](workbook::Worksheet& s) {
     for (int row = 4; row <= 6; ++row) s.MutableRow(row).outlineLevel = 1;  // the three model rows
     s.hyperlinks.push_back({{2, 2, 2, 2}, "https://example.com/staff", "", ""});
+    s.comments.push_back({2, 3, "designer", "the employee's name", false, std::nullopt});
+    workbook::Picture logo;
+    logo.anchor = {1, 6, 0, 0, 2, 8, 0, 0, workbook::AnchorBehaviour::MoveAndSize};
+    logo.bytes = std::make_shared<const std::vector<uint8_t>>(std::vector<uint8_t>{0x89, 'P', 'N', 'G'});
+    s.pictures.push_back(logo);
+    workbook::ConditionalFormat cf;
+    cf.areas = {{4, 8, 6, 8}};
+    workbook::ConditionalRule rule;
+    rule.kind = workbook::ConditionKind::Expression;
+    rule.op = workbook::ConditionOperator::None;
+    rule.formula1 = "H4>8";
+    rule.style.bold = true;
+    cf.rules = {rule};
+    s.conditionalFormats.push_back(cf);
+    workbook::DataValidation dv;
+    dv.type = workbook::ValidationType::Decimal;
+    dv.formula1 = "0";
+    dv.formula2 = "24";
+    dv.areas = {{4, 8, 6, 8}};
+    s.validations.push_back(dv);
   };
   WriteTemplate(design);
   ASSERT_EQ(Export({"0012", "0031", "0040"}), 3) << FirstBoxText();
@@ -115,6 +136,18 @@ TEST_F(MonthlyEngineTest, GroupedDayRowsAndALinkReachEveryBlock) {
   std::vector<workbook::CellRange> links;
   for (const workbook::Hyperlink& h : report.hyperlinks) links.push_back(h.area);
   EXPECT_EQ(links, (std::vector<workbook::CellRange>{{2, 2, 2, 2}, {39, 2, 39, 2}, {76, 2, 76, 2}}));
+  std::vector<int> commentRows, pictureRows;
+  for (const workbook::Comment& c : report.comments) commentRows.push_back(c.row);
+  for (const workbook::Picture& p : report.pictures) pictureRows.push_back(p.anchor.firstRow);
+  EXPECT_EQ(commentRows, (std::vector<int>{2, 39, 76}));
+  EXPECT_EQ(pictureRows, (std::vector<int>{1, 38, 75}));
+  // One rule over the 31 day rows of each block, written for the first block's first day.
+  ASSERT_EQ(report.conditionalFormats.size(), 1u);
+  EXPECT_EQ(report.conditionalFormats[0].rules[0].formula1, "H4>8");
+  EXPECT_EQ(report.conditionalFormats[0].areas,
+            (std::vector<workbook::CellRange>{{4, 8, 34, 8}, {41, 8, 71, 8}, {78, 8, 108, 8}}));
+  ASSERT_EQ(report.validations.size(), 1u);
+  EXPECT_EQ(report.validations[0].areas, report.conditionalFormats[0].areas);
 }
 
 TEST_F(MonthlyEngineTest, DayValuesAndNotesOfDaysWithoutPunches) {

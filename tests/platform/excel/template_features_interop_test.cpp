@@ -200,5 +200,45 @@ TEST_F(TemplateFeatures, TheProtectedSheetKeepsItsPassword) {
   EXPECT_TRUE(Probe(dir_ / "ours.xlsx", "protect")["R"].empty());
 }
 
+// xlwt writes groups and protection: its template driven the same way keeps both.
+TEST(TemplateFeaturesXlwt, GroupsFollowEveryBlockAndProtectionStays) {
+  const fs::path dir = xls::testing::TempFolder("template_features_xlwt");
+  auto tools = RunCommand(std::string(kPython) + " -c 'import xlwt, xlrd' && command -v soffice");
+  if (tools.status != 0) GTEST_SKIP() << "python3-xlwt, python3-xlrd or soffice is missing: " << tools.output;
+  auto made = RunCommand(std::string(kPython) + " " + Quote(Fixture("xlwt_features.py")) + " " +
+                         Quote((dir / "xlwt.xls").string()));
+  ASSERT_EQ(made.status, 0) << made.output;
+  EmptyClipboard();
+  Ref<Application> app = Application::Create();
+  {
+    Workbook book = app->Workbooks().Open((dir / "xlwt.xls").string());
+    Worksheet tpl = book.Worksheets(Variant("T"));
+    EXPECT_TRUE(book.Worksheets(Variant("P")).Model().protection.enabled);
+    tpl.Copy(tpl);
+    Worksheet report = book.ActiveSheet();
+    report.SetName("R");
+    std::vector<int> levels;
+    for (int r = 1; r <= 4; ++r) levels.push_back(report.Rows(r).OutlineLevel().ToInt32());
+    EXPECT_EQ(levels, (std::vector<int>{1, 2, 2, 1}));
+    for (int b = 1; b <= kBlocks; ++b) {
+      report.Range("A1:D4").Copy();
+      report.Paste(report.Range("A" + std::to_string(1 + 4 * b)));
+      for (int r = 0; r < 4; ++r)
+        if (levels[r] > 1) report.Rows(1 + 4 * b + r).SetOutlineLevel(levels[r]);
+    }
+    EmptyClipboard();
+    book.SaveAs((dir / "ours.xls").string());
+  }
+  app->Quit();
+  auto converted = xls::testing::SofficeConvert({(dir / "ours.xls").string()}, "xlsx", dir);
+  ASSERT_TRUE(fs::exists(dir / "ours.xlsx")) << converted.output;
+  std::multiset<std::string> expected;
+  for (int b = 0; b <= kBlocks; ++b)
+    for (int r : {2, 3}) expected.insert(std::to_string(4 * b + r) + "\t1");
+  EXPECT_EQ(Probe(dir / "ours.xls", "row")["R"], expected);
+  EXPECT_EQ(Probe(dir / "ours.xlsx", "row")["R"], expected);
+  EXPECT_EQ(Probe(dir / "ours.xlsx", "protect")["P"], (std::multiset<std::string>{"true\tcc1a"}));
+}
+
 }  // namespace
 }  // namespace kq::excel
