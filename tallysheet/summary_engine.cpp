@@ -51,20 +51,28 @@ Int16 ExportSummaryReport(common::ExportRequest& request) {
 
     const common::ReportContext& context = common::Context();
     if (!context.Connection) throw RuntimeError(ErrorNumber::kObjectNotSet);
-    Ref<ado::Recordset> records = context.Connection->Execute(SummaryQueryText(
-        layout.SelectList, context.ReportTable,
-        SummaryCondition(request.EmployeeIds, request.Condition), request.YearText,
-        request.MonthText));
-    if (records->RecordCount() < 1) return run.EndNoRows();
-    // Rows are numbered in 16 bits: more records than that are refused before any is
-    // written, in words the user can act on.
-    if (records->RecordCount() > kMostSummaryRecords) {
-      ui::MsgBox(common::ReplaceResInContext(common::ResString(kTooManyRecords),
-                                             {std::to_string(kMostSummaryRecords),
-                                              std::to_string(records->RecordCount())}),
+    const std::string condition = SummaryCondition(request.EmployeeIds, request.Condition);
+    // Rows are numbered in 16 bits: more records than that are refused before they are read,
+    // in words the user can act on; the count of the records read is the backstop.
+    const auto refuseMoreThanTheRows = [&](int32_t records) {
+      if (records <= kMostSummaryRecords) return false;
+      ui::MsgBox(common::ReplaceResInContext(
+                     common::ResString(kTooManyRecords),
+                     {std::to_string(kMostSummaryRecords), std::to_string(records)}),
                  ui::MsgBoxButtons::OKOnly, ui::MsgBoxIcon::None, common::BoxTitle());
-      return run.EndWithoutReport();
-    }
+      return true;
+    };
+    const int32_t counted =
+        context.Connection
+            ->Execute(SummaryCountText(context.ReportTable, condition, request.YearText,
+                                       request.MonthText))
+            ->Fields("n")
+            .ToInt32();
+    if (refuseMoreThanTheRows(counted)) return run.EndWithoutReport();
+    Ref<ado::Recordset> records = context.Connection->Execute(SummaryQueryText(
+        layout.SelectList, context.ReportTable, condition, request.YearText, request.MonthText));
+    if (records->RecordCount() < 1) return run.EndNoRows();
+    if (refuseMoreThanTheRows(records->RecordCount())) return run.EndWithoutReport();
 
     excel::Worksheet report =
         MakeSummaryReportSheet(run, layout, context.Title, records->RecordCount());

@@ -11,12 +11,25 @@ std::string SummaryCondition(const std::vector<std::string>& employeeIds,
   return "EmpID in " + common::EmployeeListText(employeeIds);
 }
 
+namespace {
+
+std::string FromAndWhere(const std::string& reportTable, const std::string& condition,
+                         const std::string& yearText, const std::string& monthText) {
+  return "  from " + reportTable + " where " + condition + " And Yea=" +
+         ado::QuoteLiteral(yearText) + " And Mon=" + ado::QuoteLiteral(monthText) + " ";
+}
+
+}  // namespace
+
 std::string SummaryQueryText(const std::string& selectList, const std::string& reportTable,
                              const std::string& condition, const std::string& yearText,
                              const std::string& monthText) {
-  return "select " + selectList + "  from " + reportTable + " where " + condition +
-         " And Yea=" + ado::QuoteLiteral(yearText) + " And Mon=" + ado::QuoteLiteral(monthText) +
-         " ";
+  return "select " + selectList + FromAndWhere(reportTable, condition, yearText, monthText);
+}
+
+std::string SummaryCountText(const std::string& reportTable, const std::string& condition,
+                             const std::string& yearText, const std::string& monthText) {
+  return "select count(*) AS n" + FromAndWhere(reportTable, condition, yearText, monthText);
 }
 
 }  // namespace kq::tallysheet

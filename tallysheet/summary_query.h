@@ -16,4 +16,9 @@ std::string SummaryQueryText(const std::string& selectList, const std::string& r
                              const std::string& condition, const std::string& yearText,
                              const std::string& monthText);
 
+// The number of records the same query would give, as one column `n`: asked first, so that
+// more records than a report holds are refused before they are read.
+std::string SummaryCountText(const std::string& reportTable, const std::string& condition,
+                             const std::string& yearText, const std::string& monthText);
+
 }  // namespace kq::tallysheet

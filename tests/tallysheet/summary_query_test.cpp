@@ -40,5 +40,14 @@ TEST(SummaryQuery, YearAndMonthAreTextLiterals) {
             "select EmpID  from T where c And Yea='20''24' And Mon='0''3' ");
 }
 
+// The count asked before the records: the same table and conditions, one number.
+TEST(SummaryQuery, TheCountHasTheQuerysTableAndConditions) {
+  EXPECT_EQ(SummaryCountText("WageDetail", "Dept='D1' and WageType='月薪' ", "2020", "12"),
+            "select count(*) AS n  from WageDetail where Dept='D1' and WageType='月薪'  And "
+            "Yea='2020' And Mon='12' ");
+  EXPECT_EQ(SummaryCountText("T", "c", "20'24", "0'3"),
+            "select count(*) AS n  from T where c And Yea='20''24' And Mon='0''3' ");
+}
+
 }  // namespace
 }  // namespace kq::tallysheet
