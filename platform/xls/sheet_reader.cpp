@@ -355,7 +355,12 @@ class SheetReader {
       // MSODRAWING alone may be an empty container Excel leaves behind; each drawn thing
       // has an OBJ record that says what it is.
       case rec::kMsoDrawing: drawing_.insert(drawing_.end(), r.data.begin(), r.data.end()); break;
-      case rec::kObj: objects_.push_back({ReadObjectHeader(r.data), ObjectKind(r.data), std::nullopt}); break;
+      case rec::kObj:
+        objects_.push_back({ReadObjectHeader(r.data), ObjectKind(r.data), std::nullopt});
+        // Some writers go on with the next shape's drawing in CONTINUE records after an OBJ.
+        if (!r.continueStarts.empty())
+          drawing_.insert(drawing_.end(), r.data.begin() + std::ptrdiff_t(r.continueStarts[0]), r.data.end());
+        break;
       case rec::kTxo:
         if (!objects_.empty()) objects_.back().text = ReadTextObject(r);
         break;

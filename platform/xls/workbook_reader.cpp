@@ -196,6 +196,7 @@ std::unique_ptr<workbook::Workbook> ReadWorkbook(const ByteSource& file) {
   };
   std::vector<RawExtern> externs;
   bool globalsEnd = false;
+  std::vector<uint8_t> drawingGroup;  // the MSODRAWINGGROUP records' data joined
   while (reader.Next(r)) {
     ByteReader in(r.data, "record " + HexWord(r.type) + " at offset " + std::to_string(r.offset),
                   r.offset + 4);
@@ -285,12 +286,8 @@ std::unique_ptr<workbook::Workbook> ReadWorkbook(const ByteSource& file) {
         if (rich) ctx.Drop("rich text formatting inside " + std::to_string(rich) + " texts");
         break;
       }
-      case rec::kMsoDrawingGroup:
-        try {
-          ctx.blips = ReadDrawingGroup(r.data);
-        } catch (const FormatError& e) {
-          ctx.Drop(std::string("pictures (their store is damaged: ") + e.what() + ")");
-        }
+      case rec::kMsoDrawingGroup:  // Excel goes on in further MSODRAWINGGROUP records too
+        drawingGroup.insert(drawingGroup.end(), r.data.begin(), r.data.end());
         break;
       case rec::kObProj: ctx.Drop("macros (VBA project)"); break;
       case rec::kProtect:
@@ -310,6 +307,13 @@ std::unique_ptr<workbook::Workbook> ReadWorkbook(const ByteSource& file) {
     throw FormatError("the workbook globals end at offset " + std::to_string(reader.position()) +
                       " without their end record (EOF): the file is cut short or damaged");
   const size_t globalsSize = reader.position();
+  if (!drawingGroup.empty()) {
+    try {
+      ctx.blips = ReadDrawingGroup(drawingGroup);
+    } catch (const FormatError& e) {
+      ctx.Drop(std::string("pictures (their store is damaged: ") + e.what() + ")");
+    }
+  }
 
   // The file's default cell format (XF 15, or the Normal style when a writer left the cell
   // formats out) is the model's default style, before any other style is interned.

@@ -7,6 +7,7 @@
 #include "platform/xls/byte_order.h"
 #include "platform/xls/conditional_format_records.h"
 #include "platform/xls/compound_file_reader.h"
+#include "platform/xls/compound_file_writer.h"
 #include "platform/xls/format_error.h"
 #include "platform/xls/hyperlink_records.h"
 #include "platform/xls/validation_records.h"
@@ -371,6 +372,43 @@ TEST(FeatureRoundTrip, LinksRulesFiltersProtectionAndOutline) {
   while (reader.Next(r) && r.type != rec::kEof)
     if (r.type == rec::kName) names.emplace_back(LoadU16(r.data.data()), LoadU16(&r.data[8]));
   EXPECT_EQ(names, (std::vector<std::pair<uint16_t, uint16_t>>{{0, 0}, {0x21, 1}, {0x21, 2}}));
+
+  // The picture store, over 8224 bytes, goes on in CONTINUE; Excel goes on in a second
+  // MSODRAWINGGROUP, which reads the same.
+  {
+    std::vector<uint8_t> split = stream;
+    RecordReader walk(split);
+    xls::Record rec;
+    bool done = false;
+    while (!done && walk.Next(rec))
+      if (rec.type == rec::kMsoDrawingGroup) {
+        ASSERT_FALSE(rec.continueStarts.empty());
+        const size_t next = rec.offset + 4 + rec.continueStarts[0];
+        ASSERT_EQ(LoadU16(&split[next]), rec::kContinue);
+        StoreU16(&split[next], rec::kMsoDrawingGroup);
+        done = true;
+      }
+    ASSERT_TRUE(done);
+    auto again = ReadWorkbook(WriteCompoundFile({{"Workbook", split}}));
+    EXPECT_EQ(again->Sheet(0).pictures, book.Sheet(0).pictures);
+    EXPECT_TRUE(again->droppedOnOpen.empty());
+  }
+  // Some writers put a shape's drawing after the OBJ before it in a CONTINUE record.
+  {
+    std::vector<uint8_t> continued = stream;
+    RecordReader walk(continued);
+    xls::Record rec;
+    int drawings = 0;
+    while (walk.Next(rec))
+      if (rec.type == rec::kMsoDrawing && ++drawings == 2) {
+        StoreU16(&continued[rec.offset], rec::kContinue);
+        break;
+      }
+    ASSERT_EQ(drawings, 2);
+    auto again = ReadWorkbook(WriteCompoundFile({{"Workbook", continued}}));
+    EXPECT_EQ(again->Sheet(0).pictures, book.Sheet(0).pictures);
+    EXPECT_EQ(again->Sheet(0).comments, book.Sheet(0).comments);
+  }
 
   const auto plain = SheetRecords(file, 1);
   EXPECT_TRUE(Bodies(plain, rec::kProtect).empty());
