@@ -41,6 +41,28 @@ if command -v readelf > /dev/null; then
   done
 fi
 
+# Every library the package's programs need is the package's own or comes from a package it
+# depends on (the sanitizers' runtimes of a test build aside).
+if command -v readelf > /dev/null && command -v dpkg-query > /dev/null; then
+  depends=$(sed -n 's/^ *Depends: //p' <<< "$info" | tr ',|' '\n\n' | sed 's/^ *//; s/[ (].*//')
+  for f in "$root"/usr/lib/kq/*; do
+    [ -f "$f" ] && [ ! -L "$f" ] || continue
+    # The desktop toolkit is loaded only by kqhost show; the package suggests Qt for it.
+    case $(basename "$f") in libkq_ui_qt.so*) continue ;; esac
+    for lib in $(readelf -d "$f" 2> /dev/null | sed -n 's/.*NEEDED.*\[\(.*\)\]/\1/p'); do
+      [ -e "$root/usr/lib/kq/$lib" ] && continue
+      case $lib in libasan.so.* | libubsan.so.*) continue ;; esac
+      path=$(/sbin/ldconfig -p | awk -v lib="$lib" '$1 == lib && /x86-64|64bit/ { print $NF; exit }')
+      [ -n "$path" ] || path=$(/sbin/ldconfig -p | awk -v lib="$lib" '$1 == lib { print $NF; exit }')
+      owner=$( { dpkg-query -S "$path" || dpkg-query -S "$(readlink -f "$path")"; } 2> /dev/null |
+               head -n 1 | cut -d: -f1)
+      [ -n "$owner" ] || fail "no installed package holds $lib, which $(basename "$f") needs"
+      grep -Fxq "$owner" <<< "$depends" ||
+        fail "$(basename "$f") needs $lib from $owner, which the package does not depend on"
+    done
+  done
+fi
+
 # The demonstration through the package's link in bin, in a scratch folder, with nothing of
 # the build on any path.
 cd "$scratch"
