@@ -18,7 +18,8 @@ CellBlock CopyBlock(const Worksheet& sheet, const CellRange& range) {
     count += sheet.CellCountInRow(r, range.firstColumn, range.lastColumn);
   block.cells.reserve(count);
   sheet.ForEachViewIn(range, [&](int r, int c, const CellView& v) {
-    block.cells.push_back({r - range.firstRow, c - range.firstColumn, Cell{ValueOf(v), v.style}});
+    block.cells.push_back({r - range.firstRow, c - range.firstColumn,
+                           Cell{ValueOf(v), v.style, v.runs ? *v.runs : TextRuns{}}});
   });
   block.merged = MergedInside(sheet, range);
   block.features = CopyFeatures(sheet, range);
@@ -149,7 +150,7 @@ void PasteBlock(const CellBlock& block, const StyleTable& sourceStyles, Workbook
     line.reserve(end - i);
     for (; i < end; ++i) {
       const CellBlock::Entry& e = block.cells[i];
-      Cell cell{e.cell.value, mapStyle(e.cell.style)};
+      Cell cell{e.cell.value, mapStyle(e.cell.style), e.cell.runs};
       if (Formula* f = std::get_if<Formula>(&cell.value)) {
         // A formula the lexer cannot read is pasted as written.
         if (auto moved = OffsetFormula(f->text, dr, dc)) {

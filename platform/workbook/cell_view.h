@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/workbook/cell_value.h"
+#include "platform/workbook/text_run.h"
 
 namespace kq::workbook {
 
@@ -16,6 +17,7 @@ struct CellView {
   bool boolean = false;
   CellError error = CellError::Null;
   const std::string* text = nullptr;
+  const TextRuns* runs = nullptr;  // a text's runs; nullptr when it has none
   const Formula* formula = nullptr;
 };
 

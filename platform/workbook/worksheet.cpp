@@ -21,7 +21,8 @@ namespace {
 // A stored cell in 16 bytes: numbers, booleans, errors and formatted blanks in place,
 // texts and formulas by index into the sheet's pools. A million cells of a report take
 // tens of megabytes, not hundreds.
-enum class Kind : uint8_t { Blank, Number, Boolean, Error, Text, Formula };
+// The first six in CellView's order; RichText shows as Text.
+enum class Kind : uint8_t { Blank, Number, Boolean, Error, Text, Formula, RichText };
 struct Slot {
   uint16_t column;
   Kind kind;
@@ -30,7 +31,7 @@ struct Slot {
     double number;
     bool boolean;
     CellError error;
-    uint32_t index;  // into the text or formula pool
+    uint32_t index;  // into the text, formula or rich text pool
   };
 };
 static_assert(sizeof(Slot) == 16);
@@ -39,6 +40,11 @@ static_assert(std::is_same_v<decltype(CellView::style), StyleId>);
 struct FormulaEntry {
   Formula formula;
   int reach;  // FormulaReach of the text
+};
+
+struct RichEntry {
+  std::string text;
+  TextRuns runs;  // never empty: a text without runs is a plain Text
 };
 
 // Values held out of line; freed places are reused. A deque, so that growing never moves
@@ -271,6 +277,7 @@ struct Worksheet::Impl {
   RowStore rows;
   Pool<std::string> texts;
   Pool<FormulaEntry> formulas;
+  Pool<RichEntry> richTexts;
   // Rows that may hold formulas, and among them those whose formulas may look below their
   // own row (or anywhere). An edit at row r reaches formulas at r and below, and, above r,
   // only those that look down: repeated inserts near the end of a sheet stay cheap.
@@ -290,6 +297,7 @@ struct Worksheet::Impl {
   Impl(const Impl& o)
       : texts(o.texts),
         formulas(o.formulas),
+        richTexts(o.richTexts),
         formulaRows(o.formulaRows),
         lookDown(o.lookDown),
         columns(o.columns),
@@ -332,10 +340,12 @@ struct Worksheet::Impl {
   void Drop(Slot& s) {
     if (s.kind == Kind::Text) texts.Release(s.index);
     if (s.kind == Kind::Formula) formulas.Release(s.index);
+    if (s.kind == Kind::RichText) richTexts.Release(s.index);
     s.kind = Kind::Blank;
   }
-  // Stores `value` into the (dropped) slot; returns the formula's reach, -1 for others.
-  int Store(Slot& s, CellValue&& value) {
+  // Stores `value`, with `runs` when it is a text, into the (dropped) slot; returns the
+  // formula's reach, -1 for others.
+  int Store(Slot& s, CellValue&& value, TextRuns&& runs = {}) {
     switch (value.index()) {
       case 0:
         s.kind = Kind::Blank;
@@ -345,6 +355,11 @@ struct Worksheet::Impl {
         s.number = std::get<double>(value);
         return -1;
       case 2:
+        if (!runs.empty()) {
+          s.kind = Kind::RichText;
+          s.index = richTexts.Add(RichEntry{std::move(std::get<std::string>(value)), std::move(runs)});
+          return -1;
+        }
         s.kind = Kind::Text;
         s.index = texts.Add(std::move(std::get<std::string>(value)));
         return -1;
@@ -379,13 +394,21 @@ struct Worksheet::Impl {
         return texts.items[s.index];
       case Kind::Formula:
         return formulas.items[s.index].formula;
+      case Kind::RichText:
+        return richTexts.items[s.index].text;
     }
     return {};
   }
-  Cell CellOf(const Slot& s) const { return Cell{ValueOf(s), s.style}; }
+  Cell CellOf(const Slot& s) const {
+    if (s.kind == Kind::RichText) {
+      const RichEntry& e = richTexts.items[s.index];
+      return Cell{e.text, s.style, e.runs};
+    }
+    return Cell{ValueOf(s), s.style};
+  }
   CellView ViewOf(const Slot& s) const {
     CellView v;
-    v.kind = static_cast<CellView::Kind>(s.kind);
+    v.kind = s.kind == Kind::RichText ? CellView::Kind::Text : static_cast<CellView::Kind>(s.kind);
     v.style = s.style;
     switch (s.kind) {
       case Kind::Blank:
@@ -404,6 +427,10 @@ struct Worksheet::Impl {
         break;
       case Kind::Formula:
         v.formula = &formulas.items[s.index].formula;
+        break;
+      case Kind::RichText:
+        v.text = &richTexts.items[s.index].text;
+        v.runs = &richTexts.items[s.index].runs;
         break;
     }
     return v;
@@ -479,7 +506,8 @@ void Worksheet::SetCell(int row, int column, Cell cell) {
     ++impl_->cellCount;
   }
   slot->style = cell.style;
-  if (int reach = impl_->Store(*slot, std::move(cell.value)); reach >= 0) impl_->NoteFormula(row, data, reach);
+  if (int reach = impl_->Store(*slot, std::move(cell.value), std::move(cell.runs)); reach >= 0)
+    impl_->NoteFormula(row, data, reach);
 }
 
 void Worksheet::SetValue(int row, int column, CellValue value) {
@@ -530,7 +558,8 @@ void Worksheet::UpdateCell(int row, int column, const std::function<Cell(StyleId
   impl_->Touch();
   impl_->Drop(*slot);
   slot->style = cell.style;
-  if (int reach = impl_->Store(*slot, std::move(cell.value)); reach >= 0) impl_->NoteFormula(row, *data, reach);
+  if (int reach = impl_->Store(*slot, std::move(cell.value), std::move(cell.runs)); reach >= 0)
+    impl_->NoteFormula(row, *data, reach);
 }
 
 void Worksheet::SetCellsInRow(int row, std::span<std::pair<int, Cell>> cells) {
@@ -557,7 +586,7 @@ void Worksheet::SetCellsInRow(int row, std::span<std::pair<int, Cell>> cells) {
     if (std::holds_alternative<std::monostate>(cell.value) && cell.style == 0) continue;
     slot->column = static_cast<uint16_t>(column);
     slot->style = cell.style;
-    if (int reach = impl_->Store(*slot, std::move(cell.value)); reach >= 0)
+    if (int reach = impl_->Store(*slot, std::move(cell.value), std::move(cell.runs)); reach >= 0)
       impl_->NoteFormula(row, data, reach);
     ++slot;
   }

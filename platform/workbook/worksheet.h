@@ -23,12 +23,14 @@
 #include "platform/workbook/sheet_protection.h"
 #include "platform/workbook/sheet_window.h"
 #include "platform/workbook/style_table.h"
+#include "platform/workbook/text_run.h"
 
 namespace kq::workbook {
 
 struct Cell {
   CellValue value;
   StyleId style = 0;
+  TextRuns runs = {};  // the fonts within a text value; dropped with any other value
   bool operator==(const Cell&) const = default;
 };
 
@@ -76,7 +78,7 @@ class KQ_API Worksheet {
   // A copy of the cell, for reads that keep nothing: nullopt when not stored.
   std::optional<Cell> CopyCell(int row, int column) const;
   void SetCell(int row, int column, Cell cell);
-  void SetValue(int row, int column, CellValue value);  // keeps the style
+  void SetValue(int row, int column, CellValue value);  // keeps the style, drops the runs
   void SetStyle(int row, int column, StyleId style);    // keeps the value
   void ClearCell(int row, int column);
   // Stores the cell that `decide` makes from the style stored at (row, column) (0 when
