@@ -10,6 +10,7 @@
 #include "platform/workbook/workbook.h"
 #include "platform/xls/drawing_records.h"
 #include "platform/xls/formula_links.h"
+#include "platform/xls/shared_strings.h"
 #include "platform/xls/style_records.h"
 
 namespace kq::xls {
@@ -20,14 +21,20 @@ struct ReadContext {
   std::unordered_map<uint16_t, std::string> formats;  // by format index; the last record wins
   std::vector<XfRecord> xfs;
   std::vector<std::optional<workbook::StyleId>> xfStyles;  // filled on first use
-  std::vector<std::string> sst;
+  std::vector<SharedString> sst;
   std::vector<StoredBlip> blips;  // the picture store, by FBSE number - 1
   FormulaLinks links;
   FormulaLinks writingLinks;  // as the writer will number sheets and names
   std::vector<std::string> dropped;        // in order, without repeats
   std::set<std::string> droppedSeen;
 
+  // The font of a file font index (4 skipped); the first font for an index out of range.
+  workbook::Font FontAt(uint16_t index) const;
   workbook::CellStyle StyleFromXf(const XfRecord& xf) const;
+  // The model's runs of `text` for a cell in `cellFont`: positions as byte offsets, runs
+  // that change nothing left out.
+  workbook::TextRuns RunsOf(const std::string& text, const std::vector<FileRun>& runs,
+                            const workbook::Font& cellFont) const;
   workbook::StyleId StyleOfXf(uint16_t xf);
   // Why the writer could not write `formula` back; nullopt when it can.
   std::optional<std::string> Unwritable(const std::string& formula, bool name = false) const;

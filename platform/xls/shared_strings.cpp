@@ -37,15 +37,15 @@ class SstCursor {
   mutable size_t next_ = 0;
 };
 
-std::string ReadOneString(SstCursor& in, uint32_t i, size_t& rich) {
+SharedString ReadOneString(SstCursor& in, uint32_t i) {
   uint16_t count = LoadU16(in.Take(2));
   uint8_t flags = *in.Take(1);
   uint16_t runs = 0;
   uint32_t ext = 0;
   if (flags & 0x08) runs = LoadU16(in.Take(2));
   if (flags & 0x04) ext = LoadU32(in.Take(4));
-  if (runs) ++rich;
-  std::string text;
+  SharedString out;
+  std::string& text = out.text;
   size_t left = count;
   bool wide = flags & 0x01;
   while (left > 0) {
@@ -65,20 +65,26 @@ std::string ReadOneString(SstCursor& in, uint32_t i, size_t& rich) {
     do wide = *in.Take(1) & 0x01;
     while (in.AtBoundary() && in.remaining() > 0);
   }
-  in.Take(size_t(runs) * 4);
+  out.runs.reserve(runs);
+  for (uint16_t k = 0; k < runs; ++k) {
+    const uint8_t* p = in.Take(4);
+    out.runs.push_back({LoadU16(p), LoadU16(p + 2)});
+  }
   in.Take(ext);
-  return text;
+  return out;
 }
 
 // Appends count, flags and characters to the last piece, going on in new pieces that each
 // start with their own flags byte; the caller has left room for the header and one character.
-void AppendContinuedString(std::vector<std::vector<uint8_t>>& pieces, const std::u16string& text) {
+void AppendContinuedString(std::vector<std::vector<uint8_t>>& pieces, const std::u16string& text,
+                           const std::vector<FileRun>& runs = {}) {
   bool wide = !FitsLatin1(text);
   size_t width = wide ? 2 : 1;
   {
     ByteWriter w(pieces.back());
     w.U16(uint16_t(text.size()));
-    w.U8(wide ? 0x01 : 0x00);
+    w.U8(uint8_t((wide ? 0x01 : 0x00) | (runs.empty() ? 0 : 0x08)));
+    if (!runs.empty()) w.U16(uint16_t(runs.size()));
   }
   size_t done = 0;
   while (done < text.size()) {
@@ -99,35 +105,39 @@ void AppendContinuedString(std::vector<std::vector<uint8_t>>& pieces, const std:
     }
     done += n;
   }
+  for (const FileRun& run : runs) {
+    if (pieces.back().size() + 4 > rec::kMaxData) pieces.emplace_back();
+    ByteWriter w(pieces.back());
+    w.U16(run.first);
+    w.U16(run.font);
+  }
 }
 
 }  // namespace
 
-std::vector<std::string> ReadSharedStrings(const Record& sst, size_t* richStrings) {
+std::vector<SharedString> ReadSharedStrings(const Record& sst) {
   SstCursor in(sst);
   in.Take(4);  // total uses
   uint32_t unique = LoadU32(in.Take(4));
-  std::vector<std::string> strings;
+  std::vector<SharedString> strings;
   // The count is a claim: reserve no more than the data can hold.
   strings.reserve(std::min<size_t>(unique, sst.data.size() / 3));
-  size_t rich = 0;
   for (uint32_t i = 0; in.remaining() > 0; ++i) {
     if (i < unique) {
-      strings.push_back(ReadOneString(in, i, rich));
+      strings.push_back(ReadOneString(in, i));
       continue;
     }
     // Past the count: some writers leave it at zero, others pad the record.
     try {
-      strings.push_back(ReadOneString(in, i, rich));
+      strings.push_back(ReadOneString(in, i));
     } catch (const FormatError&) {
       break;
     }
   }
-  if (richStrings) *richStrings = rich;
   return strings;
 }
 
-SharedStringsWriter::SharedStringsWriter(const std::vector<std::string>& strings,
+SharedStringsWriter::SharedStringsWriter(const std::vector<SharedString>& strings,
                                          uint32_t totalUses) {
   bucketSize_ = uint16_t(std::max<size_t>(8, (strings.size() + 1026) / 1027));
   pieces_.emplace_back();
@@ -137,23 +147,23 @@ SharedStringsWriter::SharedStringsWriter(const std::vector<std::string>& strings
     w.U32(uint32_t(strings.size()));
   }
   for (size_t i = 0; i < strings.size(); ++i) {
-    std::u16string text = Utf8ToUtf16(strings[i]);
+    std::u16string text = Utf8ToUtf16(strings[i].text);
     if (text.size() > kMaxCellChars)
       throw FormatError("text of " + std::to_string(text.size()) + " characters is longer than the " +
                         std::to_string(kMaxCellChars) + " a cell can hold");
     size_t width = FitsLatin1(text) ? 1 : 2;
     // Header and first character stay together.
-    if (pieces_.back().size() + 3 + width > rec::kMaxData) pieces_.emplace_back();
+    const size_t header = strings[i].runs.empty() ? 3 : 5;
+    if (pieces_.back().size() + header + width > rec::kMaxData) pieces_.emplace_back();
     if (i % bucketSize_ == 0) buckets_.push_back({pieces_.size() - 1, pieces_.back().size()});
-    AppendContinuedString(pieces_, text);
+    AppendContinuedString(pieces_, text, strings[i].runs);
   }
 }
 
 std::string ReadStringRecord(const Record& r) {
   SstCursor in(r);
-  size_t rich = 0;
   try {
-    return ReadOneString(in, 0, rich);
+    return ReadOneString(in, 0).text;
   } catch (const FormatError&) {
     throw FormatError("STRING record at offset " + std::to_string(r.offset) + " is truncated");
   }

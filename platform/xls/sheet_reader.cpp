@@ -113,6 +113,16 @@ class SheetReader {
  private:
   void Drop(const std::string& what) { ctx_.Drop("sheet \"" + sheet_.name() + "\": " + what); }
 
+  void PutText(int row, int column, const std::string& text, const std::vector<FileRun>& runs,
+               uint16_t xf) {
+    if (runs.empty()) return Put(row, column, text, xf);
+    if (row < 0 || row >= workbook::kMaxRows || column < 0 || column >= workbook::kMaxColumns)
+      return;
+    workbook::StyleId style = ctx_.StyleOfXf(xf);
+    sheet_.SetCell(row + 1, column + 1,
+                   Cell{text, style, ctx_.RunsOf(text, runs, ctx_.book->styles.Get(style).font)});
+  }
+
   void Put(int row, int column, CellValue value, uint16_t xf) {
     if (row < 0 || row >= workbook::kMaxRows || column < 0 || column >= workbook::kMaxColumns)
       return;
@@ -150,14 +160,22 @@ class SheetReader {
         if (index >= ctx_.sst.size())
           throw FormatError("cell " + CellName(row, col) + " refers to shared string " +
                             std::to_string(index) + " of " + std::to_string(ctx_.sst.size()));
-        Put(row, col, ctx_.sst[index], xf);
+        PutText(row, col, ctx_.sst[index].text, ctx_.sst[index].runs, xf);
         break;
       }
       case rec::kLabel:
       case rec::kRString: {
         uint16_t row = in.U16(), col = in.U16(), xf = in.U16();
-        Put(row, col, ReadBiffString(in), xf);
-        if (r.type == rec::kRString) Drop("rich text formatting");
+        std::string text = ReadBiffString(in);
+        std::vector<FileRun> runs;
+        if (r.type == rec::kRString && in.remaining() >= 2) {
+          // The run count, then each run's first character and font.
+          for (uint16_t k = in.U16(); k > 0 && in.remaining() >= 4; --k) {
+            const uint16_t first = in.U16();
+            runs.push_back({first, in.U16()});
+          }
+        }
+        PutText(row, col, text, runs, xf);
         break;
       }
       case rec::kNumber: {

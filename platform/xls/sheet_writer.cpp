@@ -291,7 +291,7 @@ class SheetWriter {
         }
         break;
       case CellView::Kind::Text:
-        StoreU32(head + 6, ctx_.SharedString(*cell.text));
+        StoreU32(head + 6, ctx_.StringOf(*cell.text, cell.runs));
         put(rec::kLabelSst, 10);
         break;
       case CellView::Kind::Boolean:

@@ -1,5 +1,7 @@
 #include "platform/xls/unicode_text.h"
 
+#include <algorithm>
+
 namespace kq::xls {
 namespace {
 
@@ -111,6 +113,17 @@ bool FitsLatin1(const std::u16string& text) {
   for (char16_t c : text)
     if (c > 0xFF) return false;
   return true;
+}
+
+size_t Utf8OffsetOfUnit(std::string_view utf8, size_t index) {
+  size_t i = 0;
+  for (size_t unit = 0; i < utf8.size() && unit < index;) {
+    const uint8_t b = uint8_t(utf8[i]);
+    const size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : 4;
+    unit += len == 4 ? 2 : 1;  // a character beyond the BMP takes a surrogate pair
+    i = std::min(utf8.size(), i + len);
+  }
+  return i;
 }
 
 }  // namespace kq::xls

@@ -18,5 +18,8 @@ void AppendUtf16LeAsUtf8(std::string& out, std::span<const uint8_t> bytes);
 std::u16string Utf8ToUtf16(std::string_view text);
 // True when every code unit is below 0x100, so the text can be stored compressed.
 bool FitsLatin1(const std::u16string& text);
+// Where the UTF-16 code unit `index` of `utf8` starts, as a byte offset into it; its size
+// for an index at or past the end. REQUIRES: valid UTF-8, as the readers above make it.
+size_t Utf8OffsetOfUnit(std::string_view utf8, size_t index);
 
 }  // namespace kq::xls

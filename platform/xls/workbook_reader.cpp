@@ -107,11 +107,30 @@ void TakeFilterRanges(workbook::Workbook& book, ReadContext& ctx) {
 
 }  // namespace
 
+workbook::Font ReadContext::FontAt(uint16_t index) const {
+  size_t at = index >= 4 ? size_t(index) - 1 : index;  // font 4 does not exist
+  if (index != 4 && at < fonts.size()) return fonts[at];
+  return fonts.empty() ? workbook::Font{} : fonts[0];
+}
+
+workbook::TextRuns ReadContext::RunsOf(const std::string& text, const std::vector<FileRun>& runs,
+                                       const workbook::Font& cellFont) const {
+  workbook::TextRuns out;
+  for (const FileRun& r : runs) {
+    const size_t start = Utf8OffsetOfUnit(text, r.first);
+    if (start >= text.size()) break;
+    if (!out.empty() && start < out.back().start) continue;  // out of order: no run
+    if (!out.empty() && start == out.back().start) out.pop_back();  // the later one counts
+    workbook::Font font = FontAt(r.font);
+    if (font == (out.empty() ? cellFont : out.back().font)) continue;
+    out.push_back({uint32_t(start), std::move(font)});
+  }
+  return out;
+}
+
 workbook::CellStyle ReadContext::StyleFromXf(const XfRecord& x) const {
   workbook::CellStyle s;
-  size_t fontIndex = x.font >= 4 ? size_t(x.font) - 1 : x.font;  // font 4 does not exist
-  if (x.font != 4 && fontIndex < fonts.size()) s.font = fonts[fontIndex];
-  else if (!fonts.empty()) s.font = fonts[0];
+  s.font = FontAt(x.font);
   if (auto it = formats.find(x.format); it != formats.end()) s.numberFormat = it->second;
   else s.numberFormat = workbook::BuiltinNumberFormat(x.format).value_or("General");
   s.alignment = x.alignment;
@@ -280,12 +299,7 @@ std::unique_ptr<workbook::Workbook> ReadWorkbook(const ByteSource& file) {
         names.push_back(std::move(n));
         break;
       }
-      case rec::kSst: {
-        size_t rich = 0;
-        ctx.sst = ReadSharedStrings(r, &rich);
-        if (rich) ctx.Drop("rich text formatting inside " + std::to_string(rich) + " texts");
-        break;
-      }
+      case rec::kSst: ctx.sst = ReadSharedStrings(r); break;
       case rec::kMsoDrawingGroup:  // Excel goes on in further MSODRAWINGGROUP records too
         drawingGroup.insert(drawingGroup.end(), r.data.begin(), r.data.end());
         break;

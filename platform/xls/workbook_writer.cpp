@@ -20,6 +20,39 @@
 #include "platform/xls/write_context.h"
 
 namespace kq::xls {
+
+uint16_t WriteContext::FontOf(const workbook::Font& font) {
+  if (font == fonts[0]) return 0;
+  auto [it, added] = fontIndex.try_emplace(font, uint16_t(fonts.size() + 1));
+  if (added) {
+    if (fonts.size() >= 0xFFFE) throw FormatError("the workbook uses more fonts than a file can hold");
+    fonts.push_back(font);
+  }
+  return it->second;
+}
+
+uint32_t WriteContext::StringOf(const std::string& text, const workbook::TextRuns* runs) {
+  ++stringUses;
+  std::vector<FileRun> fileRuns;
+  for (const workbook::TextRun& run : runs ? *runs : workbook::TextRuns{}) {
+    const size_t start = std::min<size_t>(run.start, text.size());
+    const size_t first = Utf8ToUtf16(std::string_view(text).substr(0, start)).size();
+    if (first >= 0xFFFF || (!fileRuns.empty() && first <= fileRuns.back().first)) continue;
+    fileRuns.push_back({uint16_t(first), FontOf(run.font)});
+  }
+  // A rich text is told apart from the plain one and from others by its runs, keyed after
+  // a NUL that no plain text's key reaches.
+  std::string key = text;
+  if (!fileRuns.empty()) {
+    key.push_back('\0');
+    for (const FileRun& r : fileRuns)
+      for (uint16_t v : {r.first, r.font}) key.append({char(v & 0xFF), char(v >> 8)});
+  }
+  auto [it, added] = stringIndex.try_emplace(std::move(key), uint32_t(strings.size()));
+  if (added) strings.push_back({text, std::move(fileRuns)});
+  return it->second;
+}
+
 namespace {
 
 constexpr size_t kMaxXfs = 4050;
@@ -226,21 +259,14 @@ void Build(const workbook::Workbook& book, WorkbookFile& file) {
   ctx.links = WritingLinks(book);
 
   // Fonts 0-3 are the default font (style 0's); the others follow from index 5.
-  std::vector<workbook::Font> fonts(4, book.styles.Get(0).font);
+  ctx.fonts.assign(4, book.styles.Get(0).font);
   std::vector<uint16_t> fontOfStyle(book.styles.size());
   std::vector<uint16_t> formatOfStyle(book.styles.size());
   std::vector<std::pair<uint16_t, std::string>> customFormats;
   std::map<std::string, uint16_t> formatIndex;
-  std::map<workbook::Font, uint16_t> fontIndex;  // FONT record index by font, past the default
   for (size_t id = 0; id < book.styles.size(); ++id) {
     const workbook::CellStyle& s = book.styles.Get(workbook::StyleId(id));
-    uint16_t font = 0;
-    if (!(s.font == fonts[0])) {
-      auto [it, added] = fontIndex.try_emplace(s.font, uint16_t(fonts.size() + 1));
-      if (added) fonts.push_back(s.font);
-      font = it->second;
-    }
-    fontOfStyle[id] = font;
+    fontOfStyle[id] = ctx.FontOf(s.font);
     if (auto builtin = workbook::BuiltinNumberFormatIndex(s.numberFormat)) {
       formatOfStyle[id] = *builtin;
     } else {
@@ -251,8 +277,6 @@ void Build(const workbook::Workbook& book, WorkbookFile& file) {
     }
     ctx.styleXf.push_back(uint16_t(15 + id));
   }
-
-  if (fonts.size() == 4) fonts.push_back(fonts[0]);  // readers expect a fifth record
 
   // Results saved with the formulas, for readers that do not calculate.
   workbook::FormulaResults results = workbook::CalculateFormulas(book);
@@ -270,7 +294,9 @@ void Build(const workbook::Workbook& book, WorkbookFile& file) {
     WriteSheet(ctx, i, sheets);
     sizes.push_back(uint32_t(sheets.size() - before));
   }
-  file.globals = GlobalsWriter(ctx, sizes).Run(fontOfStyle, fonts, formatOfStyle, customFormats);
+  // The sheets' rich texts may have added fonts.
+  if (ctx.fonts.size() == 4) ctx.fonts.push_back(ctx.fonts[0]);  // readers expect a fifth record
+  file.globals = GlobalsWriter(ctx, sizes).Run(fontOfStyle, ctx.fonts, formatOfStyle, customFormats);
   // Small streams would go to the mini stream; some readers only look for the workbook
   // in regular sectors.
   if (file.globals.size() + sheets.size() < 4096) sheets.resize(4096 - file.globals.size(), 0);

@@ -108,6 +108,7 @@ TEST_F(Interop, XlrdReadsValuesFormatsAndLayoutWeWrite) {
       "cell 3 1 2 1234.5678 ",
       "cell 4 1 2 0.01 ",
       "cell 4 3 6 '' font 'Times New Roman' 240 700",
+      "runs 7 0 6:Times New Roman:700:10 12:Arial:400:32767",
       "merged 19 21 0 3",
       "merged 22 23 1 4",
       "row 1 600 0",
@@ -127,6 +128,20 @@ TEST_F(Interop, XlrdReadsValuesFormatsAndLayoutWeWrite) {
   for (const char* line : expected) EXPECT_NE(dump.find(line), std::string::npos) << line << "\n" << dump;
 }
 
+TEST_F(Interop, LibreOfficeKeepsTheRunsOfOurRichText) {
+  const auto path = dir_ / "ours.xlsx";
+  ASSERT_TRUE(std::filesystem::exists(path)) << setupLog_;
+  auto r = RunCommand(std::string(kPython) + " " + Quote(FixturePath("xlsx_runs.py")) + " " +
+                      Quote(path.string()));
+  ASSERT_EQ(r.status, 0) << r.output;
+  // LibreOffice names its East Asian font for the Chinese characters: the Latin ones show
+  // the run's font; weight and colour are the run's for both.
+  EXPECT_NE(r.output.find("Total |Arial|-|- / \xE5\x90\x88\xE8\xAE\xA1 |"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("|b|FFFF0000 / SUM|Times New Roman|b|FFFF0000"), std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find(" /  end|Arial|-|-"), std::string::npos) << r.output;
+}
+
 TEST_F(Interop, LibreOfficeShowsComputedResultsOfOurFormulas) {
   std::vector<std::string> rows = Lines(Csv("ours"));
   ASSERT_GE(rows.size(), 20u) << Csv("ours");
@@ -138,7 +153,7 @@ TEST_F(Interop, LibreOfficeShowsComputedResultsOfOurFormulas) {
       ",0.01,,",
       ",1244.0678,,",  // SUM(B2:B4)
       ",24,,",         // B2*2+ROUND(B3/3,2)
-      ",big,,",        // IF
+      "Total \xE5\x90\x88\xE8\xAE\xA1 SUM end,big,,",  // IF, beside a rich text
       ",hellox,,",     // another sheet, quoted name
       ",156.25,,",     // -B2^2: unary minus first
       ",6.25,,",       // percent

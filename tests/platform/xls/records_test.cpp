@@ -84,6 +84,12 @@ Record AsRecord(const std::vector<std::vector<uint8_t>>& pieces) {
   return out;
 }
 
+std::vector<SharedString> Plain(const std::vector<std::string>& texts) {
+  std::vector<SharedString> out;
+  for (const std::string& t : texts) out.push_back({t, {}});
+  return out;
+}
+
 TEST(SharedStrings, LongStringsSplitWithAFlagsByteAndReadBack) {
   std::vector<std::string> strings;
   for (int i = 0; i < 40; ++i) strings.push_back(std::string(700 + i * 37, char('a' + i % 26)));
@@ -92,31 +98,31 @@ TEST(SharedStrings, LongStringsSplitWithAFlagsByteAndReadBack) {
   for (int i = 0; i < 5000; ++i) wide += "\xE4\xB8\xAD";  // 中, two bytes a character
   strings.push_back(wide);
   strings.push_back("");
-  SharedStringsWriter writer(strings, 99);
+  SharedStringsWriter writer(Plain(strings), 99);
   const auto& pieces = writer.pieces();
   ASSERT_GT(pieces.size(), 3u);
   for (const auto& p : pieces) EXPECT_LE(p.size(), rec::kMaxData);
   Record sst = AsRecord(pieces);
   EXPECT_EQ(LoadU32(&sst.data[0]), 99u);
   EXPECT_EQ(LoadU32(&sst.data[4]), strings.size());
-  EXPECT_EQ(ReadSharedStrings(sst), strings);
+  EXPECT_EQ(ReadSharedStrings(sst), Plain(strings));
 }
 
 TEST(SharedStrings, HeaderAndFirstCharacterAreNeverSplit) {
   // Fill the first record to 2 bytes short of full, so the next string cannot start there.
   size_t firstLength = rec::kMaxData - 8 - 3 - 2;
   std::vector<std::string> strings = {std::string(firstLength, 'x'), "next"};
-  SharedStringsWriter writer(strings, 2);
+  SharedStringsWriter writer(Plain(strings), 2);
   ASSERT_EQ(writer.pieces().size(), 2u);
   EXPECT_EQ(writer.pieces()[0].size(), rec::kMaxData - 2);
   // The second record starts with the string's header, not a flags byte.
   const auto& second = writer.pieces()[1];
   EXPECT_EQ(LoadU16(&second[0]), 4);
   EXPECT_EQ(second[2], 0x00);
-  EXPECT_EQ(ReadSharedStrings(AsRecord(writer.pieces())), strings);
+  EXPECT_EQ(ReadSharedStrings(AsRecord(writer.pieces())), Plain(strings));
 }
 
-TEST(SharedStrings, ContinuationMayChangeWidthAndSkipsRunsAcrossRecords) {
+TEST(SharedStrings, ContinuationMayChangeWidthAndRunsGoOnAcrossRecords) {
   // As Excel writes: a compressed start, then the rest in UTF-16 after a flags byte 0x01;
   // then a rich string whose runs straddle the next boundary.
   std::vector<std::vector<uint8_t>> pieces(3);
@@ -141,10 +147,9 @@ TEST(SharedStrings, ContinuationMayChangeWidthAndSkipsRunsAcrossRecords) {
   c.U16(2);
   SharedStringsWriter unused({}, 0);
   (void)unused;
-  size_t rich = 0;
-  auto strings = ReadSharedStrings(AsRecord(pieces), &rich);
-  EXPECT_EQ(strings, (std::vector<std::string>{"abc\xE4\xB8\xAD" "d", "OK"}));
-  EXPECT_EQ(rich, 1u);
+  auto strings = ReadSharedStrings(AsRecord(pieces));
+  EXPECT_EQ(strings, (std::vector<SharedString>{{"abc\xE4\xB8\xAD" "d", {}},
+                                                {"OK", {{0, 1}, {1, 2}}}}));
 }
 
 TEST(SharedStrings, ContinuationHoldingOnlyAFlagsByteAndAZeroCount) {
@@ -165,7 +170,7 @@ TEST(SharedStrings, ContinuationHoldingOnlyAFlagsByteAndAZeroCount) {
   c.U16(1);
   c.U8(0x00);
   c.U8('d');
-  EXPECT_EQ(ReadSharedStrings(AsRecord(pieces)), (std::vector<std::string>{"abc", "d"}));
+  EXPECT_EQ(ReadSharedStrings(AsRecord(pieces)), Plain({"abc", "d"}));
 }
 
 // A formula's text result: the STRING record goes on in CONTINUE records by the SST's rules.
@@ -227,7 +232,7 @@ TEST(SharedStrings, TruncatedTableIsAnError) {
 TEST(SharedStrings, ExtSstPointsAtEachBucketsFirstString) {
   std::vector<std::string> strings;
   for (int i = 0; i < 3000; ++i) strings.push_back("string number " + std::to_string(i));
-  SharedStringsWriter writer(strings, 3000);
+  SharedStringsWriter writer(Plain(strings), 3000);
   const size_t at = 1000;  // where the SST record starts in the stream
   std::vector<uint8_t> stream(at, 0);
   RecordWriter(stream).Pieces(rec::kSst, writer.pieces());

@@ -41,6 +41,11 @@ inline std::unique_ptr<workbook::Workbook> BuildSampleWorkbook() {
   data.SetValue(3, 2, -3.0);
   data.SetValue(4, 1, std::string("\xC3\x9Cn\xC3\xAF" "c\xC3\xB8" "d\xC3\xA9 \xE4\xB8\xAD\xE6\x96\x87"));
   data.SetValue(4, 2, 1234.5678);
+  // Rich text: "合计 SUM" in bold red Times New Roman, then back to the cell's font.
+  Font boldRed = header.font;
+  boldRed.colour = 10;
+  data.SetCell(8, 1, {std::string("Total \xE5\x90\x88\xE8\xAE\xA1 SUM end"), 0,
+                      {{6, boldRed}, {16, Font{}}}});
   data.SetValue(5, 2, 0.01);
   data.SetCell(2, 3, {45000.0, dateStyle});
   data.SetValue(2, 4, true);

@@ -14,6 +14,7 @@
 #include "platform/xls/codec.h"
 #include "platform/xls/compound_file_reader.h"
 #include "platform/xls/compound_file_writer.h"
+#include "platform/xls/read_context.h"
 #include "platform/xls/record_ids.h"
 #include "platform/xls/record_reader.h"
 #include "platform/xls/record_writer.h"
@@ -206,7 +207,9 @@ TEST(ReadWorkbook, EveryKindOfCellRecord) {
   EXPECT_EQ(s.FindCell(5, 2), nullptr);
   EXPECT_EQ(s.FindCell(5, 3), nullptr);
   EXPECT_EQ(s.CellCount(), 10u);
-  EXPECT_EQ(book->droppedOnOpen, std::vector<std::string>{"sheet \"S\": rich text formatting"});
+  // C3's one run is in the cell's own font: a plain text, and nothing dropped.
+  EXPECT_TRUE(s.FindCell(3, 3)->runs.empty());
+  EXPECT_TRUE(book->droppedOnOpen.empty()) << book->droppedOnOpen.front();
 }
 
 TEST(ReadWorkbook, AStringRecordBelongsOnlyToTheFormulaJustBeforeIt) {
@@ -359,6 +362,66 @@ TEST(WriteWorkbook, TheDefaultStyleIsTheFilesNormalStyle) {
   EXPECT_EQ(back->Sheet(0).FindCell(1, 1)->style, 0u) << "cells in the default format stay unformatted";
   EXPECT_EQ(back->styles.Get(back->Sheet(0).FindCell(1, 2)->style), bold);
   EXPECT_THROW(back->styles.SetDefault(bold), std::logic_error) << "ids were chosen against the old default";
+}
+
+TEST(WriteWorkbook, RichTextKeepsItsRunsAndTheirFonts) {
+  workbook::Workbook book;
+  workbook::CellStyle normal;
+  normal.font.name = "宋体";
+  book.styles.SetDefault(normal);
+  workbook::Font red = normal.font, latin = normal.font;
+  red.colour = 10;
+  red.weight = 700;
+  latin.name = "Arial";
+  workbook::Worksheet& s = book.AddSheet("S");
+  // Offsets are bytes of UTF-8: "考勤" is 6, "𝐀" (beyond the BMP) 4 bytes and 2 UTF-16 units.
+  const std::string title = "考勤𝐀 Report";
+  const workbook::TextRuns runs = {{6, latin}, {10, red}, {11, normal.font}};
+  s.SetCell(1, 1, {title, 0, runs});
+  s.SetValue(2, 1, title);  // the same text, plain: a string of its own
+  s.SetCell(3, 1, {title, 0, {{0, red}}});
+  // A long rich text whose runs reach into a CONTINUE record.
+  std::string longText(9000, 'x');
+  workbook::TextRuns many;
+  for (uint32_t i = 0; i < 1000; ++i) many.push_back({8000 + i, i % 2 ? red : latin});
+  s.SetCell(4, 1, {longText, 0, many});
+  auto back = ReadWorkbook(WriteWorkbook(book));
+  const workbook::Worksheet& t = back->Sheet(0);
+  EXPECT_EQ(*t.FindCell(1, 1), (workbook::Cell{title, 0, runs}));
+  EXPECT_EQ(*t.FindCell(2, 1), (workbook::Cell{title, 0}));
+  EXPECT_EQ(*t.FindCell(3, 1), (workbook::Cell{title, 0, {{0, red}}}));
+  EXPECT_EQ(t.FindCell(4, 1)->runs, many);
+  EXPECT_TRUE(back->droppedOnOpen.empty());
+}
+
+TEST(ReadWorkbook, RunsThatChangeNothingOrPointPastTheTextAreLeftOut) {
+  // Runs as a file may hold them, read against a cell in the default font (font 0).
+  workbook::Workbook book;
+  workbook::Font bold;
+  bold.weight = 700;
+  workbook::Worksheet& s = book.AddSheet("S");
+  s.SetCell(1, 1, {std::string("abcdef"), 0, {{2, bold}}});
+  std::vector<uint8_t> file = WriteWorkbook(book);
+  auto back = ReadWorkbook(file);
+  ASSERT_EQ(back->Sheet(0).FindCell(1, 1)->runs.size(), 1u);
+  ReadContext ctx;
+  ctx.fonts = {workbook::Font{}, workbook::Font{}, workbook::Font{}, workbook::Font{}, bold};
+  const workbook::Font plain;
+  struct Case {
+    const char* what;
+    std::vector<FileRun> runs;
+    workbook::TextRuns kept;
+  };
+  const Case cases[] = {
+      {"a run in the cell's font", {{0, 0}}, {}},
+      {"the same font twice", {{1, 5}, {3, 5}}, {{1, bold}}},
+      {"back to the cell's font", {{1, 5}, {3, 0}}, {{1, bold}, {3, plain}}},
+      {"past the end", {{1, 5}, {6, 0}, {9, 0}}, {{1, bold}}},
+      {"two at one place: the later", {{2, 0}, {2, 5}}, {{2, bold}}},
+      {"out of order", {{4, 5}, {2, 0}}, {{4, bold}}},
+      {"a font index past the table", {{1, 99}}, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ctx.RunsOf("abcdef", c.runs, plain), c.kept) << c.what;
 }
 
 TEST(WriteWorkbook, FittedAndHiddenRowsKeepTheirHeights) {

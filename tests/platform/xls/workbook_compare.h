@@ -55,6 +55,7 @@ inline void ExpectSameWorkbook(const workbook::Workbook& a, const workbook::Work
       }
       ExpectSameCellValue(cell.value, other->value, results.Find(s, row, column), where, uncalculated);
       EXPECT_EQ(a.styles.Get(cell.style), b.styles.Get(other->style)) << where;
+      EXPECT_EQ(cell.runs, other->runs) << where << ": rich text runs";
     });
     auto rowsOf = [](const workbook::Workbook& book, const workbook::Worksheet& w) {
       std::vector<std::tuple<int, uint16_t, bool, bool, std::optional<workbook::CellStyle>, int, bool>> rows;
