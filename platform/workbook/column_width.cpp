@@ -39,16 +39,21 @@ int DigitWidthPixels(const Font& font) {
 
 uint16_t ColumnWidthToFile(double characters, int digitWidth) {
   if (characters <= 0) return 0;
-  double w = std::trunc((characters * digitWidth + 5) / digitWidth * 256);
+  // The margin takes up the rounding of a width that came from a file (ColumnWidthFromFile).
+  double w = std::trunc((characters * digitWidth + 5) / digitWidth * 256 + 1e-6);
   return static_cast<uint16_t>(std::min(w, 65535.0));
 }
 
 double ColumnWidthFromFile(uint16_t width256, int digitWidth) {
   if (width256 == 0) return 0;
   const int mdw = digitWidth;
+  // Excel's reading: whole pixels, shown to two decimals ...
   double pixels = std::trunc((256.0 * width256 / 256 + std::trunc(128.0 / mdw)) / 256 * mdw);
-  double chars = std::trunc((pixels - 5) / mdw * 100 + 0.5) / 100;
-  return chars < 0 ? 0 : chars;
+  double chars = std::clamp(std::trunc((pixels - 5) / mdw * 100 + 0.5) / 100, 0.0, kMaxColumnWidth);
+  if (ColumnWidthToFile(chars, mdw) == width256) return chars;
+  // ... unless writing that back would change the width: widths that other writers store
+  // between pixels, or Excel's own below the two decimals, read exactly.
+  return std::clamp((width256 - 5.0 * 256 / mdw) / 256, 0.0, kMaxColumnWidth);
 }
 
 double DefaultColumnWidthCharacters(uint16_t defaultCharacters, int digitWidth) {

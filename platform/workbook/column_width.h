@@ -18,7 +18,9 @@ inline constexpr double kMaxColumnWidth = 255;
 // fraction of the em for the usual Latin ones.
 KQ_API int DigitWidthPixels(const Font& font);
 
-// 8.43 characters <-> 2340 with 7-pixel digits.
+// 8.43 characters <-> 2340 with 7-pixel digits. A width read from a file and written back
+// is the width the file held: ColumnWidthToFile(ColumnWidthFromFile(w, d), d) == w, for
+// widths from the padding to kMaxColumnWidth (narrower ones read 0, wider ones 255).
 KQ_API uint16_t ColumnWidthToFile(double characters, int digitWidth);
 KQ_API double ColumnWidthFromFile(uint16_t width256, int digitWidth);
 // The width of a column without a width of its own, from the sheet's default in whole

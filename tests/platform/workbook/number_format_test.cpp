@@ -37,6 +37,19 @@ TEST(ColumnWidth, CharactersAndFileUnits) {
     EXPECT_EQ(ColumnWidthToFile(c.characters, c.digit), c.file) << c.characters;
     EXPECT_DOUBLE_EQ(ColumnWidthFromFile(c.file, c.digit), c.characters) << c.file;
   }
+  // Every width of a file from the padding (narrower ones read 0) to 255 characters (wider
+  // ones read 255), read and written back, is the same width, for every digit.
+  for (int digit = 1; digit <= 32; ++digit) {
+    for (int file = 1; file <= 65535; ++file) {
+      const double read = ColumnWidthFromFile(uint16_t(file), digit);
+      if (read > 0 && read < kMaxColumnWidth) {
+        ASSERT_EQ(ColumnWidthToFile(read, digit), file) << file << " with " << digit << "-pixel digits";
+      }
+    }
+  }
+  EXPECT_EQ(ColumnWidthFromFile(65535, 7), kMaxColumnWidth);
+  EXPECT_NEAR(ColumnWidthFromFile(1543, 7), 5.3131, 1e-4) << "between pixels: exact";
+  EXPECT_NEAR(ColumnWidthFromFile(2048, 7), 7.2857, 1e-4) << "7.29 would write back 2049";
   EXPECT_DOUBLE_EQ(DefaultColumnWidthCharacters(8, 7), 8.43);
   EXPECT_DOUBLE_EQ(DefaultColumnWidthCharacters(10, 7), 10.71) << "padded to a multiple of 8 pixels";
   EXPECT_DOUBLE_EQ(DefaultColumnWidthCharacters(8, 8), 8.38) << "宋体 11's default column";
