@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "platform/basic/number.h"
 #include "platform/basic/runtime_error.h"
 #include "platform/excel/address.h"
 #include "platform/excel/application.h"
@@ -17,6 +18,7 @@
 #include "platform/workbook/column_width.h"
 #include "platform/workbook/formula_lexer.h"
 #include "platform/workbook/number_format.h"
+#include "platform/xls/codec.h"
 
 namespace kq::excel {
 namespace {
@@ -43,42 +45,23 @@ const char* ErrorText(workbook::CellError e) {
   return "#N/A";
 }
 
-// A text that reads as a number as typed input does: optional blanks around, a sign,
-// digits with one decimal point, an exponent.
+// The number a text stands for, where that number reads back as the same text: "7.5" and
+// "12" are numbers, while "0001", "1e5", " 12", "+3" and an 18-digit identity number stay
+// texts, since turning them into numbers would lose what they show.
 std::optional<double> ReadNumber(const std::string& text) {
-  size_t b = text.find_first_not_of(' ');
-  if (b == std::string::npos) return std::nullopt;
-  size_t e = text.find_last_not_of(' ') + 1;
-  size_t i = b;
-  if (text[i] == '+' || text[i] == '-') ++i;
-  size_t digits = 0;
-  while (i < e && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-  if (i < e && text[i] == '.') {
-    ++i;
-    while (i < e && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-  }
-  if (digits == 0) return std::nullopt;
-  if (i < e && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    if (i < e && (text[i] == '+' || text[i] == '-')) ++i;
-    size_t exp = 0;
-    while (i < e && text[i] >= '0' && text[i] <= '9') ++i, ++exp;
-    if (exp == 0) return std::nullopt;
-  }
-  if (i != e) return std::nullopt;
-  // Whole numbers of up to 15 digits are exact in a double: read without strtod, which
-  // gives the same value for them at several times the cost.
-  if (digits <= 15 && text.find_first_of(".eE", b) >= e) {
-    size_t d = b;
-    const bool negative = text[d] == '-';
-    if (text[d] == '+' || text[d] == '-') ++d;
+  // Most texts are names and labels: they start with neither a digit nor a minus.
+  if (text.empty() || !(text[0] == '-' || (text[0] >= '0' && text[0] <= '9'))) return std::nullopt;
+  // Whole numbers of up to 15 digits without a leading zero, the usual ones, are exact in a
+  // double and read back as written: no need to parse and format them.
+  const size_t sign = text[0] == '-' ? 1 : 0, digits = text.size() - sign;
+  if (digits >= 1 && digits <= 15 && (text[sign] != '0' || (digits == 1 && sign == 0)) &&
+      text.find_first_not_of("0123456789", sign) == std::string::npos) {
     int64_t whole = 0;
-    for (; d < e; ++d) whole = whole * 10 + (text[d] - '0');
-    return negative ? -static_cast<double>(whole) : static_cast<double>(whole);
+    for (size_t d = sign; d < text.size(); ++d) whole = whole * 10 + (text[d] - '0');
+    return sign ? -static_cast<double>(whole) : static_cast<double>(whole);
   }
-  // The grammar is checked: strtod reads exactly these characters and stops at the blanks.
-  double v = std::strtod(text.c_str() + b, nullptr);
-  if (!std::isfinite(v)) return std::nullopt;
+  std::optional<double> v = ParseNumber(text);
+  if (!v || !std::isfinite(*v) || FormatNumber(*v) != text) return std::nullopt;
   return v;
 }
 
@@ -101,6 +84,24 @@ void CheckFormula(const std::string& text) {
     throw RuntimeError(ErrorNumber::kApplication,
                        "Formula \"" + text + "\": " +
                            (depth != 0 ? "its parentheses do not match." : "it ends too early."));
+}
+
+// `points` in twips; 1004 unless it is a height from 0 to 409 points.
+uint16_t RowHeightTwips(double points) {
+  if (!(points >= 0 && points <= kMaxRowHeight))
+    throw RuntimeError(ErrorNumber::kApplication, "RowHeight: " + Variant(points).ToString() +
+                                                      " is not a height from 0 to 409 points.");
+  return static_cast<uint16_t>(std::lround(points * 20));
+}
+
+// A cell the save would refuse is refused as it is written: the report then fails where it
+// goes wrong, not at the end with everything lost.
+void CheckSavable(const workbook::Workbook& book, const std::string& text, bool formula) {
+  if (std::optional<std::string> why = xls::UnsavableText(text))
+    throw RuntimeError(ErrorNumber::kApplication, "Cannot write " + *why + ".");
+  if (!formula) return;
+  if (std::optional<std::string> why = xls::UnsavableFormula(book, text))
+    throw RuntimeError(ErrorNumber::kApplication, *why + ".");
 }
 
 Variant CachedToVariant(const decltype(workbook::Formula::cached)& cached) {
@@ -190,6 +191,7 @@ void Range::SetValue(const Variant& value) {
       }
       formula = (*text)[0] == '=' && text->size() > 1;
       if (formula) CheckFormula(*text);
+      CheckSavable(book, *text, formula);
       break;
     }
     default:
@@ -337,12 +339,8 @@ Variant Range::RowHeight() const {
 
 void Range::SetRowHeight(double points) {
   workbook::Worksheet& sheet = sheet_.Sheet();
-  if (!(points >= 0 && points <= kMaxRowHeight))
-    throw RuntimeError(ErrorNumber::kApplication,
-                       "RowHeight: " + Variant(points).ToString() + " is not a height from 0 to " +
-                           "409 points.");
+  const uint16_t twips = RowHeightTwips(points);
   RefuseOnProtectedSheet(sheet, "format rows");
-  auto twips = static_cast<uint16_t>(std::lround(points * 20));
   for (int r = area_.firstRow; r <= area_.lastRow; ++r) {
     workbook::RowInfo& info = sheet.MutableRow(r);
     // The height stays for when the row is shown again.
@@ -350,6 +348,26 @@ void Range::SetRowHeight(double points) {
     if (info.hidden) continue;
     info.heightTwips = twips;
     info.customHeight = true;
+  }
+}
+
+StoredRowHeight Range::StoredHeight() const {
+  const workbook::Worksheet& sheet = sheet_.Sheet();
+  const workbook::RowInfo* info = sheet.FindRow(area_.firstRow);
+  if (!info) return {sheet.defaultRowHeightTwips / 20.0, true};
+  return {info->hidden ? 0 : info->heightTwips / 20.0, !info->customHeight};
+}
+
+void Range::SetStoredHeight(const StoredRowHeight& height) {
+  if (!height.fitted || height.points == 0) return SetRowHeight(height.points);
+  workbook::Worksheet& sheet = sheet_.Sheet();
+  const uint16_t twips = RowHeightTwips(height.points);
+  RefuseOnProtectedSheet(sheet, "format rows");
+  for (int r = area_.firstRow; r <= area_.lastRow; ++r) {
+    workbook::RowInfo& info = sheet.MutableRow(r);
+    info.hidden = false;
+    info.heightTwips = twips;
+    info.customHeight = false;
   }
 }
 

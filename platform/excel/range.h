@@ -11,6 +11,15 @@ namespace kq::excel {
 
 class Worksheet;
 
+// A row's height as the sheet keeps it: RowHeight's points, and whether the row follows its
+// text (no height set by hand). A row given it follows its own text likewise, so that a
+// block's fitted rows stay fitted where the block is repeated.
+struct StoredRowHeight {
+  double points = 0;  // 0 for a hidden row
+  bool fitted = true;
+  bool operator==(const StoredRowHeight&) const = default;
+};
+
 // A rectangle of cells of one sheet: a cell, an area, whole rows or whole columns.
 class KQ_API Range {
  public:
@@ -25,9 +34,10 @@ class KQ_API Range {
   // Writes every cell of the range: numbers stay numbers; a Date becomes its serial number
   // and the cell gets a date format unless it shows dates already; a text beginning with
   // "=" becomes a formula (1004 when it cannot be read: unknown characters, unbalanced
-  // parentheses, a trailing operator); a text that reads as a number
-  // becomes that number unless the cell is formatted as text ("@"); "" and Empty clear the
-  // value; other texts stay texts. The cells keep their formats.
+  // parentheses, a trailing operator); a text that reads as a number which reads back as the
+  // same text ("7.5", not "0001" or "1e5") becomes that number unless the cell is formatted
+  // as text ("@"); "" and Empty clear the value; other texts stay texts. The cells keep
+  // their formats.
   void SetValue(const Variant& value);
   // The top-left cell's formula with "=", or its value as text when it holds no formula.
   std::string Formula() const;
@@ -44,11 +54,16 @@ class KQ_API Range {
   // cells become #REF!.
   void Delete(const Variant& shift = Variant());
 
-  // Row height in points (0 to 409); reads Null when the rows differ.
+  // Row height in points (0 to 409); reads Null when the rows differ. Writing sets the rows'
+  // own height; writing back what was read keeps the height exactly.
   Variant RowHeight() const;
   void SetRowHeight(double points);
+  // The first row's height as kept; given to rows, a fitted height leaves them fitted with
+  // that height until the reader fits them to their text, any other is SetRowHeight's.
+  StoredRowHeight StoredHeight() const;
+  void SetStoredHeight(const StoredRowHeight& height);
   // Column width in characters of the standard font (0 to 255); reads Null when the
-  // columns differ.
+  // columns differ. Writing back what was read keeps the width exactly, in the file's units.
   Variant ColumnWidth() const;
   void SetColumnWidth(double characters);
 

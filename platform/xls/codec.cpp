@@ -11,6 +11,9 @@
 #include "platform/fs/file_system.h"
 #include "platform/xls/byte_source.h"
 #include "platform/xls/format_error.h"
+#include "platform/xls/formula_encoder.h"
+#include "platform/xls/shared_strings.h"
+#include "platform/xls/unicode_text.h"
 #include "platform/xls/workbook_reader.h"
 #include "platform/xls/workbook_writer.h"
 
@@ -54,6 +57,26 @@ void SaveWorkbook(const workbook::Workbook& book, const std::string& path) {
     pieces.emplace_back(reinterpret_cast<const char*>(piece.data()), piece.size());
   // A link planted under a report's coming name must not carry the report elsewhere.
   fs::WriteFileAtomically(path, pieces, fs::AtLink::kReplace);
+}
+
+std::optional<std::string> UnsavableFormula(const workbook::Workbook& book,
+                                           std::string_view formula) {
+  std::vector<uint8_t> constants;
+  try {
+    EncodeFormula(formula, WritingLinks(book), FormulaUse::Cell, &constants);
+  } catch (const RuntimeError& e) {
+    return e.description();
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> UnsavableText(std::string_view text) {
+  // Every character takes at least one byte: most texts need no counting.
+  if (text.size() <= kMaxCellChars) return std::nullopt;
+  const size_t length = Utf8ToUtf16(text).size();
+  if (length <= kMaxCellChars) return std::nullopt;
+  return "a text of " + std::to_string(length) + " characters: a cell holds at most " +
+         std::to_string(kMaxCellChars);
 }
 
 }  // namespace kq::xls

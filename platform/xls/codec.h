@@ -1,7 +1,9 @@
 #pragma once
 // The narrow interface between the spreadsheet application and its file format.
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/basic/api.h"
 #include "platform/workbook/workbook.h"
@@ -21,5 +23,13 @@ KQ_API std::unique_ptr<workbook::Workbook> LoadWorkbook(const std::string& path)
 // or the file layer's numbers for a path that cannot be written. A symbolic link at `path`
 // is replaced by the workbook, never followed.
 KQ_API void SaveWorkbook(const workbook::Workbook& book, const std::string& path);
+
+// What SaveWorkbook would refuse in a cell, for refusing it when it is written instead:
+// why a cell formula (with "=") of `book` cannot be saved (a reference past column IV or
+// row 65536, an unknown function, ...), as a sentence; or what text cannot be (one longer
+// than 32,767 characters), as "a text of N characters: ..."; nullopt when it can.
+KQ_API std::optional<std::string> UnsavableFormula(const workbook::Workbook& book,
+                                                   std::string_view formula);
+KQ_API std::optional<std::string> UnsavableText(std::string_view text);
 
 }  // namespace kq::xls

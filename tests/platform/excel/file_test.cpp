@@ -56,7 +56,8 @@ TEST_F(Files, WhatTheEnginesWriteIsWhatAnotherReaderSees) {
   sheet.SetName("模版");
   sheet.Cells(1, 1).SetValue(Variant("考勤月报表"));
   sheet.Range("A1:D1").Merge();
-  sheet.Cells(3, 1).SetValue(Variant("0012"));
+  sheet.Cells(3, 1).SetValue(Variant("12"));
+  sheet.Cells(3, 4).SetValue(Variant("0012"));  // an employee number: stays a text
   sheet.Cells(3, 2).SetValue(Variant(Date::FromYmd(2024, 5, 3)));
   sheet.Cells(3, 3).SetValue(Variant("08:01"));
   sheet.Cells(4, 1).SetValue(Variant(2.5));
@@ -80,6 +81,8 @@ TEST_F(Files, WhatTheEnginesWriteIsWhatAnotherReaderSees) {
            std::string("cell=模版!1,1=text:考勤月报表"),
            std::string("cell=模版!3,1=num:12"),
            std::string("cell=模版!4,1=num:12"),
+           std::string("cell=模版!3,4=text:0012"),
+           std::string("cell=模版!4,4=text:0012"),
            std::string("cell=模版!3,2=date:2024-5-3"),
            std::string("cell=模版!3,3=text:08:01"),
            std::string("cell=模版!5,1=num:2.5"),

@@ -20,15 +20,27 @@ TEST_F(RangeValue, WritingConvertsAsTypedInput) {
       {"Long", Variant(int32_t{70000}), 70000.0},
       {"bool", Variant(true), true},
       {"numeric text", Variant("8.5"), 8.5},
+      {"whole number text", Variant("12"), 12.0},
       {"zero text", Variant("0"), 0.0},
-      {"exponent", Variant("1e3"), 1000.0},
-      {"blanks around", Variant(" 12 "), 12.0},
-      {"leading zeros", Variant("0012"), 12.0},
       {"sign", Variant("-0.25"), -0.25},
-      {"plus sign", Variant("+7"), 7.0},
-      {"negative whole number", Variant("  -42  "), -42.0},
+      {"negative whole number", Variant("-42"), -42.0},
       {"fifteen digits", Variant("123456789012345"), 123456789012345.0},
-      {"nineteen digits", Variant("1234567890123456789"), 1234567890123456789.0},
+      // Texts whose number would show otherwise stay as they were written.
+      {"plus sign", Variant("+7"), std::string("+7")},
+      {"negative whole number with blanks", Variant("  -42  "), std::string("  -42  ")},
+      {"nineteen digits", Variant("1234567890123456789"), std::string("1234567890123456789")},
+      {"exponent", Variant("1e3"), std::string("1e3")},
+      {"blanks around", Variant(" 12 "), std::string(" 12 ")},
+      {"a blank before", Variant(" 12"), std::string(" 12")},
+      {"leading zeros", Variant("0012"), std::string("0012")},
+      {"an employee number", Variant("0001"), std::string("0001")},
+      {"an identity number", Variant("110101199003078888"), std::string("110101199003078888")},
+      {"16 digits", Variant("1234567890123456"), std::string("1234567890123456")},
+      {"a trailing zero", Variant("7.50"), std::string("7.50")},
+      {"minus zero", Variant("-0"), std::string("-0")},
+      {"thousands separator", Variant("1,000"), std::string("1,000")},
+      {"hexadecimal", Variant("0x10"), std::string("0x10")},
+      {"infinity", Variant("1e400"), std::string("1e400")},
       {"plain text", Variant("Zhang San"), std::string("Zhang San")},
       {"not quite a number", Variant("1.2.3"), std::string("1.2.3")},
       {"month text", Variant("2024-5"), std::string("2024-5")},
@@ -140,6 +152,42 @@ TEST_F(RangeValue, RefusesWhatCannotBeACellValue) {
   }
   EXPECT_EQ(ErrorOf([&] { sheet.Cells(1, 1).SetValue(Variant(Variant::Array{Variant(1.0)})); }),
             13);
+}
+
+// What the save would refuse is refused where it is written, with the save's reason, and
+// the cell keeps what it had.
+TEST_F(RangeValue, RefusesWhatTheFileCannotHoldWhereItIsWritten) {
+  struct Case {
+    std::string written;
+    const char* why;
+  } cases[] = {
+      {"=Sum(IW3:IW41)", "=Sum(IW3:IW41)"},
+      {"=Sum(ZZZ3:ZZZ41)", "=Sum(ZZZ3:ZZZ41)"},
+      {"=Sum(出勤3:出勤41)", "=Sum("},
+      {"=Sum( H 3: H 41)", "=Sum( H 3: H 41)"},
+      {"=NOSUCHFUNCTION(1)", "NOSUCHFUNCTION"},
+      {std::string(32768, 'x'), "32768 characters"},
+      {"=\"" + std::string(32768, 'y') + "\"", "characters"},
+  };
+  for (const Case& c : cases) {
+    model().SetValue(4, 2, 7.0);
+    try {
+      sheet.Cells(4, 2).SetValue(Variant(c.written));
+      ADD_FAILURE() << c.written.substr(0, 40);
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.number(), 1004) << c.written.substr(0, 40);
+      EXPECT_NE(e.description().find(c.why), std::string::npos) << e.description().substr(0, 200);
+    }
+    EXPECT_EQ(model().FindCell(4, 2)->value, workbook::CellValue(7.0)) << c.written.substr(0, 40);
+  }
+  // Up to the limit, counted in characters of the file (UTF-16), not in bytes.
+  const std::string longest(32767, 'x');
+  std::string wide;
+  for (int i = 0; i < 20000; ++i) wide += "出";
+  for (const std::string& fits : {longest, wide, std::string("=Sum(IV3:IV41)"), std::string("=Sum($H5:$H35)")}) {
+    sheet.Cells(4, 2).SetValue(Variant(fits));
+    EXPECT_EQ(sheet.Cells(4, 2).Formula(), fits) << fits.substr(0, 20);
+  }
   EXPECT_EQ(ErrorOf([&] { sheet.Rows(1).SetValue(Variant(1.0)); }), 1004);
 }
 

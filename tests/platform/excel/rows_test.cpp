@@ -130,6 +130,76 @@ TEST_F(RowEdits, ColumnWidthInCharactersOfTheStandardFont) {
   EXPECT_EQ(ErrorOf([&] { sheet.Columns(2).SetColumnWidth(-1); }), 1004);
 }
 
+// Widths as files keep them, between pixels (LibreOffice) or on them (Excel), read and written
+// back come out as they were: a report's columns are its template's.
+TEST_F(RowEdits, AWidthReadAndWrittenBackIsTheSameWidth) {
+  struct Case {
+    uint16_t stored;
+    double read;
+  } cases[] = {
+      {2048, 2048 / 256.0 - 5.0 / 7}, {1543, 1543 / 256.0 - 5.0 / 7},
+      {1829, 1829 / 256.0 - 5.0 / 7},      {2340, 8.43},
+      {2742, 10},
+  };
+  for (const auto& c : cases) {
+    model().MutableColumn(2).width256 = c.stored;
+    const double read = sheet.Columns(2).ColumnWidth().ToDouble();
+    EXPECT_NEAR(read, c.read, 1e-9) << c.stored;
+    sheet.Columns(3).SetColumnWidth(read);
+    EXPECT_EQ(model().FindColumn(3)->width256, c.stored) << c.stored;
+  }
+  // Widths narrower than the padding read 0, as in Excel (writing 0 hides the column);
+  // those past 255 characters read 255.
+  for (int w = 1; w <= 65535; ++w) {
+    model().MutableColumn(2).width256 = static_cast<uint16_t>(w);
+    const double read = sheet.Columns(2).ColumnWidth().ToDouble();
+    if (read == 0 || read == 255) continue;
+    sheet.Columns(3).SetColumnWidth(read);
+    ASSERT_EQ(model().FindColumn(3)->width256, w);
+  }
+}
+
+TEST_F(RowEdits, AHeightReadAndWrittenBackIsTheSameHeight) {
+  for (int twips = 1; twips <= 409 * 20; ++twips) {
+    model().MutableRow(6).heightTwips = static_cast<uint16_t>(twips);
+    sheet.Rows(7).SetRowHeight(sheet.Rows(6).RowHeight().ToDouble());
+    ASSERT_EQ(model().FindRow(7)->heightTwips, twips);
+  }
+}
+
+// A fitted row's height goes to other rows fitted; a height of its own stays its own.
+TEST_F(RowEdits, StoredHeightsKeepRowsFittedOrFixed) {
+  model().MutableRow(12).heightTwips = 405;  // fitted to 16-point text, as LibreOffice stores it
+  model().MutableRow(14).hidden = true;
+  struct Case {
+    const char* what;
+    int from;
+    StoredRowHeight read;
+    workbook::RowInfo written;
+  } cases[] = {
+      {"fitted", 12, {20.25, true}, {405, false, false, std::nullopt}},
+      {"set by hand", 3, {20, false}, {400, true, false, std::nullopt}},
+      {"no row record", 20, {12.75, true}, {255, false, false, std::nullopt}},
+      {"hidden", 14, {0, true}, {255, false, true, std::nullopt}},
+  };
+  for (const auto& c : cases) {
+    const StoredRowHeight read = sheet.Rows(c.from).StoredHeight();
+    EXPECT_EQ(read, c.read) << c.what;
+    sheet.Rows("30:31").SetStoredHeight(read);
+    for (int r : {30, 31}) {
+      ASSERT_NE(model().FindRow(r), nullptr) << c.what;
+      EXPECT_EQ(*model().FindRow(r), c.written) << c.what << " row " << r;
+    }
+  }
+  // A fixed row given a fitted height becomes fitted; a fitted one given a fixed height fixed.
+  sheet.Rows(3).SetStoredHeight({15, true});
+  EXPECT_EQ(*model().FindRow(3), (workbook::RowInfo{300, false, false, std::nullopt}));
+  sheet.Rows(12).SetStoredHeight({15, false});
+  EXPECT_EQ(*model().FindRow(12), (workbook::RowInfo{300, true, false, std::nullopt}));
+  for (double bad : {-1.0, 409.5})
+    EXPECT_EQ(ErrorOf([&] { sheet.Rows(9).SetStoredHeight({bad, true}); }), 1004) << bad;
+}
+
 // Writers store the height a row's text needs without the custom flag; that height is
 // the row's, and what the engines copy into every block.
 TEST_F(RowEdits, FittedHeightsReadBackAsStored) {
