@@ -1,5 +1,6 @@
 // The report sheet, the rows and the sums of a summary, from a scanned template sheet and
 // the rows of a real query.
+#include <cstdio>
 #include <string>
 
 #include "export/column_address.h"
@@ -65,7 +66,9 @@ TEST_F(SummaryFill, TwentyRecordsFromBaseRowFive) {
   for (int k = 1; k <= 20; ++k) {
     const int row = 4 + k;
     EXPECT_EQ(At(row, 1), std::to_string(k));
-    EXPECT_EQ(At(row, 2), std::to_string(k));  // "0001" is written and reads as a number
+    char id[8];
+    std::snprintf(id, sizeof id, "%04d", k);
+    EXPECT_EQ(At(row, 2), id);  // the employee number "0001" stays a text
     EXPECT_EQ(At(row, 3), std::to_string(k));
     EXPECT_EQ(At(row, 4), std::to_string(2 * k));
     EXPECT_EQ(At(row, 5), std::to_string(3 * k));
