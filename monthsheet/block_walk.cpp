@@ -26,7 +26,7 @@ int PasteBlock(const DayFill& fill, common::EngineRun& run, int block) {
   fill.report.Paste(fill.report.Range("A" + std::to_string(top)));
   for (int r = 1; r <= height; ++r) {
     excel::Range row = fill.report.Rows(top + r - 1);
-    row.SetRowHeight(shape.RowHeights.at(static_cast<size_t>(r - 1)));
+    row.SetStoredHeight(shape.RowHeights.at(static_cast<size_t>(r - 1)));
     if (const int level = shape.OutlineLevels.at(static_cast<size_t>(r - 1)).value(); level > 1)
       row.SetOutlineLevel(level);
   }

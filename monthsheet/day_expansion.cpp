@@ -28,8 +28,6 @@ std::string DayLabel(Date day) {
   return day.Format("mm") + common::ResString(105) + day.Format("dd") + common::ResString(106);
 }
 
-Int16 Rounded(const Variant& size) { return Int16(size.ToDouble()); }
-
 }  // namespace
 
 BlockShape ExpandDayRows(excel::Worksheet& templateSheet, const TemplateLayout& layout,
@@ -53,10 +51,10 @@ BlockShape ExpandDayRows(excel::Worksheet& templateSheet, const TemplateLayout& 
   const std::string endMark = common::ResString(102);
   BlockShape shape;
   shape.Width = common::FindColumnEndMark(templateSheet, endMark, [&](int column, const std::string&) {
-    shape.ColumnWidths.push_back(Rounded(templateSheet.Columns(column).ColumnWidth()));
+    shape.ColumnWidths.push_back(templateSheet.Columns(column).ColumnWidth().ToDouble());
   });
   shape.Height = common::FindRowEndMark(templateSheet, endMark, [&](int row, const std::string&) {
-    shape.RowHeights.push_back(Rounded(templateSheet.Rows(row).RowHeight()));
+    shape.RowHeights.push_back(templateSheet.Rows(row).StoredHeight());
     shape.OutlineLevels.push_back(Int16(templateSheet.Rows(row).OutlineLevel().ToInt32()));
   });
   if (shape.Height < 1)

@@ -5,6 +5,7 @@
 
 #include "platform/basic/checked_int.h"
 #include "platform/basic/date.h"
+#include "platform/excel/range.h"
 
 namespace kq::excel {
 class Worksheet;
@@ -18,8 +19,8 @@ struct TemplateLayout;
 struct BlockShape {
   Int16 Width = 0;   // the column before the column end mark
   Int16 Height = 0;  // the row before the row end mark
-  std::vector<Int16> ColumnWidths;  // characters, [0] for column 1, rounded half to even
-  std::vector<Int16> RowHeights;    // points, [0] for row 1, rounded half to even
+  std::vector<double> ColumnWidths;  // characters as read, [0] for column 1
+  std::vector<excel::StoredRowHeight> RowHeights;  // as the sheet keeps them, [0] for row 1
   std::vector<Int16> OutlineLevels;  // Excel's levels, 1 for an ungrouped row, [0] for row 1
 };
 

@@ -4,13 +4,13 @@
 
 namespace kq::tallysheet {
 
-Int16 SummaryLayout::ColumnWidth(int32_t column) const {
+double SummaryLayout::ColumnWidth(int32_t column) const {
   if (column < 1 || column > static_cast<int32_t>(ColumnWidths.size()))
     throw RuntimeError(ErrorNumber::kSubscript);
   return ColumnWidths[column - 1];
 }
 
-Int16 SummaryLayout::RowHeight(int32_t row) const {
+excel::StoredRowHeight SummaryLayout::RowHeight(int32_t row) const {
   if (row < 1 || row > static_cast<int32_t>(RowHeights.size()))
     throw RuntimeError(ErrorNumber::kSubscript);
   return RowHeights[row - 1];

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/basic/checked_int.h"
+#include "platform/excel/range.h"
 #include "template/sum_cell.h"
 
 namespace kq::tallysheet {
@@ -22,10 +23,10 @@ struct SummaryLayout {
   Int16 LastColumn = Int16(-1);  // the column before the column end mark; -1 without one
   Int16 LastRow = Int16(-1);     // the row before the row end mark; -1 without one
   Int32 BaseRow = 0;             // the model data row (base-point mark); 0 without one
-  // Whole characters of the standard font and whole points (halves to even), [i] for column
-  // or row i + 1; read through ColumnWidth and RowHeight.
-  std::vector<Int16> ColumnWidths;
-  std::vector<Int16> RowHeights;
+  // As read, [i] for column or row i + 1: widths in characters of the standard font
+  // (ColumnWidth), heights as the sheet keeps them (points, and whether the row is fitted).
+  std::vector<double> ColumnWidths;
+  std::vector<excel::StoredRowHeight> RowHeights;
   std::vector<Int16> OutlineLevels;  // Excel's levels, 1 for an ungrouped row, [i] for row i + 1
   std::vector<SummaryField> Fields;  // in scan order
   std::vector<common::SumCell> SumCells;
@@ -35,8 +36,8 @@ struct SummaryLayout {
   std::string SelectList;  // the query's column list
 
   // Raise 9 "Subscript out of range" outside the recorded columns and rows.
-  Int16 ColumnWidth(int32_t column) const;
-  Int16 RowHeight(int32_t row) const;
+  double ColumnWidth(int32_t column) const;
+  excel::StoredRowHeight RowHeight(int32_t row) const;
 };
 
 }  // namespace kq::tallysheet

@@ -21,7 +21,7 @@ excel::Worksheet MakeSummaryReportSheet(common::EngineRun& run, const SummaryLay
     report.Cells(layout.TitleRow, layout.TitleColumn).SetValue(Variant(layout.TitleCellText));
   // Heights and groups as the template has them; the data rows copy the model row's.
   for (int row = 1; row <= layout.LastRow; ++row) {
-    report.Rows(row).SetRowHeight(layout.RowHeight(row));
+    report.Rows(row).SetStoredHeight(layout.RowHeight(row));
     if (static_cast<size_t>(row) <= layout.OutlineLevels.size())
       if (const int level = layout.OutlineLevels[row - 1].value(); level > 1) report.Rows(row).SetOutlineLevel(level);
   }

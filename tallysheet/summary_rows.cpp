@@ -39,7 +39,7 @@ Int16 WriteSummaryRows(excel::Worksheet& report, const SummaryLayout& layout,
                        ado::Recordset& records, common::EngineRun& run) {
   const Variant shiftDown(int32_t{excel::xlShiftDown});
   const Variant shiftUp(int32_t{excel::xlShiftUp});
-  const Int16 modelHeight = layout.RowHeight(layout.BaseRow);
+  const excel::StoredRowHeight modelHeight = layout.RowHeight(layout.BaseRow);
   Int32 outputRow = layout.BaseRow;
   Int16 rowsWritten = 0;
   const int32_t recordCount = records.RecordCount();
@@ -49,7 +49,7 @@ Int16 WriteSummaryRows(excel::Worksheet& report, const SummaryLayout& layout,
         std::to_string(outputRow.value()) + ":" + std::to_string(outputRow.value());
     report.Rows(rowAddress).Copy();
     report.Rows(rowAddress).Insert(shiftDown);
-    report.Rows(outputRow).SetRowHeight(modelHeight);
+    report.Rows(outputRow).SetStoredHeight(modelHeight);
     report.Cells(outputRow, 1).SetValue(Variant(k + 1));
     for (size_t f = 0; f < layout.Fields.size(); ++f) {
       const SummaryField& field = layout.Fields[f];

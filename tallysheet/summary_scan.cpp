@@ -27,7 +27,6 @@ void ShowScanBox(const std::string& text) {
 }
 
 // Widths and heights become whole numbers, halves to even, as the runtime assigns them.
-Int16 Whole(const Variant& size) { return Int16(size.ToDouble()); }
 
 // The placeholder of a header cell: the title, or a column of the report table. The cell
 // keeps its text.
@@ -75,7 +74,7 @@ void FindSummaryMarks(excel::Worksheet& sheet, SummaryLayout& layout) {
   const std::string baseMark = common::ResString(1027);
   layout.ColumnWidths.clear();
   layout.LastColumn = common::FindColumnEndMark(sheet, endMark, [&](int column, const std::string&) {
-    layout.ColumnWidths.push_back(Whole(sheet.Columns(column).ColumnWidth()));
+    layout.ColumnWidths.push_back(sheet.Columns(column).ColumnWidth().ToDouble());
   });
   layout.BaseRow = 0;
   layout.RowHeights.clear();
@@ -86,7 +85,7 @@ void FindSummaryMarks(excel::Worksheet& sheet, SummaryLayout& layout) {
       layout.BaseRow = row;
       sheet.Cells(row, 1).SetValue(Variant());
     }
-    layout.RowHeights.push_back(Whole(sheet.Rows(row).RowHeight()));
+    layout.RowHeights.push_back(sheet.Rows(row).StoredHeight());
     layout.OutlineLevels.push_back(Int16(sheet.Rows(row).OutlineLevel().ToInt32()));
   });
 }

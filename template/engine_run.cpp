@@ -98,7 +98,7 @@ std::vector<std::string> SheetsInTheWay(const excel::Workbook& book,
 }
 
 excel::Worksheet EngineRun::MakeReportSheet(const std::string& reportName,
-                                            std::span<const Int16> columnWidths) {
+                                            std::span<const double> columnWidths) {
   const std::vector<std::string> inTheWay =
       SheetsInTheWay(book_, templateSheet_, {ResString(endings_.templateSheetName), reportName});
   if (!inTheWay.empty())

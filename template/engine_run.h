@@ -109,7 +109,7 @@ class EngineRun {
   // deletes the copy's rows 1 to 200 and gives its columns 1, 2, ... the widths (in
   // characters) of `columnWidths`. Returns the copy, the report sheet.
   excel::Worksheet MakeReportSheet(const std::string& reportName,
-                                   std::span<const Int16> columnWidths);
+                                   std::span<const double> columnWidths);
 
   // The progress bar, when the request has one: maximum rows + 1, minimum and value 0,
   // visible; then the number of rows done.

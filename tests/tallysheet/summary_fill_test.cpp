@@ -72,7 +72,7 @@ TEST_F(SummaryFill, TwentyRecordsFromBaseRowFive) {
     EXPECT_EQ(At(row, 3), std::to_string(k));
     EXPECT_EQ(At(row, 4), std::to_string(2 * k));
     EXPECT_EQ(At(row, 5), std::to_string(3 * k));
-    EXPECT_EQ(report.Rows(row).RowHeight().ToDouble(), 18);  // whole points, halves to even
+    EXPECT_EQ(report.Rows(row).RowHeight().ToDouble(), 18.5);  // the model row's, exactly
   }
   EXPECT_EQ(At(25, 1), "小计");
   EXPECT_EQ(At(26, 1), "合计");

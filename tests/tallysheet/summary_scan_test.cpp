@@ -53,19 +53,22 @@ TEST_F(SummaryScan, TheAttenResultExample) {
   EXPECT_EQ(Text(2, 5), "姓名[姓名]");
 }
 
-TEST_F(SummaryScan, WidthsAndHeightsAreRecordedDuringTheSearchesHalvesToEven) {
+TEST_F(SummaryScan, WidthsAndHeightsAreRecordedAsReadDuringTheSearches) {
   ExampleTemplate(*this);
   // Widths snap to whole pixels of the standard font, so no width reads back as a half.
   const double widths[] = {8.43, 12.71, 2.57, 0.0, 20.0, 30.0};
   for (int c = 1; c <= 6; ++c) sheet.Columns(c).SetColumnWidth(widths[c - 1]);
   const double heights[] = {30.5, 14.25, 15.5, 16.75, 40.0};
   for (int r = 1; r <= 5; ++r) sheet.Rows(r).SetRowHeight(heights[r - 1]);
+  sheet.Model().MutableRow(2).customHeight = false;  // fitted to its text
   SummaryLayout layout;
   FindSummaryMarks(sheet, layout);
-  EXPECT_EQ(layout.ColumnWidths, (std::vector<Int16>{8, 13, 3, 0, 20}));
-  EXPECT_EQ(layout.RowHeights, (std::vector<Int16>{30, 14, 16, 17}));
-  EXPECT_EQ(layout.ColumnWidth(5).value(), 20);
-  EXPECT_EQ(layout.RowHeight(3).value(), 16);
+  EXPECT_EQ(layout.ColumnWidths, (std::vector<double>{8.43, 12.71, 2.57, 0, 20}));
+  const std::vector<excel::StoredRowHeight> rows = {
+      {30.5, false}, {14.25, true}, {15.5, false}, {16.75, false}};
+  EXPECT_EQ(layout.RowHeights, rows);
+  EXPECT_EQ(layout.ColumnWidth(5), 20);
+  EXPECT_EQ(layout.RowHeight(2), (excel::StoredRowHeight{14.25, true}));
   EXPECT_THROW(layout.ColumnWidth(6), RuntimeError);
   EXPECT_THROW(layout.RowHeight(0), RuntimeError);
 }

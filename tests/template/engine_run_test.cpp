@@ -260,7 +260,7 @@ TEST_F(EngineRunTest, TheFailureTextCanBeTheDialectsOwn) {
 TEST_F(EngineRunTest, TheReportSheetStandsInFrontOfTheRenamedTemplateSheet) {
   EngineRun run(request, kMonthly);
   run.OpenCopy();
-  const Int16 widths[] = {Int16(7), Int16(15)};
+  const double widths[] = {7.2857142857142856, 15};
   excel::Worksheet report = run.MakeReportSheet("考勤月报表", widths);
   EXPECT_EQ(run.TemplateSheet().Name(), "模版");
   EXPECT_EQ(report.Name(), "考勤月报表");
@@ -270,7 +270,7 @@ TEST_F(EngineRunTest, TheReportSheetStandsInFrontOfTheRenamedTemplateSheet) {
   EXPECT_EQ(report.Cells(1, 1).Value().ToString(), "");
   EXPECT_EQ(report.Cells(50, 1).Value().ToString(), "below the deleted rows")
       << "rows 1 to 200 deleted, shift up";
-  EXPECT_EQ(report.Columns(1).ColumnWidth().ToDouble(), 7);
+  EXPECT_EQ(report.Columns(1).ColumnWidth().ToDouble(), 7.2857142857142856) << "as given";
   EXPECT_EQ(report.Columns(2).ColumnWidth().ToDouble(), 15);
   EXPECT_EQ(run.TemplateSheet().Cells(1, 1).Value().ToString(), "[工号]");
 }
