@@ -54,7 +54,7 @@ TEST_F(MonthlyEngineTest, AprilGetsOneRowPerDayWithItsWeekdaysModelRow) {
     EXPECT_EQ(RowPoints(report, row), weekday == 7 ? 18 : weekday == 1 ? 21 : 15);
   }
   EXPECT_EQ(Show(report, 34, 2), "合计") << "the totals row follows the last day";
-  EXPECT_EQ(RowPoints(report, 34), 16) << "16.5 points, rounded half to even";
+  EXPECT_EQ(RowPoints(report, 34), 16.5) << "the totals row's height, exactly";
   // The template sheet stays behind the report with the expanded layout.
   EXPECT_EQ(Handed().Sheet(1).name(), "模版");
   EXPECT_EQ(Show(Handed().Sheet(1), 33, 1), "04月30日");
@@ -212,7 +212,7 @@ TEST_F(MonthlyEngineTest, ATemplate75ColumnsWideIsCopiedToColumnBROnly) {
   EXPECT_EQ(Show(report, 3, 70), "BR");
   EXPECT_EQ(Show(report, 3, 72), "");
   const double width = OpenTemplate().Columns(72).ColumnWidth().ToDouble();
-  EXPECT_EQ(handed_.Sheets(1).Columns(72).ColumnWidth().ToDouble(), RoundHalfEven(width))
+  EXPECT_EQ(handed_.Sheets(1).Columns(72).ColumnWidth().ToDouble(), width)
       << "every column's width is set, also beyond BR";
   EXPECT_EQ(Show(report, 5, 60), "8") << "a day column beyond column 50 by its own alias";
   EXPECT_EQ(Show(report, 35, 60), "=Sum($BH4:$BH34)");
