@@ -51,7 +51,9 @@ class Interop : public ::testing::Test {
     std::filesystem::rename(dir_ / "libreoffice_source.xls", dir_ / "lo.xls");
     setupLog_ = xlwt.output + lo.output;
 
-    xls::SaveWorkbook(*BuildSampleWorkbook(), (dir_ / "ours.xls").string());
+    auto sample = BuildSampleWorkbook();
+    AddSampleRichText(*sample);
+    xls::SaveWorkbook(*sample, (dir_ / "ours.xls").string());
     for (const char* name : {"lo", "xlwt"}) {
       auto book = xls::LoadWorkbook((dir_ / (std::string(name) + ".xls")).string());
       xls::SaveWorkbook(*book, (dir_ / (std::string(name) + "_resaved.xls")).string());
@@ -371,6 +373,7 @@ TEST_F(Interop, ReadsWhatLibreOfficeWrites) {
 
 TEST_F(Interop, RoundTripKeepsEverythingTheModelHolds) {
   auto sample = BuildSampleWorkbook();
+  AddSampleRichText(*sample);
   auto ours = xls::LoadWorkbook(Path("ours.xls"));
   ExpectSameWorkbook(*sample, *ours);
   for (const char* name : {"lo", "xlwt"}) {

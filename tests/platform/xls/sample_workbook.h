@@ -41,11 +41,6 @@ inline std::unique_ptr<workbook::Workbook> BuildSampleWorkbook() {
   data.SetValue(3, 2, -3.0);
   data.SetValue(4, 1, std::string("\xC3\x9Cn\xC3\xAF" "c\xC3\xB8" "d\xC3\xA9 \xE4\xB8\xAD\xE6\x96\x87"));
   data.SetValue(4, 2, 1234.5678);
-  // Rich text: "合计 SUM" in bold red Times New Roman, then back to the cell's font.
-  Font boldRed = header.font;
-  boldRed.colour = 10;
-  data.SetCell(8, 1, {std::string("Total \xE5\x90\x88\xE8\xAE\xA1 SUM end"), 0,
-                      {{6, boldRed}, {16, Font{}}}});
   data.SetValue(5, 2, 0.01);
   data.SetCell(2, 3, {45000.0, dateStyle});
   data.SetValue(2, 4, true);
@@ -116,6 +111,19 @@ inline std::unique_ptr<workbook::Workbook> BuildSampleWorkbook() {
   book->names.push_back({"Print_Titles", 0, "Data!$1:$1", false, true});
   book->names.push_back({"Rate", -1, "'Other sheet'!$A$2", false, false});
   return book;
+}
+
+// Rich text in the sample's Data!A8, for codecs that carry runs: "合计 SUM" in bold red
+// Times New Roman, then back to the cell's font.
+inline void AddSampleRichText(workbook::Workbook& book) {
+  using namespace workbook;
+  Font boldRed;
+  boldRed.name = "Times New Roman";
+  boldRed.heightTwips = 240;
+  boldRed.weight = 700;
+  boldRed.colour = 10;
+  book.Sheet(0).SetCell(8, 1, {std::string("Total \xE5\x90\x88\xE8\xAE\xA1 SUM end"), 0,
+                               {{6, boldRed}, {16, Font{}}}});
 }
 
 }  // namespace kq::xls::testing
