@@ -111,6 +111,10 @@ excel::Worksheet EngineRun::MakeReportSheet(const std::string& reportName,
   excel::Worksheet report = book_.ActiveSheet();
   report.SetName(reportName);
   report.Rows("1:200").Delete(Variant(excel::xlShiftUp));
+  // The deletion left the names the copy took from the template sheet pointing at #REF!; the
+  // template's layout comes back from row 1, and its names (the print titles, LibreOffice's
+  // copy of them, the designer's) with it.
+  report.TakeNamesOf(templateSheet_);
   for (size_t i = 0; i < columnWidths.size(); ++i)
     report.Columns(static_cast<int>(i) + 1).SetColumnWidth(columnWidths[i]);
   return report;

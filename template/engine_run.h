@@ -106,8 +106,9 @@ class EngineRun {
 
   // Names the template sheet, copies it in front of itself, names the copy `reportName`,
   // (raising 1004 naming the sheet first when another sheet holds either name, SheetsInTheWay)
-  // deletes the copy's rows 1 to 200 and gives its columns 1, 2, ... the widths (in
-  // characters) of `columnWidths`. Returns the copy, the report sheet.
+  // deletes the copy's rows 1 to 200, gives it the template sheet's own names again (the
+  // deletion left them at #REF!) and gives its columns 1, 2, ... the widths (in characters)
+  // of `columnWidths`. Returns the copy, the report sheet.
   excel::Worksheet MakeReportSheet(const std::string& reportName,
                                    std::span<const double> columnWidths);
 

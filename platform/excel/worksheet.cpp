@@ -1,5 +1,7 @@
 #include "platform/excel/worksheet.h"
 
+#include <algorithm>
+
 #include "platform/basic/ascii_case.h"
 #include "platform/basic/runtime_error.h"
 #include "platform/basic/text.h"
@@ -53,6 +55,22 @@ std::string CopyName(const std::string& name, const workbook::Workbook& book) {
     std::string candidate = workbook::NumberedSheetName(base, n);
     if (book.FindSheet(candidate) < 0) return candidate;
   }
+}
+
+// The names scoped to sheet `from` (named `fromName`), scoped to sheet `to` instead and
+// pointing at it (named `toName`).
+std::vector<workbook::DefinedName> NamesFor(const workbook::Workbook& book, int from,
+                                            const std::string& fromName, int to,
+                                            const std::string& toName) {
+  std::vector<workbook::DefinedName> names;
+  for (const workbook::DefinedName& n : book.names) {
+    if (n.sheetScope != from) continue;
+    workbook::DefinedName dup = n;
+    dup.sheetScope = to;
+    if (auto text = workbook::RenameSheetInFormula(dup.formula, fromName, toName)) dup.formula = *text;
+    names.push_back(std::move(dup));
+  }
+  return names;
 }
 
 }  // namespace
@@ -109,18 +127,27 @@ void Worksheet::CopyTo(size_t index) const {
     return workbook::RenameSheetInFormula(text, from, name);
   });
   book.InsertSheet(index, std::move(copy));
-  const int source = static_cast<int>(sheet_.Index());
-  std::vector<workbook::DefinedName> scoped;
-  for (const workbook::DefinedName& n : book.names) {
-    if (n.sheetScope != source) continue;
-    workbook::DefinedName dup = n;
-    dup.sheetScope = static_cast<int>(index);
-    if (auto text = workbook::RenameSheetInFormula(dup.formula, from, name)) dup.formula = *text;
-    scoped.push_back(std::move(dup));
-  }
+  std::vector<workbook::DefinedName> scoped =
+      NamesFor(book, static_cast<int>(sheet_.Index()), from, static_cast<int>(index), name);
   book.names.insert(book.names.end(), scoped.begin(), scoped.end());
   for (size_t i = 0; i < book.SheetCount(); ++i) book.Sheet(i).window.selected = i == index;
   book.activeSheet = static_cast<int>(index);
+}
+
+void Worksheet::TakeNamesOf(const Worksheet& source) {
+  workbook::Workbook& book = *sheet_.book()->model;
+  if (!source || source.sheet_.book() != sheet_.book())
+    throw RuntimeError(ErrorNumber::kApplication,
+                       "TakeNamesOf: the source must be a sheet of the same workbook.");
+  const int here = static_cast<int>(sheet_.Index());
+  std::vector<workbook::DefinedName> taken = NamesFor(
+      book, static_cast<int>(source.sheet_.Index()), source.Name(), here, Name());
+  std::erase_if(book.names, [&](const workbook::DefinedName& n) {
+    return n.sheetScope == here && std::any_of(taken.begin(), taken.end(), [&](const auto& t) {
+             return EqualsIgnoringAsciiCase(t.name, n.name);
+           });
+  });
+  book.names.insert(book.names.end(), taken.begin(), taken.end());
 }
 
 excel::Range Worksheet::Area(const workbook::CellRange& area) const {

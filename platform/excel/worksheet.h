@@ -31,8 +31,15 @@ class KQ_API Worksheet {
 
   // Copies the sheet before or after `before`/`after` (exactly one of them, in the same
   // workbook); the copy is named "Name (2)" ("(3)", ... when taken) and becomes active.
+  // The names scoped to the sheet (Print_Titles, Print_Area and the designer's) are copied
+  // with it and point at the copy, as Excel copies them; names of the workbook and formulas
+  // of other sheets keep pointing at the original.
   void Copy(const Worksheet& before);
   void CopyAfter(const Worksheet& after);
+  // This sheet takes the names scoped to `source`, pointing here, in place of its own names
+  // of those names: for a copy of `source` whose rows were deleted (its names then point at
+  // #REF!) and which is filled again from `source`'s layout, row for row.
+  void TakeNamesOf(const Worksheet& source);
 
   // Raise 1004 for a row outside 1..65536 or a column outside 1..256 (A..IV).
   excel::Range Cells(int row, int column) const;

@@ -69,6 +69,8 @@ class EngineRunTest : public ::testing::Test {
     s.MutableColumn(2).customWidth = true;
     s.pageSetup.paperSize = excel::xlPaperA3;
     s.pageSetup.landscape = true;
+    book.names.push_back({"Print_Titles", 0, "考勤月报表!$1:$2", false, true});
+    book.names.push_back({"工号格", 0, "考勤月报表!$A$1", false, false});
     book.AddSheet(otherSheet);
     book.activeSheet = 0;
     xls::SaveWorkbook(book, path);
@@ -272,6 +274,17 @@ TEST_F(EngineRunTest, TheReportSheetStandsInFrontOfTheRenamedTemplateSheet) {
       << "rows 1 to 200 deleted, shift up";
   EXPECT_EQ(report.Columns(1).ColumnWidth().ToDouble(), 7.2857142857142856) << "as given";
   EXPECT_EQ(report.Columns(2).ColumnWidth().ToDouble(), 15);
+  // The template's own names, at #REF! once the rows were deleted, point at the report
+  // sheet's rows again; the template sheet keeps its own.
+  EXPECT_EQ(report.PageSetup().PrintTitleRows(), "$1:$2");
+  EXPECT_EQ(run.TemplateSheet().PageSetup().PrintTitleRows(), "$1:$2");
+  std::vector<std::string> names;
+  for (const workbook::DefinedName& n : run.Workbook().Model().names)
+    names.push_back(std::to_string(n.sheetScope) + " " + n.name + " " + n.formula);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"0 Print_Titles 考勤月报表!$1:$2",
+                                             "0 工号格 考勤月报表!$A$1", "1 Print_Titles 模版!$1:$2",
+                                             "1 工号格 模版!$A$1"}));
   EXPECT_EQ(run.TemplateSheet().Cells(1, 1).Value().ToString(), "[工号]");
 }
 

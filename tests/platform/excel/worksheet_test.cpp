@@ -1,5 +1,7 @@
 #include "excel_fixture.h"
 
+#include <algorithm>
+
 #include "platform/excel/page_setup.h"
 
 namespace kq::excel {
@@ -78,6 +80,53 @@ TEST_F(SheetCopy, CopyBeforeItselfStandsInFrontAndBecomesActive) {
   EXPECT_EQ(sheet.Cells(1, 1).Value().ToString(), "mark");
   EXPECT_TRUE(copy.Model().window.selected);
   EXPECT_FALSE(sheet.Model().window.selected);
+}
+
+// A copy takes the sheet's own names pointing at itself; names of the workbook and formulas
+// of other sheets go on pointing at the original.
+TEST_F(SheetCopy, TheSheetsOwnNamesComeWithTheCopyAndStayWithItsLayout) {
+  sheet.SetName("模版");
+  std::vector<workbook::DefinedName>& names = book.Model().names;
+  names = {{"Print_Titles", 0, "模版!$1:$3", false, true},
+           {"Excel_BuiltIn_Print_Titles", 0, "模版!$1:$3", false, false},  // as LibreOffice adds it
+           {"表头", 0, "模版!$B$2:$C$2", false, false},
+           {"全书", -1, "模版!$A$1", false, false}};
+  Worksheet other = book.Worksheets(2);
+  other.Cells(1, 1).SetValue(Variant("=模版!B2"));
+  sheet.Copy(sheet);
+  Worksheet copy = book.ActiveSheet();
+  copy.SetName("考勤月报表");
+  auto Names = [&] {
+    std::vector<std::string> out;
+    for (const auto& n : names) out.push_back(std::to_string(n.sheetScope) + " " + n.name + " " + n.formula);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const std::vector<std::string> copied = {
+      "-1 全书 模版!$A$1",
+      "0 Excel_BuiltIn_Print_Titles 考勤月报表!$1:$3",
+      "0 Print_Titles 考勤月报表!$1:$3",
+      "0 表头 考勤月报表!$B$2:$C$2",
+      "1 Excel_BuiltIn_Print_Titles 模版!$1:$3",
+      "1 Print_Titles 模版!$1:$3",
+      "1 表头 模版!$B$2:$C$2"};
+  EXPECT_EQ(Names(), copied);
+  EXPECT_EQ(other.Cells(1, 1).Formula(), "=模版!B2");
+  EXPECT_EQ(copy.PageSetup().PrintTitleRows(), "$1:$3");
+
+  // Emptied as the engines empty it, the copy's names point nowhere; filled again from the
+  // template's layout, it takes them back, and keeps a name of its own.
+  copy.Rows("1:200").Delete();
+  EXPECT_EQ(copy.PageSetup().PrintTitleRows(), "");
+  names.push_back({"自有", 0, "考勤月报表!$A$300", false, false});
+  copy.TakeNamesOf(sheet);
+  std::vector<std::string> taken = copied;
+  taken.push_back("0 自有 考勤月报表!$A$300");
+  std::sort(taken.begin(), taken.end());
+  EXPECT_EQ(Names(), taken);
+  EXPECT_EQ(copy.PageSetup().PrintTitleRows(), "$1:$3");
+  Workbook elsewhere = app->Workbooks().Add();
+  EXPECT_EQ(ErrorOf([&] { copy.TakeNamesOf(elsewhere.ActiveSheet()); }), 1004);
 }
 
 TEST_F(SheetCopy, CopiesAreNumberedOnAndCutToFit) {
