@@ -261,7 +261,7 @@ void MonthlyLayout(Worksheet& s, workbook::StyleTable& table) {
     Text(s, 10 + i, 1, options[i].first);
     Text(s, 10 + i, 2, options[i].second);
   }
-  // Whole characters: the report sheet takes each width rounded to a whole number.
+  // The report sheet takes each width as the template has it.
   Width(s, 1, 10);
   for (int c = 2; c <= lastColumn; ++c) Width(s, c, 8);
   // Fourteen columns fit across a landscape page; a month of days fits down it at 85 %.
@@ -336,7 +336,7 @@ const std::vector<SummaryColumn>& AttendanceColumns() {
       Summed("早退次数", "0"),
       Summed("旷工天数", "0.0"),
       Summed("请假工时", "0.00"),
-      Summed("平时加班工时", "0.00"),
+      Summed("平时加班工时", "0.00", 13),  // its six-character title on one line
       {"加班合计", "[平时加班工时]+[周末加班工时]+[假日加班工时]", "0.00", true, 10}};
   return columns;
 }
