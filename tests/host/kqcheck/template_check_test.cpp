@@ -390,6 +390,20 @@ book.save(sys.argv[1])
   EXPECT_EQ(out.find("not carried"), std::string::npos) << out;
 }
 
+// A title in two fonts is carried into the report: nothing to warn about.
+TEST_F(TemplateCheckTest, RichTextIsNeitherAProblemNorLost) {
+  const std::string path = Edited(Sample("AttenResult"), "rich_title", [](workbook::Worksheet& s) {
+    workbook::Font red;
+    red.colour = 10;
+    s.SetCell(1, 1, {std::string("考勤月报表（内部）"), s.StyleAt(1, 1), {{15, red}}});
+  });
+  const CheckReport report = Check(TemplateDialect::Monthly, path);
+  const std::string out = Problems(report);
+  EXPECT_TRUE(report.problems.empty()) << out;
+  EXPECT_EQ(out.find("rich text"), std::string::npos) << out;
+  EXPECT_EQ(out.find("not carried"), std::string::npos) << out;
+}
+
 TEST_F(TemplateCheckTest, TheTemplateIsNeverChanged) {
   const std::string path = Sample("AttenResult");
   auto bytes = [](const std::string& p) {
