@@ -13,12 +13,12 @@
 #include "platform/excel/constants.h"
 #include "platform/excel/open_workbook.h"
 #include "platform/excel/protection_check.h"
+#include "platform/excel/workbook_file.h"
 #include "platform/excel/worksheet.h"
 #include "platform/workbook/cell_block.h"
 #include "platform/workbook/column_width.h"
 #include "platform/workbook/formula_lexer.h"
 #include "platform/workbook/number_format.h"
-#include "platform/xls/codec.h"
 
 namespace kq::excel {
 namespace {
@@ -96,12 +96,9 @@ uint16_t RowHeightTwips(double points) {
 
 // A cell the save would refuse is refused as it is written: the report then fails where it
 // goes wrong, not at the end with everything lost.
-void CheckSavable(const workbook::Workbook& book, const std::string& text, bool formula) {
-  if (std::optional<std::string> why = xls::UnsavableText(text))
-    throw RuntimeError(ErrorNumber::kApplication, "Cannot write " + *why + ".");
-  if (!formula) return;
-  if (std::optional<std::string> why = xls::UnsavableFormula(book, text))
-    throw RuntimeError(ErrorNumber::kApplication, *why + ".");
+void CheckSavable(const OpenWorkbook& book, const std::string& text, bool formula) {
+  if (std::optional<std::string> why = UnsavableCell(*book.model, book.format, text, formula))
+    throw RuntimeError(ErrorNumber::kApplication, *why);
 }
 
 Variant CachedToVariant(const decltype(workbook::Formula::cached)& cached) {
@@ -191,7 +188,7 @@ void Range::SetValue(const Variant& value) {
       }
       formula = (*text)[0] == '=' && text->size() > 1;
       if (formula) CheckFormula(*text);
-      CheckSavable(book, *text, formula);
+      CheckSavable(*sheet_.book(), *text, formula);
       break;
     }
     default:

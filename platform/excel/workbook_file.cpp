@@ -32,6 +32,15 @@ std::unique_ptr<workbook::Workbook> LoadWorkbookFile(const std::string& path, Fi
   return package ? xlsx::LoadWorkbook(path) : xls::LoadWorkbook(path);
 }
 
+std::optional<std::string> UnsavableCell(const workbook::Workbook& book, FileFormat format,
+                                         std::string_view text, bool formula) {
+  if (std::optional<std::string> why = xls::UnsavableText(text)) return "Cannot write " + *why + ".";
+  // The .xlsx package holds a formula as its text.
+  if (!formula || format == FileFormat::Xlsx) return std::nullopt;
+  if (std::optional<std::string> why = xls::UnsavableFormula(book, text)) return *why + ".";
+  return std::nullopt;
+}
+
 void SaveWorkbookFile(const workbook::Workbook& book, const std::string& path, FileFormat format) {
   if (format == FileFormat::Xlsx) xlsx::SaveWorkbook(book, path);
   else xls::SaveWorkbook(book, path);

@@ -2,7 +2,9 @@
 // Which codec a workbook file goes through: a file is read by what it holds (a zip package
 // or a compound file), and written in the format it came in or its name asks for.
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/basic/api.h"
 #include "platform/workbook/workbook.h"
@@ -16,5 +18,11 @@ KQ_API FileFormat FormatOfName(const std::string& path);
 // The workbook at `path` with the format it was read as; throws as the codecs' loads do.
 KQ_API std::unique_ptr<workbook::Workbook> LoadWorkbookFile(const std::string& path, FileFormat* format = nullptr);
 KQ_API void SaveWorkbookFile(const workbook::Workbook& book, const std::string& path, FileFormat format);
+// Why SaveWorkbookFile would refuse `book` with a cell holding `text`, a formula when
+// `formula`: a text longer than a cell holds, or in .xls a formula its tokens cannot hold (a
+// column past IV, an unknown function); nullopt when it would not. A sentence, for refusing
+// the cell where it is written rather than the whole report when it is saved.
+KQ_API std::optional<std::string> UnsavableCell(const workbook::Workbook& book, FileFormat format,
+                                                std::string_view text, bool formula);
 
 }  // namespace kq::excel

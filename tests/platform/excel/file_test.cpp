@@ -192,5 +192,23 @@ TEST_F(Files, OpenAndSaveKeepTheFormatOfTheFile) {
   EXPECT_EQ(head(back), zip);
 }
 
+// What a cell may hold is what the format it will be saved in holds: .xls refuses a formula
+// past column IV where it is written, an .xlsx package keeps it; neither takes a text longer
+// than a cell holds.
+TEST_F(Files, CellsAreRefusedByTheLimitsOfTheFormatTheyWillBeSavedIn) {
+  const Variant pastIv("=Sum(IW3:IW41)");
+  EXPECT_EQ(ErrorOf([&] { sheet.Cells(1, 1).SetValue(pastIv); }), 1004) << "a new workbook is .xls";
+  book.SaveAs((dir / "wide.xlsx").string());
+  sheet.Cells(1, 1).SetValue(pastIv);
+  EXPECT_EQ(sheet.Cells(1, 1).Formula(), "=Sum(IW3:IW41)");
+  EXPECT_EQ(ErrorOf([&] { sheet.Cells(2, 1).SetValue(Variant(std::string(32768, 'x'))); }), 1004);
+  book.Save();
+  book.Close(Variant());
+  Workbook opened = app->Workbooks().Open((dir / "wide.xlsx").string());
+  EXPECT_EQ(opened.ActiveSheet().Cells(1, 1).Formula(), "=Sum(IW3:IW41)");
+  EXPECT_EQ(ErrorOf([&] { opened.SaveAs((dir / "narrow.xls").string()); }), 1004)
+      << "saving it as .xls still refuses it";
+}
+
 }  // namespace
 }  // namespace kq::excel
