@@ -37,7 +37,9 @@ class KQ_API Range {
   // parentheses, a trailing operator); a text that reads as a number which reads back as the
   // same text ("7.5", not "0001" or "1e5") becomes that number unless the cell is formatted
   // as text ("@"); "" and Empty clear the value; other texts stay texts. The cells keep
-  // their formats.
+  // their formats. What the workbook's file format could not save (a text over 32,767
+  // characters; in .xls a formula past column IV or with an unknown function) raises 1004
+  // with the reason, and nothing is written.
   void SetValue(const Variant& value);
   // The top-left cell's formula with "=", or its value as text when it holds no formula.
   std::string Formula() const;
