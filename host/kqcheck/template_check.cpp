@@ -21,7 +21,6 @@
 #include "platform/excel/workbooks.h"
 #include "platform/excel/worksheet.h"
 #include "platform/workbook/workbook.h"
-#include "platform/xls/codec.h"
 #include "tallysheet/summary_query.h"
 #include "tallysheet/summary_scan.h"
 #include "template/cell_text.h"
@@ -215,20 +214,6 @@ class Checker {
   void ReportSumCells(const std::vector<common::SumCell>& sums) {
     for (const common::SumCell& s : sums)
       Find("sum cell " + Cell(s.Row.value(), s.Column.value()) + ": sum of column " + s.ColumnText);
-    CheckSumColumns(sums);
-  }
-
-  // A sum cell whose braces hold no column of the sheet gives a sum formula the report cannot
-  // keep: the export would stop there.
-  void CheckSumColumns(const std::vector<common::SumCell>& sums) {
-    const workbook::Workbook& book = sheet_.Parent().Model();
-    for (const common::SumCell& s : sums) {
-      const std::string formula = "=Sum(" + s.ColumnText + "1:" + s.ColumnText + "2)";
-      if (std::optional<std::string> why = xls::UnsavableFormula(book, formula))
-        Problem(Cell(s.Row.value(), s.Column.value()),
-                "sum cell {" + s.ColumnText + "} names no column from A to IV; the sum " +
-                    formula + " cannot be written (" + *why + ")");
-    }
   }
 
   void RunQuery(const std::string& query) {

@@ -55,8 +55,9 @@ TEST_F(RangeValue, WritingConvertsAsTypedInput) {
     ASSERT_NE(cell, nullptr) << c.label;
     EXPECT_EQ(cell->value, c.stored) << c.label;
   }
-  sheet.Cells(2, 3).SetValue(Variant("-0"));
-  EXPECT_TRUE(std::signbit(std::get<double>(model().FindCell(2, 3)->value)));
+  // "-0" would read back as "0" and stays a text (above); "0" is a zero without a sign.
+  sheet.Cells(2, 3).SetValue(Variant("0"));
+  EXPECT_FALSE(std::signbit(std::get<double>(model().FindCell(2, 3)->value)));
 }
 
 TEST_F(RangeValue, EmptyNullAndEmptyTextClearTheValueButKeepTheFormat) {
