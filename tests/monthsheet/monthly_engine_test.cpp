@@ -14,6 +14,7 @@
 #include "platform/ui/headless_toolkit.h"
 #include "tests/monthsheet/monthly_fixture.h"
 #include "tests/platform/fs/fs_fixture.h"
+#include "tests/platform/workbook/feature_values.h"
 
 namespace kq::testing {
 namespace {
@@ -100,19 +101,8 @@ TEST_F(MonthlyEngineTest, WhatTheDesignerAddedReachesEveryBlock) {
     for (int row = 4; row <= 6; ++row) s.MutableRow(row).outlineLevel = 1;  // the three model rows
     s.hyperlinks.push_back({{2, 2, 2, 2}, "https://example.com/staff", "", ""});
     s.comments.push_back({2, 3, "designer", "the employee's name", false, std::nullopt});
-    workbook::Picture logo;
-    logo.anchor = {1, 6, 0, 0, 2, 8, 0, 0, workbook::AnchorBehaviour::MoveAndSize};
-    logo.bytes = std::make_shared<const std::vector<uint8_t>>(std::vector<uint8_t>{0x89, 'P', 'N', 'G'});
-    s.pictures.push_back(logo);
-    workbook::ConditionalFormat cf;
-    cf.areas = {{4, 8, 6, 8}};
-    workbook::ConditionalRule rule;
-    rule.kind = workbook::ConditionKind::Expression;
-    rule.op = workbook::ConditionOperator::None;
-    rule.formula1 = "H4>8";
-    rule.style.bold = true;
-    cf.rules = {rule};
-    s.conditionalFormats.push_back(cf);
+    s.pictures.push_back(workbook::testing::Logo({1, 6, 0, 0, 2, 8, 0, 0, workbook::AnchorBehaviour::MoveAndSize}));
+    s.conditionalFormats.push_back(workbook::testing::BoldWhere({{4, 8, 6, 8}}, "H4>8"));
     workbook::DataValidation dv;
     dv.type = workbook::ValidationType::Decimal;
     dv.formula1 = "0";

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "tests/platform/workbook/feature_values.h"
 #include "export/column_address.h"
 
 #include "platform/ado/recordset.h"
@@ -90,15 +91,7 @@ TEST_F(SummaryFill, TwentyRecordsFromBaseRowFive) {
 TEST_F(SummaryFill, EveryDataRowKeepsTheModelRowsGroupAndRule) {
   TotalsTemplate();
   sheet.Rows(5).SetOutlineLevel(2);
-  workbook::ConditionalFormat cf;
-  cf.areas = {{5, 3, 5, 3}};
-  workbook::ConditionalRule rule;
-  rule.kind = workbook::ConditionKind::Expression;
-  rule.op = workbook::ConditionOperator::None;
-  rule.formula1 = "C5>D5";
-  rule.style.bold = true;
-  cf.rules = {rule};
-  sheet.Model().conditionalFormats.push_back(cf);
+  sheet.Model().conditionalFormats.push_back(workbook::testing::BoldWhere({{5, 3, 5, 3}}, "C5>D5"));
   AddRecords(20);
   Report();
   for (int row = 5; row <= 24; ++row) EXPECT_EQ(report.Rows(row).OutlineLevel().ToInt32(), 2) << row;

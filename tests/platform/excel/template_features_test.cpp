@@ -2,6 +2,7 @@
 // refuses writes, and links, rules, comments, pictures and groups that follow sheet copies,
 // inserted rows and pasted blocks.
 #include "excel_fixture.h"
+#include "tests/platform/workbook/feature_values.h"
 #include "platform/excel/constants.h"
 #include "platform/workbook/sheet_protection.h"
 
@@ -84,18 +85,8 @@ TEST_F(ExcelTest, FeaturesFollowASheetCopyInsertedRowsAndPastedBlocks) {
   t.SetValue(1, 1, std::string("name"));
   t.hyperlinks.push_back({{1, 2, 1, 2}, "https://example.com/help", "", ""});
   t.comments.push_back({1, 1, "designer", "the employee's name", false, std::nullopt});
-  workbook::Picture logo;
-  logo.anchor = {1, 4, 0, 0, 2, 5, 512, 128, workbook::AnchorBehaviour::MoveAndSize};
-  logo.bytes = std::make_shared<const std::vector<uint8_t>>(std::vector<uint8_t>{0x89, 'P', 'N', 'G'});
-  t.pictures.push_back(logo);
-  workbook::ConditionalFormat cf;
-  cf.areas = {{2, 3, 2, 3}};
-  workbook::ConditionalRule rule;
-  rule.kind = workbook::ConditionKind::Expression;
-  rule.formula1 = "C2>B2";
-  rule.style.bold = true;
-  cf.rules = {rule};
-  t.conditionalFormats.push_back(cf);
+  t.pictures.push_back(workbook::testing::Logo({1, 4, 0, 0, 2, 5, 512, 128, workbook::AnchorBehaviour::MoveAndSize}));
+  t.conditionalFormats.push_back(workbook::testing::BoldWhere({{2, 3, 2, 3}}, "C2>B2"));
   workbook::DataValidation dv;
   dv.type = workbook::ValidationType::WholeNumber;
   dv.op = workbook::ValidationOperator::Between;
