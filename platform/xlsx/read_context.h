@@ -1,10 +1,13 @@
 #pragma once
 // What the workbook part and the styles tell the sheets' readers.
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/workbook/workbook.h"
+#include "platform/xlsx/colours.h"
 #include "platform/xlsx/zip_reader.h"
 
 namespace kq::xlsx {
@@ -14,6 +17,15 @@ struct ReadContext {
   workbook::Workbook* book = nullptr;
   std::vector<workbook::StyleId> xfStyles;  // by cellXfs index
   std::vector<std::string> strings;         // the shared strings
+  // A shared string's runs by its index (none for plain text): each run's start and, when its
+  // properties are given, its font; a run without them is in the cell's font.
+  struct RawRun {
+    uint32_t start = 0;
+    std::optional<workbook::Font> font;
+  };
+  std::vector<std::vector<RawRun>> stringRuns;
+  ThemeColours theme{};
+  std::unique_ptr<ColourMapper> colours;  // made with the styles, then used by the runs too
   std::vector<workbook::DifferentialStyle> dxfs;  // the styles conditional formats name
   bool date1904 = false;
   std::vector<std::string> dropped;  // in order, without repeats

@@ -290,6 +290,7 @@ class SheetReader : public XmlHandler {
     inlineText_.clear();
     inlineRuns_ = 0;
     sharedIndex_ = -1;
+    stringOfCell_ = -1;
     sharedRef_.clear();
     formulaType_.clear();
   }
@@ -332,7 +333,19 @@ class SheetReader : public XmlHandler {
     }
     const workbook::StyleId style = styleAttr_.empty() ? 0 : StyleOf(styleAttr_.c_str());
     if (std::holds_alternative<std::monostate>(value) && style == 0) return;
-    sheet_.SetCell(row_, column_, workbook::Cell{std::move(value), style});
+    workbook::Cell cell{std::move(value), style};
+    if (stringOfCell_ >= 0 && size_t(stringOfCell_) < ctx_.stringRuns.size() &&
+        std::holds_alternative<std::string>(cell.value))
+      for (const ReadContext::RawRun& r : ctx_.stringRuns[size_t(stringOfCell_)]) {
+        // A run in the font already in effect (LibreOffice gives every run its properties)
+        // changes nothing: it is not kept.
+        const workbook::Font& cellFont = ctx_.book->styles.Get(style).font;
+        const workbook::Font& font = r.font ? *r.font : cellFont;
+        const workbook::Font& before = cell.runs.empty() ? cellFont : cell.runs.back().font;
+        if (font == before) continue;
+        cell.runs.push_back({r.start, font});
+      }
+    sheet_.SetCell(row_, column_, std::move(cell));
   }
 
   CellValue MakeFormula(const std::string& text, const CellValue& cached) {
@@ -357,6 +370,7 @@ class SheetReader : public XmlHandler {
       if (index < 0 || size_t(index) >= ctx_.strings.size())
         throw FormatError("sheet \"" + sheet_.name() + "\" cell " + CellRangeText({row_, column_, row_, column_}) +
                           " names shared string " + value_ + ", which does not exist");
+      stringOfCell_ = index;
       return ctx_.strings[size_t(index)];
     }
     if (type_ == "str") return DecodeEscapedText(value_);
@@ -590,6 +604,7 @@ class SheetReader : public XmlHandler {
   bool hasValue_ = false, hasFormula_ = false, inInline_ = false;
   int inlineRuns_ = 0, phonetic_ = 0;
   long sharedIndex_ = -1;
+  long stringOfCell_ = -1;  // the shared string a text cell shows, for its runs
   std::string sharedRef_;
   std::unordered_map<long, SharedFormula> shared_;
   int viewSeen_ = 0;

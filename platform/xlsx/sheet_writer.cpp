@@ -246,7 +246,7 @@ class SheetWriter {
         return;
       case CellView::Kind::Text:
         out += " t=\"s\"><v>";
-        AppendUnsigned(out, ctx_.StringIndex(*v.text));
+        AppendUnsigned(out, v.runs && !v.runs->empty() ? ctx_.RichStringIndex(*v.text, v.runs) : ctx_.StringIndex(*v.text));
         out += "</v></c>";
         return;
       case CellView::Kind::Formula:
@@ -455,13 +455,39 @@ void WriteSheet(WriteContext& ctx, size_t index, ZipWriter& zip) { SheetWriter(c
 void WriteSharedStrings(const WriteContext& ctx, ZipWriter& zip) {
   XmlWriter w(zip, "xl/sharedStrings.xml");
   w.Open("sst").Attr("xmlns", uri::kMain).Attr("count", int64_t(ctx.stringUses)).Attr("uniqueCount", int64_t(ctx.strings.size()));
-  std::string& out = w.Raw();
-  for (std::string_view s : ctx.strings) {
-    const bool keepSpaces = !s.empty() && (s.front() == ' ' || s.back() == ' ' || s.front() == '\t' ||
-                                           s.back() == '\t' || s.front() == '\n' || s.back() == '\n');
-    out += keepSpaces ? "<si><t xml:space=\"preserve\">" : "<si><t>";
-    XmlWriter::Escape(out, s, false);
-    out += "</t></si>";
+  for (size_t i = 0; i < ctx.strings.size(); ++i) {
+    const std::string_view s = ctx.strings[i];
+    std::string& out = w.Raw();
+    if (const workbook::TextRuns* runs = ctx.stringRuns[i]) {
+      // Text before the first run is in the cell's font: a run without properties.
+      out += "<si>";
+      auto piece = [&](size_t from, size_t to) {
+        std::string& o = w.Raw();
+        o += "<t xml:space=\"preserve\">";
+        XmlWriter::Escape(o, s.substr(from, to - from), false);
+        o += "</t></r>";
+      };
+      const size_t first = std::min<size_t>(runs->front().start, s.size());
+      if (first > 0) {
+        out += "<r>";
+        piece(0, first);
+      }
+      for (size_t k = 0; k < runs->size(); ++k) {
+        const size_t from = std::min<size_t>((*runs)[k].start, s.size());
+        const size_t to = k + 1 < runs->size() ? std::min<size_t>((*runs)[k + 1].start, s.size()) : s.size();
+        if (to <= from) continue;
+        w.Raw() += "<r>";
+        WriteFont(w, (*runs)[k].font, "rPr", "rFont");
+        piece(from, to);
+      }
+      w.Raw() += "</si>";
+    } else {
+      const bool keepSpaces = !s.empty() && (s.front() == ' ' || s.back() == ' ' || s.front() == '\t' ||
+                                             s.back() == '\t' || s.front() == '\n' || s.back() == '\n');
+      out += keepSpaces ? "<si><t xml:space=\"preserve\">" : "<si><t>";
+      XmlWriter::Escape(out, s, false);
+      out += "</t></si>";
+    }
     w.Written();
   }
   w.Finish();

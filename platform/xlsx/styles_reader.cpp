@@ -7,6 +7,7 @@
 
 #include "platform/workbook/builtin_number_formats.h"
 #include "platform/xlsx/colours.h"
+#include "platform/xlsx/font_properties.h"
 #include "platform/xlsx/read_context.h"
 #include "platform/xlsx/style_names.h"
 #include "platform/xlsx/xml_reader.h"
@@ -81,12 +82,13 @@ class StylesReader : public XmlHandler {
     edge_ = dxfEdge_ = nullptr;
   }
 
-  void Finish(const ThemeColours& theme) {
+  void Finish() {
     workbook::Workbook& book = *ctx_.book;
     // A palette of the file's own replaces the default's slots 8..63.
     if (indexedColours_.size() > 8)
       for (size_t i = 8; i < indexedColours_.size() && i < 64; ++i) book.palette[i - 8] = indexedColours_[i];
-    ColourMapper colours(book.palette, theme);
+    ctx_.colours = std::make_unique<ColourMapper>(book.palette, ctx_.theme);
+    ColourMapper& colours = *ctx_.colours;
     for (const RawFont& f : fonts_) colours.Claim(f.colour);
     for (const RawFill& f : fills_) colours.Claim(f.fg), colours.Claim(f.bg);
     for (const RawBorder& b : borders_)
@@ -103,8 +105,7 @@ class StylesReader : public XmlHandler {
         s.font = fonts_[0].font;
         s.font.colour = colours.Resolve(fonts_[0].colour, workbook::kAutomaticFontColour);
       } else {
-        s.font.name = "Calibri";  // what readers show for a package without fonts
-        s.font.heightTwips = 220;
+        s.font = PackageDefaultFont();  // what readers show for a package without fonts
       }
       // Fills 0 and 1 are "none" and "gray125" whatever they hold.
       if (x.fill >= 2 && size_t(x.fill) < fills_.size()) {
@@ -230,35 +231,10 @@ class StylesReader : public XmlHandler {
   void FontElement(std::string_view local, const XmlAttributes& a) {
     if (local == "font") {
       fonts_.emplace_back();
-      fonts_.back().font.name = "Calibri";
-      fonts_.back().font.heightTwips = 220;
+      fonts_.back().font = PackageDefaultFont();
       return;
     }
-    if (fonts_.empty()) return;
-    RawFont& f = fonts_.back();
-    const char* val = a.Find("val");
-    if (local == "b") f.font.weight = ParseBool(val, true) ? 700 : 400;
-    else if (local == "i") f.font.italic = ParseBool(val, true);
-    else if (local == "strike") f.font.strikeout = ParseBool(val, true);
-    else if (local == "u") {
-      std::string_view u = val ? val : "single";
-      f.font.underline = 0;
-      for (const UnderlineName& n : kUnderlineNames)
-        if (n.name == u) f.font.underline = n.code;
-    } else if (local == "vertAlign") {
-      std::string_view v = val ? val : "";
-      f.font.escapement = v == "superscript" ? 1 : v == "subscript" ? 2 : 0;
-    } else if (local == "sz") {
-      f.font.heightTwips = uint16_t(std::clamp(std::lround(ParseDouble(val, 11) * 20), 20L, 8180L));
-    } else if (local == "name" && val) {
-      f.font.name = val;
-    } else if (local == "family") {
-      f.font.family = uint8_t(ParseLong(val, 0, 0, 255));
-    } else if (local == "charset") {
-      f.font.charset = uint8_t(ParseLong(val, 0, 0, 255));
-    } else if (local == "color") {
-      f.colour = ColourSpec::FromAttributes(a);
-    }
+    if (!fonts_.empty()) ReadFontProperty(local, a, fonts_.back().font, fonts_.back().colour);
   }
 
   void FillElement(std::string_view local, const XmlAttributes& a) {
@@ -345,8 +321,8 @@ class StylesReader : public XmlHandler {
 void ReadStyles(ReadContext& ctx, const std::string& part, const std::string& themePart) {
   StylesReader reader(ctx);
   if (!part.empty()) ParseXmlPart(*ctx.zip, part, reader);
-  const ThemeColours theme = themePart.empty() ? DefaultThemeColours() : ReadThemeColours(*ctx.zip, themePart);
-  reader.Finish(theme);
+  ctx.theme = themePart.empty() ? DefaultThemeColours() : ReadThemeColours(*ctx.zip, themePart);
+  reader.Finish();
 }
 
 }  // namespace kq::xlsx

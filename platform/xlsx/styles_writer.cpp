@@ -18,8 +18,10 @@ void Colour(XmlWriter& w, std::string_view element, uint16_t index) {
   w.Open(element).Attr("indexed", unsigned(index)).Close();
 }
 
-void WriteFont(XmlWriter& w, const workbook::Font& f) {
-  w.Open("font");
+}  // namespace
+
+void WriteFont(XmlWriter& w, const workbook::Font& f, std::string_view element, std::string_view nameElement) {
+  w.Open(element);
   if (f.weight >= 600) w.Open("b").Close();
   if (f.italic) w.Open("i").Close();
   if (f.strikeout) w.Open("strike").Close();
@@ -33,11 +35,13 @@ void WriteFont(XmlWriter& w, const workbook::Font& f) {
     w.Open("vertAlign").Attr("val", f.escapement == 1 ? "superscript" : "subscript").Close();
   w.Open("sz").Attr("val", f.heightTwips / 20.0).Close();
   if (f.colour != workbook::kAutomaticFontColour) Colour(w, "color", f.colour);
-  w.Open("name").Attr("val", f.name).Close();
+  w.Open(nameElement).Attr("val", f.name).Close();
   if (f.family) w.Open("family").Attr("val", unsigned(f.family)).Close();
   if (f.charset) w.Open("charset").Attr("val", unsigned(f.charset)).Close();
   w.Close();
 }
+
+namespace {
 
 void WriteFill(XmlWriter& w, const workbook::Fill& f) {
   w.Open("fill").Open("patternFill");
@@ -136,7 +140,7 @@ void WriteStyles(const workbook::Workbook& book, ZipWriter& zip) {
     w.Close();
   }
   w.Open("fonts").Attr("count", unsigned(fonts.items.size()));
-  for (const workbook::Font& f : fonts.items) WriteFont(w, f);
+  for (const workbook::Font& f : fonts.items) WriteFont(w, f, "font", "name");
   w.Close();
   w.Open("fills").Attr("count", unsigned(fills.size() + 2));
   w.Open("fill").Open("patternFill").Attr("patternType", "none").Close().Close();

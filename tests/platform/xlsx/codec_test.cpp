@@ -30,8 +30,10 @@ std::string Part(const std::string& package, const std::string& name) {
 TEST(XlsxCodec, SampleWorkbookReadsBackTheSame) {
   FixedClock clock;
   auto book = xls::testing::BuildSampleWorkbook();
+  xls::testing::AddSampleRichText(*book);
   const std::string bytes = WriteWorkbook(*book);
   auto back = ReadWorkbook(Bytes(bytes));
+  EXPECT_EQ(back->Sheet(0).FindCell(8, 1)->runs, book->Sheet(0).FindCell(8, 1)->runs);
   xls::testing::ExpectSameWorkbook(*book, *back, workbook::FormulaResult());
   EXPECT_TRUE(back->droppedOnOpen.empty()) << back->droppedOnOpen.front();
   // And once more from what was read: nothing drifts on a second pass.

@@ -113,6 +113,12 @@ std::unique_ptr<Workbook> FeatureBook() {
   s.autoFilter = AutoFilter{{10, 1, 20, 3}, {{1, {{FilterOperator::Greater, false, 5, ""}, {FilterOperator::Less, false, 9, ""}}, false},
                                              {2, {{FilterOperator::Equal, true, 0, "x"}}, true}}};
   book->names.push_back({"_FilterDatabase", 0, "S!$A$10:$C$20", true, true});
+  Font accent;
+  accent.name = "Times New Roman";
+  accent.weight = 700;
+  accent.italic = true;
+  accent.heightTwips = 240;
+  s.SetCell(30, 1, {std::string("plain BOLD"), 0, {{6, accent}}});
   // One image in two places: a logo at every block.
   auto logo = std::make_shared<const std::vector<uint8_t>>(Png(40, 30));
   s.MutableColumn(5).width256 = 4000;
@@ -160,6 +166,15 @@ TEST(XlsxFeatures, LibreOfficeKeepsThem) {
     ASSERT_TRUE(b.pictures[i].bytes);
     EXPECT_EQ(*b.pictures[i].bytes, *a.pictures[i].bytes) << i;
   }
+  // Rich text: LibreOffice keeps the runs and their fonts.
+  const workbook::Cell* rich = b.FindCell(30, 1);
+  ASSERT_NE(rich, nullptr);
+  EXPECT_EQ(rich->value, a.FindCell(30, 1)->value);
+  ASSERT_EQ(rich->runs.size(), 1u);
+  EXPECT_EQ(rich->runs[0].start, 6u);
+  EXPECT_EQ(rich->runs[0].font.weight, 700);
+  EXPECT_EQ(rich->runs[0].font.italic, true);
+  EXPECT_EQ(rich->runs[0].font.name, "Times New Roman");
   ASSERT_EQ(b.comments.size(), a.comments.size());
   for (size_t i = 0; i < a.comments.size(); ++i) {
     EXPECT_EQ(b.comments[i].text, a.comments[i].text) << i;
