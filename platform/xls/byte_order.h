@@ -63,7 +63,13 @@ class ByteWriter {
     size_t at = Grow(8);
     StoreF64(&out_[at], v);
   }
-  void Bytes(std::span<const uint8_t> bytes) { out_.insert(out_.end(), bytes.begin(), bytes.end()); }
+  // Through the same growth as every value: GCC 12 sees no bound for a vector insert after a
+  // resize and warns of one.
+  void Bytes(std::span<const uint8_t> bytes) {
+    if (bytes.empty()) return;
+    size_t at = Grow(bytes.size());
+    std::memcpy(&out_[at], bytes.data(), bytes.size());
+  }
   void Zeros(size_t count) { Grow(count); }  // resize value-initialises: zeros
   size_t size() const { return out_.size(); }
 
