@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
-    "usage: kqcheck monthsheet|tallysheet TEMPLATE.xls [--db DB] [--table TABLE]\n"
+    "usage: kqcheck monthsheet|tallysheet TEMPLATE.xls|TEMPLATE.xlsx [--db DB] [--table TABLE]\n"
     "               [--edition simplified|traditional] [--month YYYY-MM]\n"
     "       kqcheck --captions TABLE [--db DB]\n"
     "       kqcheck --help\n";
