@@ -9,6 +9,7 @@
 #include "platform/fs/atomic_write.h"
 #include "platform/fs/file_error.h"
 #include "platform/fs/file_system.h"
+#include "platform/workbook/read_or_refuse.h"
 #include "platform/xls/byte_source.h"
 #include "platform/xls/format_error.h"
 #include "platform/xls/formula_encoder.h"
@@ -20,24 +21,7 @@
 namespace kq::xls {
 
 std::unique_ptr<workbook::Workbook> ReadWorkbookOrRaise(const ByteSource& file, const std::string& name) {
-  auto refuse = [&](const std::string& why) {
-    return RuntimeError(ErrorNumber::kApplication, "Cannot open \"" + name + "\": " + why);
-  };
-  try {
-    return xls::ReadWorkbook(file);
-  } catch (const xls::FormatError& e) {
-    throw refuse(e.what());
-  } catch (const std::bad_alloc&) {
-    throw refuse("not enough memory to read it");
-  } catch (const std::length_error&) {
-    throw refuse("not enough memory to read it");
-  } catch (const RuntimeError&) {
-    throw;
-  } catch (const std::system_error&) {
-    throw;
-  } catch (const std::exception& e) {
-    throw refuse(std::string("it could not be read (") + e.what() + ")");
-  }
+  return workbook::ReadOrRefuse<xls::FormatError>(name, [&] { return xls::ReadWorkbook(file); });
 }
 
 std::unique_ptr<workbook::Workbook> LoadWorkbook(const std::string& path) {

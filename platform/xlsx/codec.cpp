@@ -16,6 +16,7 @@
 #include "platform/fs/atomic_write.h"
 #include "platform/fs/file_error.h"
 #include "platform/fs/file_system.h"
+#include "platform/workbook/read_or_refuse.h"
 #include "platform/xlsx/format_error.h"
 #include "platform/xlsx/workbook_reader.h"
 #include "platform/xlsx/workbook_writer.h"
@@ -70,24 +71,7 @@ bool LooksLikePackage(const void* bytes, size_t size) {
 std::unique_ptr<workbook::Workbook> LoadWorkbook(const std::string& path) {
   fs::RequireOrdinaryFile(path);
   const MappedFile file(path);
-  auto refuse = [&](const std::string& why) {
-    return RuntimeError(ErrorNumber::kApplication, "Cannot open \"" + path + "\": " + why);
-  };
-  try {
-    return ReadWorkbook(file.bytes());
-  } catch (const FormatError& e) {
-    throw refuse(e.what());
-  } catch (const std::bad_alloc&) {
-    throw refuse("not enough memory to read it");
-  } catch (const std::length_error&) {
-    throw refuse("not enough memory to read it");
-  } catch (const RuntimeError&) {
-    throw;
-  } catch (const std::system_error&) {
-    throw;
-  } catch (const std::exception& e) {
-    throw refuse(std::string("it could not be read (") + e.what() + ")");
-  }
+  return workbook::ReadOrRefuse<FormatError>(path, [&] { return ReadWorkbook(file.bytes()); });
 }
 
 void SaveWorkbook(const workbook::Workbook& book, const std::string& path) {
