@@ -79,22 +79,22 @@ class ThemeReader : public XmlHandler {
 
 }  // namespace
 
-ColourSpec ColourSpec::FromAttributes(const XmlAttributes& a) {
-  ColourSpec spec;
-  if (const char* t = a.Find("tint")) spec.tint = std::strtod(t, nullptr);
+XmlColour XmlColour::FromAttributes(const XmlAttributes& a) {
+  XmlColour stated;
+  if (const char* t = a.Find("tint")) stated.tint = std::strtod(t, nullptr);
   if (const char* rgb = a.Find("rgb")) {
-    spec.kind = Kind::Rgb;
-    spec.value = ParseHex(rgb);
+    stated.kind = Kind::Rgb;
+    stated.value = ParseHex(rgb);
   } else if (const char* theme = a.Find("theme")) {
-    spec.kind = Kind::Theme;
-    spec.value = uint32_t(std::strtoul(theme, nullptr, 10));
+    stated.kind = Kind::Theme;
+    stated.value = uint32_t(std::strtoul(theme, nullptr, 10));
   } else if (const char* indexed = a.Find("indexed")) {
-    spec.kind = Kind::Indexed;
-    spec.value = uint32_t(std::strtoul(indexed, nullptr, 10));
+    stated.kind = Kind::Indexed;
+    stated.value = uint32_t(std::strtoul(indexed, nullptr, 10));
   } else if (const char* automatic = a.Find("auto"); automatic && automatic[0] != '0' && automatic[0] != 'f') {
-    spec.kind = Kind::Auto;
+    stated.kind = Kind::Auto;
   }
-  return spec;
+  return stated;
 }
 
 ThemeColours DefaultThemeColours() {
@@ -109,31 +109,31 @@ ThemeColours ReadThemeColours(ZipReader& zip, const std::string& part) {
   return colours;
 }
 
-void ColourMapper::Claim(const ColourSpec& spec) {
-  if (spec.kind == ColourSpec::Kind::Indexed && spec.value >= 8 && spec.value < 64) claimed_[spec.value - 8] = true;
+void ColourMapper::Claim(const XmlColour& stated) {
+  if (stated.kind == XmlColour::Kind::Indexed && stated.value >= 8 && stated.value < 64) claimed_[stated.value - 8] = true;
 }
 
-uint32_t ColourMapper::Rgb(const ColourSpec& spec) const {
-  uint32_t rgb = spec.value;
-  if (spec.kind == ColourSpec::Kind::Theme) rgb = spec.value < theme_.size() ? theme_[spec.value] : 0;
-  return ApplyTint(rgb, spec.tint);
+uint32_t ColourMapper::Rgb(const XmlColour& stated) const {
+  uint32_t rgb = stated.value;
+  if (stated.kind == XmlColour::Kind::Theme) rgb = stated.value < theme_.size() ? theme_[stated.value] : 0;
+  return ApplyTint(rgb, stated.tint);
 }
 
-uint16_t ColourMapper::Resolve(const ColourSpec& spec, uint16_t automatic) {
-  switch (spec.kind) {
-    case ColourSpec::Kind::Unset:
-    case ColourSpec::Kind::Auto:
+uint16_t ColourMapper::Resolve(const XmlColour& stated, uint16_t automatic) {
+  switch (stated.kind) {
+    case XmlColour::Kind::Unset:
+    case XmlColour::Kind::Auto:
       return automatic;
-    case ColourSpec::Kind::Indexed:
-      if (spec.value < 8) return uint16_t(spec.value + 8);  // the eight fixed colours open the palette too
-      if (spec.value < 64) return uint16_t(spec.value);
-      if (spec.value == 64 || spec.value == 65) return uint16_t(spec.value);
+    case XmlColour::Kind::Indexed:
+      if (stated.value < 8) return uint16_t(stated.value + 8);  // the eight fixed colours open the palette too
+      if (stated.value < 64) return uint16_t(stated.value);
+      if (stated.value == 64 || stated.value == 65) return uint16_t(stated.value);
       return automatic;
-    case ColourSpec::Kind::Rgb:
-    case ColourSpec::Kind::Theme:
+    case XmlColour::Kind::Rgb:
+    case XmlColour::Kind::Theme:
       break;
   }
-  const uint32_t rgb = Rgb(spec);
+  const uint32_t rgb = Rgb(stated);
   for (size_t i = 0; i < palette_.size(); ++i)
     if (palette_[i] == rgb) {
       claimed_[i] = true;

@@ -12,11 +12,12 @@
 
 namespace kq::xlsx {
 
-struct ColourSpec {
+// A colour as a package part states it, before it is mapped onto the palette.
+struct XmlColour {
   enum class Kind : uint8_t { Unset, Auto, Indexed, Rgb, Theme } kind = Kind::Unset;
   uint32_t value = 0;  // index, 0xRRGGBB or theme number
   double tint = 0;
-  static ColourSpec FromAttributes(const XmlAttributes& a);
+  static XmlColour FromAttributes(const XmlAttributes& a);
 };
 
 // The theme's twelve colours in the order indexes name them: lt1, dk1, lt2, dk2 (the
@@ -29,14 +30,14 @@ class ColourMapper {
   ColourMapper(std::array<uint32_t, 56>& palette, const ThemeColours& theme)
       : palette_(palette), theme_(theme) {}
   // Slots named by index are kept as the file's palette has them.
-  void Claim(const ColourSpec& spec);
-  // The palette index of `spec`; `automatic` for Unset and Auto.
-  uint16_t Resolve(const ColourSpec& spec, uint16_t automatic);
+  void Claim(const XmlColour& stated);
+  // The palette index of `stated`; `automatic` for Unset and Auto.
+  uint16_t Resolve(const XmlColour& stated, uint16_t automatic);
   // Whether some colour had to be replaced by the nearest one.
   bool approximated() const { return approximated_; }
 
  private:
-  uint32_t Rgb(const ColourSpec& spec) const;
+  uint32_t Rgb(const XmlColour& stated) const;
   std::array<uint32_t, 56>& palette_;
   const ThemeColours& theme_;
   std::array<bool, 56> claimed_{};

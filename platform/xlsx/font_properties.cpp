@@ -8,7 +8,7 @@
 
 namespace kq::xlsx {
 
-bool ReadFontProperty(std::string_view local, const XmlAttributes& a, workbook::Font& font, ColourSpec& colour) {
+bool ReadFontProperty(std::string_view local, const XmlAttributes& a, workbook::Font& font, XmlColour& colour) {
   const char* val = a.Find("val");
   if (local == "b") {
     font.weight = ParseBool(val, true) ? 700 : 400;
@@ -33,7 +33,7 @@ bool ReadFontProperty(std::string_view local, const XmlAttributes& a, workbook::
   } else if (local == "charset") {
     font.charset = uint8_t(ParseLong(val, 0, 0, 255));
   } else if (local == "color") {
-    colour = ColourSpec::FromAttributes(a);
+    colour = XmlColour::FromAttributes(a);
   } else {
     return false;
   }

@@ -10,7 +10,7 @@
 namespace kq::xlsx {
 
 // Applies the element `local` to `font` (its colour to `colour`); false for another element.
-bool ReadFontProperty(std::string_view local, const XmlAttributes& a, workbook::Font& font, ColourSpec& colour);
+bool ReadFontProperty(std::string_view local, const XmlAttributes& a, workbook::Font& font, XmlColour& colour);
 
 // A font as readers assume it where a file names none: Calibri 11.
 workbook::Font PackageDefaultFont();

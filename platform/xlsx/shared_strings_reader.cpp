@@ -24,7 +24,7 @@ class SharedStringsReader : public XmlHandler {
       runs_.push_back({uint32_t(text_.size()), std::nullopt});
     } else if (local == "rPr" && inRun_) {
       runs_.back().font = PackageDefaultFont();
-      colour_ = ColourSpec{};
+      colour_ = XmlColour{};
       inProperties_ = true;
     } else if (local == "rPh") {
       ++phonetic_;
@@ -65,7 +65,7 @@ class SharedStringsReader : public XmlHandler {
   ReadContext& ctx_;
   std::string text_, piece_;
   std::vector<ReadContext::RawRun> runs_;
-  ColourSpec colour_;
+  XmlColour colour_;
   bool inText_ = false, inRun_ = false, inProperties_ = false;
   int phonetic_ = 0;
 };

@@ -19,11 +19,11 @@ using workbook::CellStyle;
 
 struct RawFont {
   workbook::Font font;
-  ColourSpec colour;
+  XmlColour colour;
 };
 struct RawEdge {
   workbook::BorderLine line = workbook::BorderLine::None;
-  ColourSpec colour;
+  XmlColour colour;
 };
 struct RawBorder {
   RawEdge left, right, top, bottom, diagonal;
@@ -31,13 +31,13 @@ struct RawBorder {
 };
 struct RawFill {
   uint8_t pattern = 0;
-  ColourSpec fg, bg;
+  XmlColour fg, bg;
 };
 struct RawDxf {
   std::optional<RawFont> font;  // only what the dxf names
   bool bold = false, italic = false, strike = false, hasBold = false, hasItalic = false, hasStrike = false;
   std::optional<uint8_t> underline;
-  std::optional<ColourSpec> fill;
+  std::optional<XmlColour> fill;
   std::optional<RawBorder> border;
 };
 
@@ -70,7 +70,7 @@ class StylesReader : public XmlHandler {
     } else if (section_ == "dxfs") {
       DxfElement(local, a);
     } else if (section_ == "colors" && local == "rgbColor") {
-      indexedColours_.push_back(ColourSpec::FromAttributes(a).value);
+      indexedColours_.push_back(XmlColour::FromAttributes(a).value);
     }
   }
 
@@ -149,7 +149,7 @@ class StylesReader : public XmlHandler {
       if (d.hasItalic) s.italic = d.italic;
       if (d.hasStrike) s.strikeout = d.strike;
       s.underline = d.underline;
-      if (d.font && d.font->colour.kind != ColourSpec::Kind::Unset)
+      if (d.font && d.font->colour.kind != XmlColour::Kind::Unset)
         s.fontColour = colours.Resolve(d.font->colour, workbook::kAutomaticFontColour);
       if (d.fill) {
         workbook::Fill f;
@@ -201,11 +201,11 @@ class StylesReader : public XmlHandler {
         for (const UnderlineName& n : kUnderlineNames)
           if (n.name == u) d.underline = n.code;
       } else if (local == "color") {
-        d.font->colour = ColourSpec::FromAttributes(a);
+        d.font->colour = XmlColour::FromAttributes(a);
       }
     } else if (dxfPart_ == "fill") {
       // In a dxf the solid colour is the background's; a foreground alone also counts.
-      if (local == "bgColor" || (local == "fgColor" && !d.fill)) d.fill = ColourSpec::FromAttributes(a);
+      if (local == "bgColor" || (local == "fgColor" && !d.fill)) d.fill = XmlColour::FromAttributes(a);
     } else if (dxfPart_ == "border") {
       EdgeElement(*d.border, dxfEdge_, local, a);
     }
@@ -224,7 +224,7 @@ class StylesReader : public XmlHandler {
       named->line = workbook::BorderLine(std::max(style ? IndexOfName(kBorderNames, style) : 0, 0));
       edge = named;
     } else if (local == "color" && edge) {
-      edge->colour = ColourSpec::FromAttributes(a);
+      edge->colour = XmlColour::FromAttributes(a);
     }
   }
 
@@ -247,16 +247,16 @@ class StylesReader : public XmlHandler {
       const int pattern = type ? IndexOfName(kPatternNames, type) : 0;
       fills_.back().pattern = uint8_t(std::max(pattern, 0));
     } else if (local == "fgColor") {
-      fills_.back().fg = ColourSpec::FromAttributes(a);
+      fills_.back().fg = XmlColour::FromAttributes(a);
     } else if (local == "bgColor") {
-      fills_.back().bg = ColourSpec::FromAttributes(a);
+      fills_.back().bg = XmlColour::FromAttributes(a);
     } else if (local == "gradientFill") {
       // The model knows patterns only: the first stop's colour, solid.
       fills_.back().pattern = 1;
       inGradient_ = true;
       ctx_.Drop("gradient fills (shown solid)");
     } else if (local == "color" && inGradient_) {
-      fills_.back().fg = ColourSpec::FromAttributes(a);
+      fills_.back().fg = XmlColour::FromAttributes(a);
       inGradient_ = false;
     }
   }
