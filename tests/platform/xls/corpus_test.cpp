@@ -11,6 +11,8 @@
 #include "platform/xls/codec.h"
 #include "tests/platform/xls/interop_tools.h"
 #include "tests/platform/xls/workbook_compare.h"
+#include "tests/support/corpus_files.h"
+#include "tests/support/fixed_clock.h"
 #include "tests/support/test_paths.h"
 
 namespace kq::xls {
@@ -19,19 +21,7 @@ namespace {
 // The shared corpus sits beside the source tree.
 const std::string kCorpus = kq::test::SourceDir() + "/../shared/corpus/xls";
 
-std::vector<std::string> CorpusFiles() {
-  std::vector<std::string> files;
-  std::error_code ec;
-  for (auto it = std::filesystem::recursive_directory_iterator(kCorpus, ec);
-       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    if (!it->is_regular_file()) continue;
-    std::string ext = it->path().extension().string();
-    for (char& c : ext) c = char(std::tolower(c));
-    if (ext == ".xls" || ext == ".xlt") files.push_back(it->path().string());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
+std::vector<std::string> CorpusFiles() { return kq::test::CorpusFiles(kCorpus, {".xls", ".xlt"}); }
 
 std::vector<uint8_t> ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -48,10 +38,7 @@ class Corpus : public ::testing::TestWithParam<std::string> {};
 TEST_P(Corpus, OpensOrIsRefusedClearly) {
   const std::string& path = GetParam();
   // NOW() saved with the file and NOW() of the comparison must be the same moment.
-  struct FixedClock {
-    FixedClock() { SetClock(Date::FromYmdHms(2024, 1, 31, 9, 30, 5)); }
-    ~FixedClock() { ResetClock(); }
-  } clock;
+  kq::test::FixedClock clock;
   std::unique_ptr<workbook::Workbook> book;
   try {
     book = xls::LoadWorkbook(path);

@@ -11,16 +11,14 @@
 #include "platform/xlsx/zip_reader.h"
 #include "tests/platform/xls/sample_workbook.h"
 #include "tests/platform/xls/workbook_compare.h"
+#include "tests/support/fixed_clock.h"
 
 namespace kq::xlsx {
 namespace {
 
 std::span<const uint8_t> Bytes(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
 
-struct FixedClock {
-  FixedClock() { SetClock(Date::FromYmdHms(2024, 1, 31, 9, 30, 5)); }
-  ~FixedClock() { ResetClock(); }
-};
+using kq::test::FixedClock;
 
 std::string Part(const std::string& package, const std::string& name) {
   ZipReader zip(Bytes(package));

@@ -11,6 +11,8 @@
 #include "platform/xlsx/codec.h"
 #include "tests/platform/xls/interop_tools.h"
 #include "tests/platform/xls/workbook_compare.h"
+#include "tests/support/corpus_files.h"
+#include "tests/support/fixed_clock.h"
 #include "tests/support/test_paths.h"
 
 namespace kq::xlsx {
@@ -20,24 +22,13 @@ namespace {
 const std::string kCorpus = std::getenv("KQ_XLSX_CORPUS") ? std::getenv("KQ_XLSX_CORPUS")
                                                           : kq::test::SourceDir() + "/../shared/corpus/xlsx";
 
-std::vector<std::string> CorpusFiles() {
-  std::vector<std::string> files;
-  std::error_code ec;
-  for (auto it = std::filesystem::recursive_directory_iterator(kCorpus, ec);
-       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-    if (it->is_regular_file() && it->path().extension() == ".xlsx") files.push_back(it->path().string());
-  std::sort(files.begin(), files.end());
-  return files;
-}
+std::vector<std::string> CorpusFiles() { return kq::test::CorpusFiles(kCorpus, {".xlsx"}); }
 
 class XlsxCorpus : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(XlsxCorpus, OpensOrIsRefusedClearly) {
   const std::string& path = GetParam();
-  struct FixedClock {
-    FixedClock() { SetClock(Date::FromYmdHms(2024, 1, 31, 9, 30, 5)); }
-    ~FixedClock() { ResetClock(); }
-  } clock;
+  kq::test::FixedClock clock;
   std::unique_ptr<workbook::Workbook> book;
   try {
     // As the application opens a file: by what it holds.

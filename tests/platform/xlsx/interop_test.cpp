@@ -12,6 +12,7 @@
 #include "tests/platform/xls/sample_workbook.h"
 #include "tests/platform/xls/workbook_compare.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/fixed_clock.h"
 
 namespace kq::xlsx {
 namespace {
@@ -22,10 +23,7 @@ using xls::testing::RunCommand;
 
 const std::string kScripts = kq::test::SourceDir() + "/tests/platform/xlsx/scripts/";
 
-struct FixedClock {
-  FixedClock() { SetClock(Date::FromYmdHms(2024, 1, 31, 9, 30, 5)); }
-  ~FixedClock() { ResetClock(); }
-};
+using kq::test::FixedClock;
 
 bool HasPythonModules() {
   return RunCommand(std::string(kPython) + " -c 'import openpyxl, pandas, xlsxwriter'").status == 0;
