@@ -4,7 +4,6 @@
 #include <cctype>
 #include <filesystem>
 
-
 namespace kq::test {
 
 std::vector<std::string> CorpusFiles(const std::string& folder,
@@ -21,6 +20,14 @@ std::vector<std::string> CorpusFiles(const std::string& folder,
   }
   std::sort(files.begin(), files.end());
   return files;
+}
+
+std::string CorpusTestName(const std::string& path, size_t index) {
+  const std::filesystem::path p(path);
+  std::string name = p.parent_path().filename().string() + "_" + p.stem().string();
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name + "_" + std::to_string(index);
 }
 
 }  // namespace kq::test

@@ -1,5 +1,6 @@
 #pragma once
 // The public workbooks the tests read as real-world input.
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -11,5 +12,9 @@ namespace kq::test {
 // (".xls"), sorted; none where the folder is missing.
 std::vector<std::string> CorpusFiles(const std::string& folder,
                                      std::initializer_list<std::string_view> extensions);
+
+// A test name for the `index`th corpus file: its folder and stem, letters and digits only,
+// made unique by the index.
+std::string CorpusTestName(const std::string& path, size_t index);
 
 }  // namespace kq::test

@@ -79,11 +79,7 @@ TEST_P(Corpus, OpensOrIsRefusedClearly) {
 
 INSTANTIATE_TEST_SUITE_P(Files, Corpus, ::testing::ValuesIn(CorpusFiles()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
-                           std::string name = std::filesystem::path(info.param).parent_path().filename().string() +
-                                              "_" + std::filesystem::path(info.param).stem().string();
-                           for (char& c : name)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name + "_" + std::to_string(info.index);
+                           return kq::test::CorpusTestName(info.param, info.index);
                          });
 
 // The corpus is shared material that a checkout may lack; where it is, it must be readable.

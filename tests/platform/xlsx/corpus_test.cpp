@@ -57,11 +57,7 @@ TEST_P(XlsxCorpus, OpensOrIsRefusedClearly) {
 
 INSTANTIATE_TEST_SUITE_P(Files, XlsxCorpus, ::testing::ValuesIn(CorpusFiles()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
-                           std::string name = std::filesystem::path(info.param).parent_path().filename().string() + "_" +
-                                              std::filesystem::path(info.param).stem().string();
-                           for (char& c : name)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name + "_" + std::to_string(info.index);
+                           return kq::test::CorpusTestName(info.param, info.index);
                          });
 
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(XlsxCorpus);

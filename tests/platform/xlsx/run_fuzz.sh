@@ -6,33 +6,12 @@ src=$1
 out=$2/xlsx_fuzz
 seconds=${3:-}
 [ -n "$seconds" ] || seconds=60
-command -v clang++ >/dev/null || { echo "clang++ is missing"; exit 1; }
 for lib in libzip expat zlib; do
   pkg-config --exists $lib || { echo "$lib is missing"; exit 1; }
 done
-mkdir -p "$out/obj" "$out/corpus"
-flags="-std=c++20 -O1 -g -fsanitize=address,undefined -fno-sanitize-recover=undefined -I$src"
-# Any header newer than the last complete build makes every object stale.
-stamp="$out/obj/built.stamp"
-if [ ! -f "$stamp" ] || [ -n "$(find "$src/platform" "$src/tests/platform/xlsx" -name '*.h' \
-                                 -newer "$stamp" | head -n 1)" ]; then
-  rm -f "$out"/obj/*.o "$stamp"
-fi
-objs=""
-for f in "$src"/tests/platform/xlsx/fuzz_reader.cpp "$src"/platform/xlsx/*.cpp \
-         "$src"/platform/workbook/*.cpp "$src"/platform/workbook/calc/*.cpp \
-         "$src"/platform/fs/*.cpp "$src"/platform/basic/*.cpp; do
-  o="$out/obj/$(echo "$f" | sed 's|/|_|g').o"
-  if [ ! -f "$o" ] || [ "$f" -nt "$o" ]; then
-    rm -f "$o"
-    clang++ $flags -fsanitize=fuzzer-no-link -c "$f" -o "$o" &
-  fi
-  objs="$objs $o"
-done
-wait
-for o in $objs; do [ -f "$o" ] || { echo "compiling $o failed"; exit 1; }; done
-clang++ $flags -fsanitize=fuzzer $objs $(pkg-config --libs libzip expat zlib) -o "$out/fuzz_reader"
-touch "$stamp"
+# shellcheck disable=SC2046
+sh "$src/tests/support/build_fuzzer.sh" "$src" "$out" xlsx $(pkg-config --libs libzip expat zlib)
+mkdir -p "$out/corpus"
 # Seeds: the real-world packages whole (first byte even), and their XML parts placed in a
 # package of the target's own (first byte odd, parts joined by \001).
 corpus=${KQ_XLSX_CORPUS:-$src/../shared/corpus/xlsx}
