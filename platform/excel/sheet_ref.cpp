@@ -8,22 +8,42 @@
 namespace kq::excel {
 
 SheetRef::SheetRef(Ref<Application> app, std::shared_ptr<OpenWorkbook> book,
-                   workbook::Worksheet* sheet)
-    : app_(std::move(app)), book_(std::move(book)), sheet_(sheet), sheetId_(sheet ? sheet->id() : 0) {}
+                   workbook::Worksheet* sheet) {
+  if (!sheet || !book) return;
+  anchor_ = new Anchor{std::move(app), std::move(book), sheet, sheet->id()};
+}
+
+void SheetRef::Free(Anchor* anchor) { delete anchor; }
+
+const Ref<Application>& SheetRef::app() const {
+  static const Ref<Application> none;
+  return anchor_ ? anchor_->app : none;
+}
+
+const std::shared_ptr<OpenWorkbook>& SheetRef::book() const {
+  static const std::shared_ptr<OpenWorkbook> none;
+  return anchor_ ? anchor_->book : none;
+}
+
+bool SheetRef::operator==(const SheetRef& o) const {
+  if (!anchor_ || !o.anchor_) return anchor_ == o.anchor_;
+  return anchor_->sheet == o.anchor_->sheet && anchor_->sheetId == o.anchor_->sheetId &&
+         anchor_->book == o.anchor_->book;
+}
 
 size_t SheetRef::Index() const {
-  if (!*this) throw RuntimeError(ErrorNumber::kObjectNotSet);
-  return book_->IndexOf(sheet_, sheetId_, index_);
+  if (!anchor_) throw RuntimeError(ErrorNumber::kObjectNotSet);
+  return anchor_->book->IndexOf(anchor_->sheet, anchor_->sheetId, anchor_->index);
 }
 
 OpenWorkbook& SheetRef::Book() const {
   Index();
-  return *book_;
+  return *anchor_->book;
 }
 
 workbook::Worksheet& SheetRef::Sheet() const {
   Index();
-  return *sheet_;
+  return *anchor_->sheet;
 }
 
 }  // namespace kq::excel

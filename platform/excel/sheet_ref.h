@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "platform/basic/api.h"
 #include "platform/basic/unknown.h"
@@ -19,10 +20,26 @@ struct OpenWorkbook;
 // A sheet of an open workbook, as every sheet handle holds it. Only the workbook makes
 // one; the checked accessors raise 91 for an empty handle and 1004 when the workbook was
 // closed or the sheet is no longer in it.
+//
+// Copies share one anchor that holds the application and the workbook, so that the
+// handles a report makes for every cell (Cells(r, c)) count one plain number instead of
+// two atomic ones. Like the application's objects (apartment-threaded servers), a handle
+// and its copies stay on the thread that made them.
 class KQ_API SheetRef {
  public:
   SheetRef() = default;
-  explicit operator bool() const { return sheet_ != nullptr && book_ != nullptr; }
+  SheetRef(const SheetRef& o) noexcept : anchor_(o.anchor_) {
+    if (anchor_) ++anchor_->handles;
+  }
+  SheetRef(SheetRef&& o) noexcept : anchor_(std::exchange(o.anchor_, nullptr)) {}
+  SheetRef& operator=(SheetRef o) noexcept {
+    std::swap(anchor_, o.anchor_);
+    return *this;
+  }
+  ~SheetRef() {
+    if (anchor_ && --anchor_->handles == 0) Free(anchor_);
+  }
+  explicit operator bool() const { return anchor_ != nullptr; }
 
   void Check() const { Index(); }
   OpenWorkbook& Book() const;
@@ -31,24 +48,28 @@ class KQ_API SheetRef {
   size_t Index() const;
 
   // Unchecked, for handing on to another handle or comparing after a check.
-  const Ref<Application>& app() const { return app_; }
-  const std::shared_ptr<OpenWorkbook>& book() const { return book_; }
-  workbook::Worksheet* sheet() const { return sheet_; }
+  const Ref<Application>& app() const;
+  const std::shared_ptr<OpenWorkbook>& book() const;
+  workbook::Worksheet* sheet() const { return anchor_ ? anchor_->sheet : nullptr; }
 
-  bool operator==(const SheetRef& o) const {
-    return sheet_ == o.sheet_ && sheetId_ == o.sheetId_ && book_ == o.book_;
-  }
+  bool operator==(const SheetRef& o) const;
 
  private:
   friend class Sheets;
   friend class Workbook;
   SheetRef(Ref<Application> app, std::shared_ptr<OpenWorkbook> book, workbook::Worksheet* sheet);
 
-  Ref<Application> app_;
-  std::shared_ptr<OpenWorkbook> book_;
-  workbook::Worksheet* sheet_ = nullptr;  // owned by the workbook; compared, never read, unchecked
-  uint64_t sheetId_ = 0;                   // tells the sheet from a later one at its address
-  mutable size_t index_ = 0;               // where the sheet was last found in its book
+  struct Anchor {
+    Ref<Application> app;
+    std::shared_ptr<OpenWorkbook> book;
+    workbook::Worksheet* sheet;  // owned by the workbook; compared, never read, unchecked
+    uint64_t sheetId;            // tells the sheet from a later one at its address
+    size_t index = 0;            // where the sheet was last found in its book
+    uint32_t handles = 1;
+  };
+  static void Free(Anchor* anchor);
+
+  Anchor* anchor_ = nullptr;
 };
 
 }  // namespace kq::excel

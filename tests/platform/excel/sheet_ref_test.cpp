@@ -119,6 +119,30 @@ TEST_F(SheetRefTest, AHandleOfADeletedSheetNeverReachesALaterOne) {
   }
 }
 
+// Copies of a handle share what keeps the workbook; each works on after the others are gone,
+// and the workbook's last handle keeps it reachable after its application dropped it.
+TEST_F(SheetRefTest, ACopyOutlivesTheHandlesItWasTakenFrom) {
+  Range cell, other;
+  {
+    Worksheet taken = book.Worksheets().Item(Variant(int32_t{1}));
+    Range first = taken.Cells(1, 1);
+    cell = first.Cells(2, 3);
+    other = cell;
+    other = other;  // itself: nothing is let go
+  }
+  cell.SetValue(Variant(4.5));
+  EXPECT_EQ(other.Value().ToDouble(), 4.5);
+  EXPECT_EQ(other.Address(), "$C$2");
+  EXPECT_TRUE(cell.Worksheet() == sheet) << "the same sheet, reached through another anchor";
+  EXPECT_FALSE(Worksheet() == sheet);
+  Range moved = std::move(cell);
+  EXPECT_EQ(moved.Value().ToDouble(), 4.5);
+  EXPECT_EQ(ErrorOf([&] { cell.Value(); }), 91) << "a handle moved from is empty";
+  book.Close();
+  EXPECT_EQ(ErrorOf([&] { moved.Value(); }), 1004);
+  EXPECT_EQ(ErrorOf([&] { other.SetValue(Variant(1.0)); }), 1004);
+}
+
 TEST_F(SheetRefTest, EveryEmptyHandleRaises91) {
   std::vector<Use> uses;
   for (const HandleKind& k : Kinds()) uses.push_back(k.empty);
