@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <functional>
 
 #include "platform/basic/number.h"
 #include "platform/basic/runtime_error.h"
@@ -60,6 +59,9 @@ std::optional<double> ReadNumber(const std::string& text) {
     for (size_t d = sign; d < text.size(); ++d) whole = whole * 10 + (text[d] - '0');
     return sign ? -static_cast<double>(whole) : static_cast<double>(whole);
   }
+  // FormatNumber writes a finite number with these characters only: a text with any other
+  // ("08:30", "2024-05-01") cannot read back as written, and is not parsed.
+  if (text.find_first_not_of("0123456789.-+E", 1) != std::string::npos) return std::nullopt;
   std::optional<double> v = ParseNumber(text);
   if (!v || !std::isfinite(*v) || FormatNumber(*v) != text) return std::nullopt;
   return v;
@@ -153,8 +155,9 @@ Variant Range::Value() const {
 }
 
 void Range::SetValue(const Variant& value) {
-  workbook::Worksheet& sheet = sheet_.Sheet();
-  workbook::Workbook& book = *sheet_.book()->model;
+  OpenWorkbook& open = sheet_.Book();
+  workbook::Worksheet& sheet = *sheet_.sheet();
+  workbook::Workbook& book = *open.model;
   if (IsEntireRows() || IsEntireColumns())
     throw RuntimeError(ErrorNumber::kApplication,
                        "Value: write whole rows or columns cell by cell, not at once.");
@@ -188,7 +191,7 @@ void Range::SetValue(const Variant& value) {
       }
       formula = (*text)[0] == '=' && text->size() > 1;
       if (formula) CheckFormula(*text);
-      CheckSavable(*sheet_.book(), *text, formula);
+      CheckSavable(open, *text, formula);
       break;
     }
     default:
@@ -222,15 +225,14 @@ void Range::SetValue(const Variant& value) {
   };
   if (!text && !dateSerial) {
     // The format changes nothing: the value goes in as it is.
+    if (area_.rows() == 1 && area_.columns() == 1)
+      return sheet.SetValue(area_.firstRow, area_.firstColumn, std::move(cellValue));
     for (int r = area_.firstRow; r <= area_.lastRow; ++r)
       for (int c = area_.firstColumn; c <= area_.lastColumn; ++c) sheet.SetValue(r, c, cellValue);
     return;
   }
-  // Holding only a reference, the function needs no memory of its own.
-  const std::function<workbook::Cell(workbook::StyleId)> decideFn =
-      [&decide](workbook::StyleId style) { return decide(style); };
   for (int r = area_.firstRow; r <= area_.lastRow; ++r)
-    for (int c = area_.firstColumn; c <= area_.lastColumn; ++c) sheet.UpdateCell(r, c, decideFn);
+    for (int c = area_.firstColumn; c <= area_.lastColumn; ++c) sheet.UpdateCell(r, c, decide);
 }
 
 std::string Range::Formula() const {

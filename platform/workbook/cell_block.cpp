@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <unordered_map>
 
 #include "platform/basic/runtime_error.h"
@@ -141,26 +142,24 @@ void PasteBlock(const CellBlock& block, const StyleTable& sourceStyles, Workbook
   std::erase_if(target.mergedAreas, [&](const CellRange& m) { return Overlaps(m, dest); });
 
   const int dr = row - block.source.firstRow, dc = column - block.source.firstColumn;
-  std::vector<std::pair<int, Cell>> line;
+  // The block's cells are read in place; only a formula that moves is written anew.
+  std::vector<Worksheet::CellCopy> line;
+  std::deque<CellValue> moved;
   for (size_t i = 0; i < block.cells.size();) {
     const int blockRow = block.cells[i].row;
-    size_t end = i;
-    while (end < block.cells.size() && block.cells[end].row == blockRow) ++end;
     line.clear();
-    line.reserve(end - i);
-    for (; i < end; ++i) {
+    moved.clear();
+    for (; i < block.cells.size() && block.cells[i].row == blockRow; ++i) {
       const CellBlock::Entry& e = block.cells[i];
-      Cell cell{e.cell.value, mapStyle(e.cell.style), e.cell.runs};
-      if (Formula* f = std::get_if<Formula>(&cell.value)) {
+      const CellValue* value = &e.cell.value;
+      if (const Formula* f = std::get_if<Formula>(value)) {
         // A formula the lexer cannot read is pasted as written.
-        if (auto moved = OffsetFormula(f->text, dr, dc)) {
-          f->text = std::move(*moved);
-          f->cached = std::monostate{};
-        }
+        if (auto text = OffsetFormula(f->text, dr, dc)) value = &moved.emplace_back(Formula{std::move(*text), {}});
       }
-      line.emplace_back(column + e.column, std::move(cell));
+      line.push_back({column + e.column, mapStyle(e.cell.style), value,
+                      e.cell.runs.empty() ? nullptr : &e.cell.runs});
     }
-    target.SetCellsInRow(row + blockRow, line);
+    target.SetCellsInRow(row + blockRow, std::span<const Worksheet::CellCopy>(line));
   }
   for (const CellRange& m : block.merged)
     target.mergedAreas.push_back(

@@ -338,41 +338,56 @@ struct Worksheet::Impl {
 
   // Gives up what the slot holds out of line; the slot is then a blank.
   void Drop(Slot& s) {
-    if (s.kind == Kind::Text) texts.Release(s.index);
-    if (s.kind == Kind::Formula) formulas.Release(s.index);
-    if (s.kind == Kind::RichText) richTexts.Release(s.index);
+    switch (s.kind) {
+      case Kind::Text:
+        texts.Release(s.index);
+        break;
+      case Kind::Formula:
+        formulas.Release(s.index);
+        break;
+      case Kind::RichText:
+        richTexts.Release(s.index);
+        break;
+      default:
+        break;
+    }
     s.kind = Kind::Blank;
   }
-  // Stores `value`, with `runs` when it is a text, into the (dropped) slot; returns the
-  // formula's reach, -1 for others.
-  int Store(Slot& s, CellValue&& value, TextRuns&& runs = {}) {
+  // Stores `value`, with `*runs` when it is a text, into the (dropped) slot; returns the
+  // formula's reach, -1 for others. Moves from a CellValue&& and non-const runs, copies
+  // from const ones: a value is copied at most once on its way in.
+  template <class Value, class Runs>
+  int Store(Slot& s, Value&& value, Runs* runs) {
     switch (value.index()) {
       case 0:
         s.kind = Kind::Blank;
         return -1;
       case 1:
         s.kind = Kind::Number;
-        s.number = std::get<double>(value);
+        s.number = *std::get_if<double>(&value);
         return -1;
-      case 2:
-        if (!runs.empty()) {
+      case 2: {
+        auto&& text = std::get<std::string>(std::forward<Value>(value));
+        if (runs && !runs->empty()) {
           s.kind = Kind::RichText;
-          s.index = richTexts.Add(RichEntry{std::move(std::get<std::string>(value)), std::move(runs)});
+          s.index = richTexts.Add(
+              RichEntry{std::string(std::forward<decltype(text)>(text)), TextRuns(std::move(*runs))});
           return -1;
         }
         s.kind = Kind::Text;
-        s.index = texts.Add(std::move(std::get<std::string>(value)));
+        s.index = texts.Add(std::string(std::forward<decltype(text)>(text)));
         return -1;
+      }
       case 3:
         s.kind = Kind::Boolean;
-        s.boolean = std::get<bool>(value);
+        s.boolean = *std::get_if<bool>(&value);
         return -1;
       case 4:
         s.kind = Kind::Error;
-        s.error = std::get<CellError>(value);
+        s.error = *std::get_if<CellError>(&value);
         return -1;
       default: {
-        Formula& f = std::get<Formula>(value);
+        Formula f = std::get<Formula>(std::forward<Value>(value));
         int reach = FormulaReach(f.text);
         s.kind = Kind::Formula;
         s.index = formulas.Add(FormulaEntry{std::move(f), reach});
@@ -380,6 +395,7 @@ struct Worksheet::Impl {
       }
     }
   }
+  int Store(Slot& s, CellValue&& value) { return Store(s, std::move(value), static_cast<TextRuns*>(nullptr)); }
   CellValue ValueOf(const Slot& s) const {
     switch (s.kind) {
       case Kind::Blank:
@@ -506,7 +522,7 @@ void Worksheet::SetCell(int row, int column, Cell cell) {
     ++impl_->cellCount;
   }
   slot->style = cell.style;
-  if (int reach = impl_->Store(*slot, std::move(cell.value), std::move(cell.runs)); reach >= 0)
+  if (int reach = impl_->Store(*slot, std::move(cell.value), &cell.runs); reach >= 0)
     impl_->NoteFormula(row, data, reach);
 }
 
@@ -547,7 +563,7 @@ void Worksheet::ClearCell(int row, int column) {
   impl_->Release(row);
 }
 
-void Worksheet::UpdateCell(int row, int column, const std::function<Cell(StyleId)>& decide) {
+void Worksheet::UpdateCell(int row, int column, FunctionRef<Cell(StyleId)> decide) {
   RowData* data = impl_->Find(row);
   Slot* slot = data ? data->Find(column) : nullptr;
   Cell cell = decide(slot ? slot->style : 0);
@@ -558,41 +574,76 @@ void Worksheet::UpdateCell(int row, int column, const std::function<Cell(StyleId
   impl_->Touch();
   impl_->Drop(*slot);
   slot->style = cell.style;
-  if (int reach = impl_->Store(*slot, std::move(cell.value), std::move(cell.runs)); reach >= 0)
+  if (int reach = impl_->Store(*slot, std::move(cell.value), &cell.runs); reach >= 0)
     impl_->NoteFormula(row, *data, reach);
 }
 
-void Worksheet::SetCellsInRow(int row, std::span<std::pair<int, Cell>> cells) {
+namespace {
+
+// What PutCellsInRow reads of each kind of cell.
+int ColumnOf(const std::pair<int, Cell>& c) { return c.first; }
+int ColumnOf(const Worksheet::CellCopy& c) { return c.column; }
+bool Unstored(const std::pair<int, Cell>& c) {
+  return std::holds_alternative<std::monostate>(c.second.value) && c.second.style == 0;
+}
+bool Unstored(const Worksheet::CellCopy& c) {
+  return std::holds_alternative<std::monostate>(*c.value) && c.style == 0;
+}
+
+}  // namespace
+
+template <class Item>
+void Worksheet::PutCellsInRow(int row, std::span<Item> cells) {
+  constexpr bool kCopies = std::is_same_v<std::remove_const_t<Item>, CellCopy>;
+  auto style = [](Item& item) {
+    if constexpr (kCopies) return item.style; else return item.second.style;
+  };
+  auto store = [&](Slot& slot, Item& item) {
+    if constexpr (kCopies)
+      return impl_->Store(slot, *item.value, item.runs);
+    else
+      return impl_->Store(slot, std::move(item.second.value), &item.second.runs);
+  };
   if (cells.empty()) return;
   for (size_t i = 1; i < cells.size(); ++i)
-    if (cells[i].first <= cells[i - 1].first)
+    if (ColumnOf(cells[i]) <= ColumnOf(cells[i - 1]))
       throw std::invalid_argument("SetCellsInRow: columns must go left to right");
-  const int first = cells.front().first, last = cells.back().first;
+  const int first = ColumnOf(cells.front()), last = ColumnOf(cells.back());
   RowData& data = impl_->Get(row);
   auto at = data.Lower(first);
   if (at != data.cells.end() && at->column <= last) {
     // Cells already stored in between: one at a time, each replacing its own.
-    for (auto& [column, cell] : cells) SetCell(row, column, std::move(cell));
+    for (Item& item : cells) {
+      if constexpr (kCopies)
+        SetCell(row, item.column, Cell{*item.value, item.style, item.runs ? *item.runs : TextRuns{}});
+      else
+        SetCell(row, item.first, std::move(item.second));
+    }
     return;
   }
   impl_->Touch();
   size_t stored = 0;
-  for (const auto& [column, cell] : cells)
-    if (!std::holds_alternative<std::monostate>(cell.value) || cell.style != 0) ++stored;
+  for (const Item& item : cells)
+    if (!Unstored(item)) ++stored;
   const size_t offset = static_cast<size_t>(at - data.cells.begin());
   data.cells.insert(data.MakeRoom(at, stored), stored, Slot{});
   Slot* slot = data.cells.data() + offset;
-  for (auto& [column, cell] : cells) {
-    if (std::holds_alternative<std::monostate>(cell.value) && cell.style == 0) continue;
-    slot->column = static_cast<uint16_t>(column);
-    slot->style = cell.style;
-    if (int reach = impl_->Store(*slot, std::move(cell.value), std::move(cell.runs)); reach >= 0)
-      impl_->NoteFormula(row, data, reach);
+  for (Item& item : cells) {
+    if (Unstored(item)) continue;
+    slot->column = static_cast<uint16_t>(ColumnOf(item));
+    slot->style = style(item);
+    if (int reach = store(*slot, item); reach >= 0) impl_->NoteFormula(row, data, reach);
     ++slot;
   }
   impl_->cellCount += stored;
   impl_->Release(row);
 }
+
+void Worksheet::SetCellsInRow(int row, std::span<std::pair<int, Cell>> cells) {
+  PutCellsInRow(row, cells);
+}
+
+void Worksheet::SetCellsInRow(int row, std::span<const CellCopy> cells) { PutCellsInRow(row, cells); }
 
 void Worksheet::ReserveCells(int row, size_t count) {
   if (count == 0) return;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/basic/api.h"
+#include "platform/basic/function_ref.h"
 #include "platform/workbook/cell_range.h"
 #include "platform/workbook/cell_value.h"
 #include "platform/workbook/auto_filter.h"
@@ -84,11 +85,20 @@ class KQ_API Worksheet {
   // Stores the cell that `decide` makes from the style stored at (row, column) (0 when
   // none): StyleAt and SetCell with one look-up, for writes whose value depends on the
   // cell's format. `decide` must not change the sheet.
-  void UpdateCell(int row, int column, const std::function<Cell(StyleId)>& decide);
+  void UpdateCell(int row, int column, FunctionRef<Cell(StyleId)> decide);
   // The same as SetCell for each (column, cell) of `cells`, which go left to right, in one
   // pass when nothing is stored between the first and the last column: the way a paste
   // fills a row.
   void SetCellsInRow(int row, std::span<std::pair<int, Cell>> cells);
+  // A cell stored from elsewhere, read in place: SetCellsInRow of these copies each value
+  // and its runs once, straight into the sheet.
+  struct CellCopy {
+    int column;
+    StyleId style;
+    const CellValue* value;
+    const TextRuns* runs;  // nullptr for none
+  };
+  void SetCellsInRow(int row, std::span<const CellCopy> cells);
   // A hint before storing `count` more cells in `row`: they then take no more memory than
   // they need.
   void ReserveCells(int row, size_t count);
@@ -165,6 +175,9 @@ class KQ_API Worksheet {
 
  private:
   struct Impl;
+  // SetCellsInRow for either kind of cells; defined and used in worksheet.cpp only.
+  template <class Item>
+  void PutCellsInRow(int row, std::span<Item> cells);
   static uint64_t NextId();
   const uint64_t id_ = NextId();
   std::string name_;

@@ -319,7 +319,8 @@ TEST(WorksheetRows, InsertsAndDeletesAnywhereKeepEveryRowInPlace) {
 namespace kq::workbook {
 namespace {
 
-// The paste path: a row's cells stored in one pass must read as SetCell one by one would.
+// The paste path: a row's cells stored in one pass, moved in or copied from where they are
+// read, must read as SetCell one by one would.
 TEST(WorksheetCells, CellsOfARowStoredAtOnceReadAsSetOneByOne) {
   struct Case {
     const char* what;
@@ -332,33 +333,50 @@ TEST(WorksheetCells, CellsOfARowStoredAtOnceReadAsSetOneByOne) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Worksheet bulk("B"), single("S");
+    Worksheet bulk("B"), copied("C"), single("S");
     for (const auto& [column, value] : c.before) {
       bulk.SetValue(2, column, value);
+      copied.SetValue(2, column, value);
       single.SetValue(2, column, value);
     }
+    Font bold;
+    bold.weight = 700;
     std::vector<std::pair<int, Cell>> row = {
-        {3, Cell{std::string("text"), 4}},
+        {3, Cell{std::string("a text longer than any short string buffer"), 4}},
         {4, Cell{{}, 0}},  // a blank without a style is no cell
         {5, Cell{{}, 7}},
-        {6, Cell{Formula{"=A40*2", {}}, 0}},
+        {6, Cell{Formula{"=A40*2", 80.0}, 0}},
+        {7, Cell{std::string("rich"), 0, TextRuns{{2, bold}}}},
+        {8, Cell{true, 2}},
     };
+    const std::vector<std::pair<int, Cell>> source = row;
+    std::vector<Worksheet::CellCopy> copies;
+    for (const auto& [column, cell] : source)
+      copies.push_back({column, cell.style, &cell.value, cell.runs.empty() ? nullptr : &cell.runs});
     for (const auto& [column, cell] : row) single.SetCell(2, column, cell);
     uint64_t revision = bulk.revision();
     bulk.SetCellsInRow(2, row);
+    copied.SetCellsInRow(2, std::span<const Worksheet::CellCopy>(copies));
     EXPECT_NE(bulk.revision(), revision);
     EXPECT_EQ(bulk.CellCount(), single.CellCount());
-    std::vector<std::tuple<int, int, Cell>> a, b;
+    EXPECT_EQ(copied.CellCount(), single.CellCount());
+    std::vector<std::tuple<int, int, Cell>> a, b, d;
     bulk.ForEachCell([&](int r, int col, const Cell& cell) { a.emplace_back(r, col, cell); });
+    copied.ForEachCell([&](int r, int col, const Cell& cell) { d.emplace_back(r, col, cell); });
     single.ForEachCell([&](int r, int col, const Cell& cell) { b.emplace_back(r, col, cell); });
     EXPECT_EQ(a, b);
+    EXPECT_EQ(d, b);
+    EXPECT_EQ(source[0].second.value, CellValue(std::string("a text longer than any short string buffer")))
+        << "the copies' source is left as it was";
     // The formula stored in bulk is known to look down to row 40: an edit there finds it.
-    std::vector<std::string> offered;
-    bulk.RewriteFormulas(30, [&](const std::string& text) {
-      offered.push_back(text);
-      return std::optional<std::string>();
-    });
-    EXPECT_EQ(offered, std::vector<std::string>{"=A40*2"});
+    for (Worksheet* sheet : {&bulk, &copied}) {
+      std::vector<std::string> offered;
+      sheet->RewriteFormulas(30, [&](const std::string& text) {
+        offered.push_back(text);
+        return std::optional<std::string>();
+      });
+      EXPECT_EQ(offered, std::vector<std::string>{"=A40*2"}) << sheet->name();
+    }
   }
   Worksheet s("S");
   std::vector<std::pair<int, Cell>> backwards = {{5, Cell{1.0, 0}}, {3, Cell{2.0, 0}}};
