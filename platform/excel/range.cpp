@@ -68,8 +68,9 @@ std::optional<double> ReadNumber(const std::string& text) {
 }
 
 // What typing a formula would refuse: text that is no tokens, unbalanced parentheses, an
-// operator with nothing after it. The rest of the grammar is the file format's business.
-void CheckFormula(const std::string& text) {
+// operator with nothing after it. The rest of the grammar is the file format's business,
+// which is given the tokens read here.
+std::vector<workbook::FormulaToken> CheckFormula(const std::string& text) {
   std::string why;
   std::optional<std::vector<workbook::FormulaToken>> tokens = workbook::TokenizeFormula(text, &why);
   if (!tokens) throw RuntimeError(ErrorNumber::kApplication, why);
@@ -86,6 +87,7 @@ void CheckFormula(const std::string& text) {
     throw RuntimeError(ErrorNumber::kApplication,
                        "Formula \"" + text + "\": " +
                            (depth != 0 ? "its parentheses do not match." : "it ends too early."));
+  return std::move(*tokens);
 }
 
 // `points` in twips; 1004 unless it is a height from 0 to 409 points.
@@ -98,8 +100,10 @@ uint16_t RowHeightTwips(double points) {
 
 // A cell the save would refuse is refused as it is written: the report then fails where it
 // goes wrong, not at the end with everything lost.
-void CheckSavable(const OpenWorkbook& book, const std::string& text, bool formula) {
-  if (std::optional<std::string> why = UnsavableCell(*book.model, book.format, text, formula))
+// `formula`: a formula's tokens, nullopt for a text.
+void CheckSavable(const OpenWorkbook& book, const std::string& text,
+                  std::optional<std::vector<workbook::FormulaToken>> formula) {
+  if (std::optional<std::string> why = UnsavableCell(*book.model, book.format, text, std::move(formula)))
     throw RuntimeError(ErrorNumber::kApplication, *why);
 }
 
@@ -190,8 +194,7 @@ void Range::SetValue(const Variant& value) {
         break;
       }
       formula = (*text)[0] == '=' && text->size() > 1;
-      if (formula) CheckFormula(*text);
-      CheckSavable(open, *text, formula);
+      CheckSavable(open, *text, formula ? std::optional(CheckFormula(*text)) : std::nullopt);
       break;
     }
     default:

@@ -33,11 +33,13 @@ std::unique_ptr<workbook::Workbook> LoadWorkbookFile(const std::string& path, Fi
 }
 
 std::optional<std::string> UnsavableCell(const workbook::Workbook& book, FileFormat format,
-                                         std::string_view text, bool formula) {
+                                         std::string_view text,
+                                         std::optional<std::vector<workbook::FormulaToken>> formula) {
   if (std::optional<std::string> why = xls::UnsavableText(text)) return "Cannot write " + *why + ".";
   // The .xlsx package holds a formula as its text.
   if (!formula || format == FileFormat::Xlsx) return std::nullopt;
-  if (std::optional<std::string> why = xls::UnsavableFormula(book, text)) return *why + ".";
+  if (std::optional<std::string> why = xls::UnsavableFormula(book, text, std::move(*formula)))
+    return *why + ".";
   return std::nullopt;
 }
 

@@ -5,8 +5,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/basic/api.h"
+#include "platform/workbook/formula_lexer.h"
 #include "platform/workbook/workbook.h"
 
 namespace kq::excel {
@@ -19,10 +21,12 @@ KQ_API FileFormat FormatOfName(const std::string& path);
 KQ_API std::unique_ptr<workbook::Workbook> LoadWorkbookFile(const std::string& path, FileFormat* format = nullptr);
 KQ_API void SaveWorkbookFile(const workbook::Workbook& book, const std::string& path, FileFormat format);
 // Why SaveWorkbookFile would refuse `book` with a cell holding `text`, a formula when
-// `formula`: a text longer than a cell holds, or in .xls a formula its tokens cannot hold (a
-// column past IV, an unknown function); nullopt when it would not. A sentence, for refusing
-// the cell where it is written rather than the whole report when it is saved.
-KQ_API std::optional<std::string> UnsavableCell(const workbook::Workbook& book, FileFormat format,
-                                                std::string_view text, bool formula);
+// `formula` holds its tokens (TokenizeFormula's): a text longer than a cell holds, or in .xls
+// a formula its tokens cannot hold (a column past IV, an unknown function); nullopt when it
+// would not. A sentence, for refusing the cell where it is written rather than the whole
+// report when it is saved.
+KQ_API std::optional<std::string> UnsavableCell(
+    const workbook::Workbook& book, FileFormat format, std::string_view text,
+    std::optional<std::vector<workbook::FormulaToken>> formula);
 
 }  // namespace kq::excel

@@ -44,10 +44,11 @@ void SaveWorkbook(const workbook::Workbook& book, const std::string& path) {
 }
 
 std::optional<std::string> UnsavableFormula(const workbook::Workbook& book,
-                                           std::string_view formula) {
+                                           std::string_view formula,
+                                           std::vector<workbook::FormulaToken> tokens) {
   std::vector<uint8_t> constants;
   try {
-    EncodeFormula(formula, WritingLinks(book), FormulaUse::Cell, &constants);
+    EncodeFormulaTokens(formula, std::move(tokens), WritingLinks(book), FormulaUse::Cell, &constants);
   } catch (const RuntimeError& e) {
     return e.description();
   }

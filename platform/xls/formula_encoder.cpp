@@ -52,24 +52,32 @@ constexpr BinaryOp kBinary[] = {
 };
 constexpr int kUnaryPrecedence = 6;
 constexpr int kMaxDepth = 1000;
+// Room for the tokens of most cell formulas (a SUM of one area takes 15 bytes), so that the
+// buffer does not grow byte by byte.
+constexpr size_t kTypicalSize = 64;
 
 class Encoder {
  public:
-  Encoder(std::string_view formula, const FormulaLinks& links, FormulaUse use,
-          std::vector<uint8_t>* constants, FormulaBase base)
-      : formula_(formula), links_(links), use_(use), constants_(constants), base_(base) {
-    std::string why;
-    std::optional<std::vector<FormulaToken>> all = workbook::TokenizeFormula(formula, &why);
-    if (!all) throw RuntimeError(ErrorNumber::kApplication, why);
-    for (size_t i = 0; i < all->size(); ++i) {
-      FormulaToken& t = (*all)[i];
+  // `tokens`: the formula's, as the lexer reads them.
+  Encoder(std::string_view formula, std::vector<FormulaToken> tokens, const FormulaLinks& links,
+          FormulaUse use, std::vector<uint8_t>* constants, FormulaBase base)
+      : formula_(formula), links_(links), use_(use), constants_(constants), base_(base),
+        tokens_(std::move(tokens)) {
+    // Spaces go, but for those between two references, which intersect them. Compacted in
+    // place: the tokens are not copied.
+    size_t kept = 0;
+    for (size_t i = 0; i < tokens_.size(); ++i) {
+      FormulaToken& t = tokens_[i];
       if (t.kind != FormulaTokenKind::Space) {
-        tokens_.push_back(std::move(t));
-      } else if (!tokens_.empty() && EndsReference(tokens_.back().kind) && i + 1 < all->size() &&
-                 StartsReference((*all)[i + 1].kind)) {
-        tokens_.push_back(FormulaToken{FormulaTokenKind::Operator, " ", {}});  // intersection
+        if (kept != i) tokens_[kept] = std::move(t);
+        ++kept;
+      } else if (kept > 0 && EndsReference(tokens_[kept - 1].kind) && i + 1 < tokens_.size() &&
+                 StartsReference(tokens_[i + 1].kind)) {
+        tokens_[kept++] = FormulaToken{FormulaTokenKind::Operator, " ", {}};
       }
     }
+    tokens_.resize(kept);
+    out_.reserve(kTypicalSize);
   }
 
   std::vector<uint8_t> Run() {
@@ -315,8 +323,8 @@ class Encoder {
     Fail("\"" + name + "\" is neither a function nor a defined name");
   }
 
-  void EncodeFunction(const std::string& name, char context) {
-    std::string key = Upper(name);
+  // `key`: the function's name as the lexer gives it, upper-cased.
+  void EncodeFunction(const std::string& key, char context) {
     const FunctionInfo* info = FindFunction(key);
     if (!info) Fail(key + " is not a function that Excel 97-2003 files can hold");
     if (Peek(FormulaTokenKind::OpenParen)) ++pos_;
@@ -449,7 +457,7 @@ class Encoder {
   FormulaUse use_;
   std::vector<uint8_t>* constants_;
   FormulaBase base_;
-  std::vector<FormulaToken> tokens_;
+  std::vector<FormulaToken> tokens_;  // without spaces, but for intersections
   size_t pos_ = 0;
   int depth_ = 0;
   std::vector<uint8_t> out_;
@@ -460,7 +468,17 @@ class Encoder {
 std::vector<uint8_t> EncodeFormula(std::string_view formula, const FormulaLinks& links,
                                    FormulaUse use, std::vector<uint8_t>* constants,
                                    FormulaBase base) {
-  return Encoder(formula, links, use, constants, base).Run();
+  std::string why;
+  std::optional<std::vector<FormulaToken>> tokens = workbook::TokenizeFormula(formula, &why);
+  if (!tokens) throw RuntimeError(ErrorNumber::kApplication, why);
+  return Encoder(formula, std::move(*tokens), links, use, constants, base).Run();
+}
+
+std::vector<uint8_t> EncodeFormulaTokens(std::string_view formula,
+                                         std::vector<workbook::FormulaToken> tokens,
+                                         const FormulaLinks& links, FormulaUse use,
+                                         std::vector<uint8_t>* constants, FormulaBase base) {
+  return Encoder(formula, std::move(tokens), links, use, constants, base).Run();
 }
 
 FormulaLinks WritingLinks(const workbook::Workbook& book) {

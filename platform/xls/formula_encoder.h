@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/workbook/formula_lexer.h"
 #include "platform/workbook/workbook.h"
 #include "platform/xls/formula_links.h"
 
@@ -32,6 +33,13 @@ std::vector<uint8_t> EncodeFormula(std::string_view formula, const FormulaLinks&
                                    FormulaUse use = FormulaUse::Cell,
                                    std::vector<uint8_t>* constants = nullptr,
                                    FormulaBase base = {});
+// The same for a formula already read into `tokens` (TokenizeFormula's), which it uses up.
+std::vector<uint8_t> EncodeFormulaTokens(std::string_view formula,
+                                         std::vector<workbook::FormulaToken> tokens,
+                                         const FormulaLinks& links,
+                                         FormulaUse use = FormulaUse::Cell,
+                                         std::vector<uint8_t>* constants = nullptr,
+                                         FormulaBase base = {});
 
 }  // namespace kq::xls
 

@@ -66,8 +66,17 @@ TEST(FormulaEncoder, TokensAsExcelWritesThem) {
       {"=Sheet1!#REF!", "5C 00 00 00 00 00 00"},
       {"=VLOOKUP(A1,Data!$A$1:$B$9,2,FALSE)",
        "44 00 00 00 C0 3B 02 00 00 00 08 00 00 00 01 00 1E 02 00 1D 00 42 04 66 00"},
+      // Spaces go, but for one between references, which intersects them.
+      {"= SUM( B2:B61 ) ", "25 01 00 3C 00 01 C0 01 C0 42 01 04 00"},
+      {"=A1:B2 B1:C2", "45 00 00 01 00 00 C0 01 C0 25 00 00 01 00 01 C0 02 C0 0F"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Hex(EncodeFormula(c.formula, Links())), c.tokens) << c.formula;
+  for (const Case& c : cases) {
+    EXPECT_EQ(Hex(EncodeFormula(c.formula, Links())), c.tokens) << c.formula;
+    // A formula read into tokens before is encoded from them alike.
+    std::optional<std::vector<workbook::FormulaToken>> tokens = workbook::TokenizeFormula(c.formula);
+    ASSERT_TRUE(tokens) << c.formula;
+    EXPECT_EQ(Hex(EncodeFormulaTokens(c.formula, std::move(*tokens), Links())), c.tokens) << c.formula;
+  }
 }
 
 TEST(FormulaEncoder, NameFormulasUseReferencesAndUnionsInAMemFunc) {
@@ -100,13 +109,16 @@ TEST(FormulaEncoder, WhatCannotBeEncodedRaises1004NamingIt) {
       {"=1 2", "\"2\" is not expected there"},
   };
   for (const Case& c : cases) {
-    try {
-      EncodeFormula(c.formula, Links());
-      ADD_FAILURE() << c.formula << " was encoded";
-    } catch (const RuntimeError& e) {
-      EXPECT_EQ(e.number(), 1004);
-      EXPECT_NE(e.description().find(c.message), std::string::npos) << e.description();
-      EXPECT_NE(e.description().find(c.formula), std::string::npos) << e.description();
+    for (bool fromTokens : {false, true}) {
+      try {
+        if (fromTokens) EncodeFormulaTokens(c.formula, *workbook::TokenizeFormula(c.formula), Links());
+        else EncodeFormula(c.formula, Links());
+        ADD_FAILURE() << c.formula << " was encoded";
+      } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.number(), 1004);
+        EXPECT_NE(e.description().find(c.message), std::string::npos) << e.description();
+        EXPECT_NE(e.description().find(c.formula), std::string::npos) << e.description();
+      }
     }
   }
   std::string longText = "=\"" + std::string(256, 'x') + "\"";
