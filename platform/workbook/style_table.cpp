@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "platform/workbook/revision.h"
+
 namespace kq::workbook {
 namespace {
 
@@ -41,13 +43,19 @@ size_t HashStyle(const CellStyle& s) {
 struct StyleTable::Impl {
   std::vector<CellStyle> styles;
   std::unordered_multimap<size_t, StyleId> byHash;
+  uint64_t revision = NextRevision();
 };
 
 StyleTable::StyleTable() : impl_(std::make_unique<Impl>()) { Intern(CellStyle{}); }
 StyleTable::~StyleTable() = default;
-StyleTable::StyleTable(const StyleTable& other) : impl_(std::make_unique<Impl>(*other.impl_)) {}
+StyleTable::StyleTable(const StyleTable& other) : impl_(std::make_unique<Impl>(*other.impl_)) {
+  impl_->revision = NextRevision();
+}
 StyleTable& StyleTable::operator=(const StyleTable& other) {
-  if (this != &other) *impl_ = *other.impl_;
+  if (this != &other) {
+    *impl_ = *other.impl_;
+    impl_->revision = NextRevision();
+  }
   return *this;
 }
 
@@ -59,6 +67,7 @@ StyleId StyleTable::Intern(const CellStyle& style) {
   StyleId id = static_cast<StyleId>(impl_->styles.size());
   impl_->styles.push_back(style);
   impl_->byHash.emplace(h, id);
+  impl_->revision = NextRevision();
   return id;
 }
 
@@ -68,10 +77,13 @@ void StyleTable::SetDefault(const CellStyle& style) {
   impl_->styles[0] = style;
   impl_->byHash.clear();
   impl_->byHash.emplace(HashStyle(style), 0);
+  impl_->revision = NextRevision();
 }
 
 const CellStyle& StyleTable::Get(StyleId id) const { return impl_->styles.at(id); }
 
 size_t StyleTable::size() const { return impl_->styles.size(); }
+
+uint64_t StyleTable::revision() const { return impl_->revision; }
 
 }  // namespace kq::workbook

@@ -28,6 +28,9 @@ class KQ_API StyleTable {
   void SetDefault(const CellStyle& style);
   const CellStyle& Get(StyleId id) const;  // REQUIRES: id < size()
   size_t size() const;
+  // Changes whenever the table does (a style added, the default set, the table assigned);
+  // never the same for two tables.
+  uint64_t revision() const;
 
  private:
   struct Impl;

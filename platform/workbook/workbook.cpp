@@ -29,7 +29,7 @@ using Edit = std::optional<std::string> (*)(std::string_view, const ReferenceSco
 
 }  // namespace
 
-Workbook::Workbook() : palette(kDefaultPalette) {}
+Workbook::Workbook() { palette = kDefaultPalette; }
 Workbook::~Workbook() = default;
 
 int Workbook::FindSheet(const std::string& name) const {

@@ -1,27 +1,19 @@
 #pragma once
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/basic/api.h"
-#include "platform/workbook/defined_name.h"
 #include "platform/workbook/style_table.h"
+#include "platform/workbook/workbook_properties.h"
 #include "platform/workbook/worksheet.h"
 
 namespace kq::workbook {
 
-// A stream of the compound file that the model does not interpret but keeps, such as the
-// summary-information streams.
-struct KeptStream {
-  std::string name;
-  std::vector<uint8_t> bytes;
-  bool operator==(const KeptStream&) const = default;
-};
-
-// The in-memory workbook: what a .xls file holds that the reports use.
-class KQ_API Workbook {
+// The in-memory workbook: what a .xls file holds that the reports use. Beside its sheets and
+// styles, it holds its public WorkbookProperties.
+class KQ_API Workbook : public WorkbookProperties {
  public:
   Workbook();
   ~Workbook();
@@ -45,14 +37,6 @@ class KQ_API Workbook {
   void DeleteRows(size_t sheet, int row, int count);
 
   StyleTable styles;
-  std::vector<DefinedName> names;
-  int activeSheet = 0;
-  int firstVisibleTab = 0;
-  bool date1904 = false;
-  uint16_t codePage = 1200;
-  // Colours 8..63 of the palette as 0xRRGGBB; starts as Excel's default palette.
-  std::array<uint32_t, 56> palette;
-  std::vector<KeptStream> keptStreams;
   // What a file held that the model does not (drawings, comments, ...) and what was changed
   // to fit it (a sheet name repaired), one line each; filled when the workbook is read and
   // not written back.

@@ -1,7 +1,6 @@
 #include "platform/workbook/worksheet.h"
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
 #include <deque>
 #include <memory_resource>
@@ -12,6 +11,7 @@
 #include "platform/basic/runtime_error.h"
 #include "platform/workbook/cell_arena.h"
 #include "platform/workbook/formula_reach.h"
+#include "platform/workbook/revision.h"
 #include "platform/workbook/sheet_features.h"
 #include "platform/workbook/slot_pool.h"
 
@@ -69,13 +69,6 @@ struct Pool {
     free.push_back(i);
   }
 };
-
-// Revisions are unique across all sheets, so that a sheet that replaced another at the same
-// address is never taken for it.
-uint64_t NextRevision() {
-  static std::atomic<uint64_t> last{0};
-  return last.fetch_add(1, std::memory_order_relaxed) + 1;
-}
 
 // Ascending row numbers that move with the rows.
 struct RowIndex {
@@ -453,30 +446,12 @@ struct Worksheet::Impl {
   }
 };
 
-uint64_t Worksheet::NextId() {
-  static std::atomic<uint64_t> next{1};
-  return next.fetch_add(1, std::memory_order_relaxed);
-}
+uint64_t Worksheet::NextId() { return NextRevision(); }
 
 Worksheet::Worksheet(std::string name) : name_(std::move(name)), impl_(std::make_unique<Impl>()) {}
 Worksheet::~Worksheet() = default;
 Worksheet::Worksheet(const Worksheet& o)
-    : defaultRowHeightTwips(o.defaultRowHeightTwips),
-      defaultColumnWidth(o.defaultColumnWidth),
-      mergedAreas(o.mergedAreas),
-      rowBreaks(o.rowBreaks),
-      columnBreaks(o.columnBreaks),
-      pageSetup(o.pageSetup),
-      window(o.window),
-      hidden(o.hidden),
-      hyperlinks(o.hyperlinks),
-      validations(o.validations),
-      conditionalFormats(o.conditionalFormats),
-      comments(o.comments),
-      pictures(o.pictures),
-      autoFilter(o.autoFilter),
-      outline(o.outline),
-      protection(o.protection),
+    : SheetProperties(o),
       name_(o.name_),
       impl_(std::make_unique<Impl>(*o.impl_)) {}
 
@@ -764,6 +739,7 @@ const ColumnInfo* Worksheet::FindColumn(int column) const {
 
 ColumnInfo& Worksheet::MutableColumn(int column) {
   auto& c = impl_->columns.at(column - 1);
+  impl_->Touch();
   if (!c) c.emplace();
   return *c;
 }

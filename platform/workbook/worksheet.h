@@ -12,17 +12,8 @@
 #include "platform/basic/function_ref.h"
 #include "platform/workbook/cell_range.h"
 #include "platform/workbook/cell_value.h"
-#include "platform/workbook/auto_filter.h"
 #include "platform/workbook/cell_view.h"
-#include "platform/workbook/comment.h"
-#include "platform/workbook/conditional_format.h"
-#include "platform/workbook/data_validation.h"
-#include "platform/workbook/hyperlink.h"
-#include "platform/workbook/outline_settings.h"
-#include "platform/workbook/page_setup.h"
-#include "platform/workbook/picture.h"
-#include "platform/workbook/sheet_protection.h"
-#include "platform/workbook/sheet_window.h"
+#include "platform/workbook/sheet_properties.h"
 #include "platform/workbook/style_table.h"
 #include "platform/workbook/text_run.h"
 
@@ -57,8 +48,9 @@ struct ColumnInfo {
 
 // One sheet of cells. Rows and columns are 1-based. Cells are sparse: only cells with a
 // value or a non-default style are stored, each in 16 bytes with texts and formulas out of
-// line; ForEachCell and ForEachCellInRow hand out cells built for the visit.
-class KQ_API Worksheet {
+// line; ForEachCell and ForEachCellInRow hand out cells built for the visit. What else the
+// sheet holds is in its public SheetProperties.
+class KQ_API Worksheet : public SheetProperties {
  public:
   explicit Worksheet(std::string name);
   ~Worksheet();
@@ -119,9 +111,9 @@ class KQ_API Worksheet {
   size_t CellCountInRow(int row, int firstColumn, int lastColumn) const;
   // The first and last column of `row` holding a stored cell; nullopt for a row without.
   std::optional<std::pair<int, int>> ColumnSpan(int row) const;
-  // Changes whenever a member function changes cells or row properties (MutableRow counts
-  // as a change when called), so that an unchanged area can be recognised. No two sheets
-  // ever show the same revision.
+  // Changes whenever a member function changes cells, row or column properties (MutableRow
+  // and MutableColumn count as a change when called), so that an unchanged area can be
+  // recognised. No two sheets ever show the same revision.
   uint64_t revision() const;
   // The smallest rectangle holding every stored cell; nullopt for an empty sheet.
   std::optional<CellRange> UsedRange() const;
@@ -153,25 +145,6 @@ class KQ_API Worksheet {
   using FormulaRewrite = std::function<std::optional<std::string>(const std::string& text)>;
   void RewriteFormulas(int fromRow, const FormulaRewrite& rewrite,
                        const std::function<int(int reach)>& reachAfter = nullptr);
-
-  uint16_t defaultRowHeightTwips = 255;
-  uint16_t defaultColumnWidth = 8;  // characters, as DEFCOLWIDTH holds it
-  std::vector<CellRange> mergedAreas;
-  // Manual breaks: a row break r starts a new page at row r; a column break c at column c.
-  std::vector<int> rowBreaks;
-  std::vector<int> columnBreaks;
-  PageSetup pageSetup;
-  SheetWindow window;
-  bool hidden = false;
-  // What designers add to cells beyond values and formats.
-  std::vector<Hyperlink> hyperlinks;
-  std::vector<DataValidation> validations;
-  std::vector<ConditionalFormat> conditionalFormats;
-  std::vector<Comment> comments;
-  std::vector<Picture> pictures;  // in drawing order, the first lowest
-  std::optional<AutoFilter> autoFilter;
-  OutlineSettings outline;
-  SheetProtection protection;
 
  private:
   struct Impl;
