@@ -120,6 +120,7 @@ std::shared_ptr<OpenWorkbook> Application::Adopt(std::unique_ptr<workbook::Workb
   book->path = std::move(path);
   book->name = std::move(name);
   book->application = this;
+  book->savedAs = workbook::WorkbookStamp::Of(*book->model);
   books_.push_back(book);
   active_ = book;
   return book;

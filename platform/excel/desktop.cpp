@@ -30,7 +30,7 @@ void Desktop::SaveAll() {
   std::optional<RuntimeError> first;
   for (excel::Workbook& book : Workbooks()) {
     try {
-      book.Save();
+      if (!book.FileIsCurrent()) book.Save();
     } catch (const RuntimeError& e) {
       if (!first) first = e;
     }

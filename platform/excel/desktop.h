@@ -19,8 +19,9 @@ class KQ_API Desktop {
   std::vector<Ref<excel::Application>> Applications() const;
   // The open workbooks of every application held, application by application.
   std::vector<excel::Workbook> Workbooks() const;
-  // Saves every open workbook to its own file; a new workbook without a file raises 1004
-  // after the others were saved.
+  // Saves every open workbook to its own file, but for those whose file holds them as they
+  // are (Workbook::FileIsCurrent); a new workbook without a file raises 1004 after the
+  // others were saved.
   void SaveAll();
   // Quits every application held; unsaved changes are discarded.
   void CloseAll();

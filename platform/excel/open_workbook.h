@@ -3,11 +3,14 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/excel/clipboard.h"
 #include "platform/excel/workbook_file.h"
+#include "platform/fs/file_identity.h"
 #include "platform/workbook/workbook.h"
+#include "platform/workbook/workbook_stamp.h"
 #include "platform/workbook/worksheet.h"
 
 namespace kq::excel {
@@ -32,6 +35,20 @@ struct OpenWorkbook {
     uint64_t revision = 0;
     std::shared_ptr<workbook::CellBlock> block;  // without an owner: the workbook owns this
   } lastCopy;
+  // What Saved compares with: the workbook as it was when opened, last saved or declared
+  // saved; none while declared unsaved.
+  std::optional<workbook::WorkbookStamp> savedAs;
+  // The file the last Save or SaveAs wrote, as it was then, and the workbook it held.
+  struct WrittenFile {
+    std::string path;
+    FileFormat format = FileFormat::Xls;
+    fs::FileIdentity identity;
+    workbook::WorkbookStamp held;
+  };
+  std::optional<WrittenFile> written;
+
+  // After the workbook was written to `path` in `format`.
+  void NoteWritten();
 
   // Raises 1004 naming the workbook when it has been closed.
   void CheckOpen() const {

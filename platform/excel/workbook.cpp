@@ -11,6 +11,14 @@ void OpenWorkbook::ThrowClosed() const {
   throw RuntimeError(ErrorNumber::kApplication, "The workbook \"" + name + "\" has been closed.");
 }
 
+void OpenWorkbook::NoteWritten() {
+  workbook::WorkbookStamp stamp = workbook::WorkbookStamp::Of(*model);
+  savedAs = stamp;
+  written.reset();
+  if (std::optional<fs::FileIdentity> identity = fs::IdentityOf(path))
+    written = WrittenFile{path, format, *identity, std::move(stamp)};
+}
+
 size_t OpenWorkbook::Search(const workbook::Worksheet* sheet, uint64_t id) const {
   for (size_t i = 0; i < model->SheetCount(); ++i)
     if (&model->Sheet(i) == sheet && model->Sheet(i).id() == id) return i;
@@ -74,6 +82,7 @@ void Workbook::Save() {
     throw RuntimeError(ErrorNumber::kApplication,
                        "\"" + book.name + "\" has never been saved: use SaveAs with a file name.");
   SaveWorkbookFile(*book.model, book.path, book.format);
+  book.NoteWritten();
 }
 
 void Workbook::SaveAs(const std::string& filename) {
@@ -84,6 +93,28 @@ void Workbook::SaveAs(const std::string& filename) {
   book.path = filename;
   size_t slash = filename.find_last_of('/');
   book.name = slash == std::string::npos ? filename : filename.substr(slash + 1);
+  book.NoteWritten();
+}
+
+bool Workbook::Saved() const {
+  const OpenWorkbook& book = Open();
+  return book.savedAs && *book.savedAs == workbook::WorkbookStamp::Of(*book.model);
+}
+
+void Workbook::SetSaved(bool saved) {
+  OpenWorkbook& book = Open();
+  if (saved) book.savedAs = workbook::WorkbookStamp::Of(*book.model);
+  else book.savedAs.reset();
+}
+
+bool Workbook::FileIsCurrent() const {
+  const OpenWorkbook& book = Open();
+  if (!book.savedAs || !book.written) return false;
+  const OpenWorkbook::WrittenFile& file = *book.written;
+  if (file.path != book.path || file.format != book.format || fs::IdentityOf(file.path) != file.identity)
+    return false;
+  const workbook::WorkbookStamp now = workbook::WorkbookStamp::Of(*book.model);
+  return *book.savedAs == now && file.held == now;
 }
 
 void Workbook::Close(const Variant& saveChanges) {

@@ -53,6 +53,16 @@ class KQ_API Workbook {
   void Save();
   // Writes an .xlsx package when `filename` ends ".xlsx", an .xls file otherwise.
   void SaveAs(const std::string& filename);
+  // Excel's Saved: true from opening, from Workbooks.Add and from each Save or SaveAs until
+  // anything a save writes changes (cells, formats, rows and columns, sheets, names, page
+  // setup, pictures, comments, ...). Setting it true takes the workbook as it is for saved,
+  // false keeps it unsaved until the next save.
+  bool Saved() const;
+  void SetSaved(bool saved);
+  // Whether a save would write again what is already there: Saved, and the file at FullName
+  // is the one the last Save or SaveAs wrote from the workbook as it is, unchanged since
+  // (fs::FileIdentity). A file deleted or replaced since is not.
+  bool FileIsCurrent() const;
   // Closes the workbook, saving it first when `saveChanges` is true.
   void Close(const Variant& saveChanges = Variant());
   void Activate();
