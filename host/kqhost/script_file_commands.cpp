@@ -64,7 +64,7 @@ void ScriptRunner::SaveWorkbooksInto(const std::string& folder) {
   if (ec) throw RuntimeError(ErrorNumber::kPathNotFound, "Path not found: " + folder + ": " + ec.message());
   for (auto workbook : excel::Desktop::Instance().Workbooks()) {
     const std::string path = (std::filesystem::path(folder) / workbook.Name()).string();
-    workbook.SaveAs(path);
+    if (path != workbook.FullName() || !workbook.FileIsCurrent()) workbook.SaveAs(path);
     // Now the workbook's own file: neither handed over anew nor saved again at the end.
     handedOver_.insert(path);
     saved_.insert(path);
@@ -78,7 +78,7 @@ void ScriptRunner::SaveWhatIsLeft() {
     const std::string path = workbook.FullName();
     if (saved_.count(path)) continue;
     try {
-      workbook.Save();
+      if (!workbook.FileIsCurrent()) workbook.Save();
       saved_.insert(path);
       out_ << "saved: " << EscapeForEvent(path) << "\n";
     } catch (const RuntimeError& e) {

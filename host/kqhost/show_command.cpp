@@ -196,10 +196,9 @@ void OfferWorkbook(excel::Workbook book, ui::Toolkit& toolkit, const fs::path& s
           return;
         }
         case kOpen:
-          if (!saved) {
-            book.Save();
-            saved = true;
-          }
+          // Once: a file the person changed in the program it opens in stays theirs.
+          if (!saved && !book.FileIsCurrent()) book.Save();
+          saved = true;
           RunProgram({"xdg-open", book.FullName()}, false);
           break;
         case kPreview:

@@ -10,8 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 
+#include "platform/fs/file_identity.h"
 #include "tests/e2e/installation_test.h"
 
 namespace kq::host {
@@ -58,12 +60,18 @@ class PipedHost {
     if (script_ >= 0) close(script_);
     script_ = -1;
   }
-  // Reads until a line starting with `prefix` has arrived, waiting at most `seconds` for
-  // each piece; returns what was read, empty when the line did not come.
+  // Reads until a line starting with `prefix` has arrived after the line the last call
+  // waited for, waiting at most `seconds` for each piece; returns all that was read, empty
+  // when the line did not come.
   std::string ReadUntilLine(const std::string& prefix, int seconds) {
     for (;;) {
-      for (size_t at = 0; (at = read_.find(prefix, at)) != std::string::npos; ++at)
-        if ((at == 0 || read_[at - 1] == '\n') && read_.find('\n', at) != std::string::npos) return read_;
+      for (size_t at = seen_; (at = read_.find(prefix, at)) != std::string::npos; ++at) {
+        const size_t end = read_.find('\n', at);
+        if ((at == 0 || read_[at - 1] == '\n') && end != std::string::npos) {
+          seen_ = end + 1;
+          return read_;
+        }
+      }
       pollfd p{output_, POLLIN, 0};
       if (poll(&p, 1, seconds * 1000) <= 0) return {};
       char buffer[4096];
@@ -89,6 +97,7 @@ class PipedHost {
   int script_ = -1;
   int output_ = -1;
   std::string read_;
+  size_t seen_ = 0;  // where the line the last ReadUntilLine waited for ends
 };
 
 using KqhostStreamTest = e2e::InstallationTest;
@@ -108,6 +117,41 @@ TEST_F(KqhostStreamTest, APipeReceivesTheFirstStatusBeforeTheExportEnds) {
   EXPECT_EQ(host.Finish(rest), 0) << rest;
   EXPECT_NE(rest.find("status: 考勤月报表输出成功！"), std::string::npos) << rest;
   EXPECT_NE(rest.find("saved: "), std::string::npos) << rest;
+}
+
+// The export saves its report; the user's save right after finds the file holding it and
+// leaves it as the export wrote it, but writes it again once it was deleted or replaced.
+TEST_F(KqhostStreamTest, TheUsersSaveWritesNoReportTheExportHasJustSaved) {
+  const std::string fifo = (dir_ / "script.fifo").string();
+  PipedHost host({Kqhost(), "run", dir_.string(), fifo}, fifo);
+  ASSERT_TRUE(host.Started());
+  host.Write("showa monthsheet user=admin title=考勤月报表 table=AttenResult date=2024-01-01\nnode Root.0\n"
+             "confirm\nclose\n");
+  const std::string exported = host.ReadUntilLine("handed-over: ", 120);
+  const size_t at = exported.find("handed-over: ");
+  ASSERT_NE(at, std::string::npos) << exported;
+  const std::string report = exported.substr(at + 13, exported.find('\n', at) - at - 13);
+  const std::optional<fs::FileIdentity> saved = fs::IdentityOf(report);
+  ASSERT_TRUE(saved) << report;
+
+  host.Write("save\n");
+  ASSERT_NE(host.ReadUntilLine("saved: " + report, 60), "");
+  EXPECT_EQ(fs::IdentityOf(report), saved);
+
+  std::filesystem::remove(report);
+  host.Write("save\n");
+  ASSERT_NE(host.ReadUntilLine("saved: " + report, 60), "");
+  const std::optional<fs::FileIdentity> rewritten = fs::IdentityOf(report);
+  ASSERT_TRUE(rewritten);
+
+  std::string rest;
+  EXPECT_EQ(host.Finish(rest), 0) << rest;
+  EXPECT_EQ(rest, "");  // the end of the run found nothing left to save
+  EXPECT_EQ(fs::IdentityOf(report), rewritten);
+  const Result read = xls::testing::RunCommand("/usr/bin/python3 -c \"import xlrd,sys; "
+                                               "print(xlrd.open_workbook(sys.argv[1]).nsheets)\" " +
+                                               xls::testing::Quote(report));
+  EXPECT_EQ(read.status, 0) << read.output;
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <deque>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <tuple>
 
 #include "host/kqhost/show_command.h"
@@ -14,6 +17,7 @@
 #include "platform/excel/range.h"
 #include "platform/excel/workbooks.h"
 #include "platform/excel/worksheet.h"
+#include "platform/fs/file_identity.h"
 #include "platform/ui/edition.h"
 #include "platform/ui/headless_toolkit.h"
 #include "platform/xls/codec.h"
@@ -125,6 +129,40 @@ TEST_F(OfferWorkbookTest, TheOutputFolderIsRefusedAndACancelledDialogOffersAgain
     EXPECT_EQ(again.suggested.size(), 1u);  // asked, then cancelled
     EXPECT_EQ(again.offers.size(), 2u);
   }
+}
+
+// Open hands the report's own file to the desktop's program: the file the export saved
+// holds it and is not written again; one deleted since is written again first.
+TEST_F(OfferWorkbookTest, OpenWritesTheReportOnlyWhenItsFileNoLongerHoldsIt) {
+  // A desktop program that opens nothing, found first on the PATH.
+  const fs::path bin = root_ / "bin";
+  fs::create_directories(bin);
+  { std::ofstream(bin / "xdg-open") << "#!/bin/sh\n"; }
+  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+  const std::string path = getenv("PATH") ? getenv("PATH") : "";
+  setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+  struct RestorePath {
+    std::string path;
+    ~RestorePath() { setenv("PATH", path.c_str(), 1); }
+  } restore{path};
+
+  excel::Workbook report = Report("考勤月报表_20240131093005_6.xls");
+  const std::string file = report.FullName();
+  const std::optional<kq::fs::FileIdentity> exported = kq::fs::IdentityOf(file);
+  ASSERT_TRUE(exported);
+  OfferToolkit toolkit;
+  toolkit.choices = {"打开", "关闭"};
+  OfferWorkbook(report, toolkit, Settings());
+  EXPECT_EQ(kq::fs::IdentityOf(file), exported);
+  EXPECT_TRUE(toolkit.Shown().empty());
+
+  fs::remove(file);
+  OfferToolkit again;
+  again.choices = {"打开", "关闭"};
+  OfferWorkbook(report, again, Settings());
+  ASSERT_TRUE(fs::is_regular_file(file));
+  EXPECT_EQ(std::get<std::string>(xls::LoadWorkbook(file)->Sheet(0).FindCell(1, 1)->value),
+            "考勤月报表_20240131093005_6.xls");
 }
 
 // A save that fails says so in the edition's words before the platform's, and offers again.

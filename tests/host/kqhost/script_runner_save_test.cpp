@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <sstream>
 
 #include "host/kqhost/script_runner.h"
@@ -15,6 +17,7 @@
 #include "platform/excel/desktop.h"
 #include "platform/excel/range.h"
 #include "platform/excel/workbooks.h"
+#include "platform/fs/file_identity.h"
 
 namespace kq::host {
 namespace {
@@ -48,12 +51,15 @@ class RunEndTest : public ::testing::Test {
     fs::remove_all(installation_.root);
   }
 
-  // What an engine leaves behind: a visible application with the report open, unsaved.
-  void HandOverWithText(const std::string& text) {
+  // What an engine leaves behind: a visible application with the report open, unsaved or,
+  // as the engines leave it, saved.
+  excel::Workbook HandOverWithText(const std::string& text, bool saved = false) {
     auto app = excel::Application::Create();
     auto book = app->Workbooks().Open(path_);
     book.ActiveSheet().Cells(1, 1).SetValue(Variant(text));
+    if (saved) book.Save();
     app->SetVisible(true);
+    return book;
   }
   std::string FirstCellByXlrd() { return FirstCellByXlrd(path_); }
   static std::string FirstCellByXlrd(const std::string& path) {
@@ -118,6 +124,54 @@ TEST_F(RunEndTest, SaveTakesOneFolderAtMost) {
             "error: line 1: \"b\" is one word too many (values with blanks are written in double "
             "quotes); usage: save [DIR]\n");
   EXPECT_EQ(status_, kRunScriptError);
+}
+
+// What an export leaves: the report saved by its engine, then handed over. The user's save
+// finds its file holding it and writes nothing, unless the file went or the workbook changed.
+TEST_F(RunEndTest, SaveWritesAgainOnlyWhatTheFileNoLongerHolds) {
+  struct Case {
+    const char* what;
+    std::function<void(excel::Workbook&)> after;  // between the engine's save and the user's
+    bool written;
+  };
+  const std::string other = ReadFile((installation_.Excel() / SampleTemplates()[0].fileName).string());
+  const Case cases[] = {
+      {"nothing", [](excel::Workbook&) {}, false},
+      {"the file deleted", [&](excel::Workbook&) { fs::remove(path_); }, true},
+      {"the file replaced",
+       [&](excel::Workbook&) {
+         std::ofstream(path_ + ".new", std::ios::binary) << other;
+         fs::rename(path_ + ".new", path_);
+       },
+       true},
+      {"a cell changed",
+       [](excel::Workbook& book) { book.ActiveSheet().Cells(2, 1).SetValue(Variant("changed")); }, true},
+      {"declared unsaved", [](excel::Workbook& book) { book.SetSaved(false); }, true},
+  };
+  for (const Case& c : cases) {
+    for (const char* script : {"save\n", "# the end of the run saves it\n"}) {
+      excel::Workbook book = HandOverWithText("kept", /*saved=*/true);
+      c.after(book);
+      const std::optional<kq::fs::FileIdentity> before = kq::fs::IdentityOf(path_);
+      EXPECT_EQ(Run(script), "handed-over: " + path_ + "\nsaved: " + path_ + "\n") << c.what << ", " << script;
+      EXPECT_EQ(kq::fs::IdentityOf(path_) != before, c.written) << c.what << ", " << script;
+      EXPECT_EQ(FirstCellByXlrd(), "kept\n") << c.what << ", " << script;
+      excel::Desktop::Instance().CloseAll();
+    }
+  }
+}
+
+// Saved into a folder twice over, the second save finds the folder's file holding it.
+TEST_F(RunEndTest, SaveIntoTheFolderItWasSavedIntoWritesNothing) {
+  HandOverWithText("kept elsewhere", /*saved=*/true);
+  const fs::path kept = installation_.root / "kept";
+  const std::string copy = (kept / fs::path(path_).filename()).string();
+  EXPECT_EQ(Run("save " + kept.string() + "\n"), "handed-over: " + path_ + "\nsaved: " + copy + "\n");
+  const std::optional<kq::fs::FileIdentity> first = kq::fs::IdentityOf(copy);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(Run("save " + kept.string() + "\n"), "handed-over: " + copy + "\nsaved: " + copy + "\n");
+  EXPECT_EQ(kq::fs::IdentityOf(copy), first);
+  EXPECT_EQ(FirstCellByXlrd(copy), "kept elsewhere\n");
 }
 
 // A save onto a full disk says so, with the system's reason, as the settings writer does.
