@@ -8,7 +8,13 @@
 
 namespace kq::ado {
 
-ResultTable::ResultTable(std::vector<Column> columns) : columns_(std::move(columns)) {}
+ResultTable::ResultTable(std::vector<Column> columns)
+    : columns_(std::move(columns)), blocks_(1) {}
+
+void ResultTable::PushIntoNewBlock(const Cell& cell) {
+  blocks_.emplace_back().reserve(kBlockCells);
+  blocks_.back().push_back(cell);
+}
 
 void ResultTable::AppendNull() {
   Cell cell{};
@@ -46,16 +52,15 @@ void ResultTable::AppendText(std::string_view text) {
   // raised the cap.
   if (text.size() > std::numeric_limits<uint32_t>::max())
     throw RuntimeError(ErrorNumber::kOverflow, "A text value is too long for a record set.");
-  cell.offset = text_.size();
+  cell.text = texts_.Add(text).data();
   cell.length = static_cast<uint32_t>(text.size());
   cell.kind = Kind::Text;
-  text_.append(text);
   Push(cell);
 }
 
 void ResultTable::Seal() {
-  cells_.shrink_to_fit();
-  text_.shrink_to_fit();
+  // A larger result's blocks are full but the last, whose pages untouched were never taken.
+  if (blocks_.size() == 1) blocks_.front().shrink_to_fit();
 }
 
 int32_t ResultTable::FindColumn(std::string_view name) const {
@@ -65,7 +70,8 @@ int32_t ResultTable::FindColumn(std::string_view name) const {
 }
 
 Variant ResultTable::Value(int64_t row, int32_t column) const {
-  const Cell& cell = cells_[static_cast<size_t>(row) * columns_.size() + column];
+  const size_t index = static_cast<size_t>(row) * columns_.size() + static_cast<size_t>(column);
+  const Cell& cell = blocks_[index >> kBlockShift][index & (kBlockCells - 1)];
   switch (cell.kind) {
     case Kind::Null:
       return Variant::MakeNull();
@@ -76,7 +82,7 @@ Variant ResultTable::Value(int64_t row, int32_t column) const {
     case Kind::Date:
       return Variant(Date(cell.d));
     case Kind::Text:
-      return Variant(text_.substr(cell.offset, cell.length));
+      return Variant(cell.length ? std::string(cell.text, cell.length) : std::string());
   }
   return Variant::MakeNull();
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <functional>
 
@@ -174,6 +175,45 @@ TEST_F(RecordsetTest, RowsComeInTheOrderTheCommandAsks) {
     ASSERT_FALSE(rs->Eof());
     ASSERT_EQ(rs->Fields("i").ToInt32(), expected);
     ASSERT_EQ(rs->Fields("label").ToString(), "row " + std::to_string(expected));
+  }
+  EXPECT_TRUE(rs->Eof());
+}
+
+// Past the first block of cells and of texts, with a text longer than a block among short
+// ones: every value reads back as the row made it, in its place.
+TEST_F(RecordsetTest, ALargeResultReadsBackValueForValue) {
+  constexpr int32_t kRows = 40000;  // 160,000 values
+  constexpr int32_t kLongRow = 20001;
+  Ref<Recordset> rs = cn_->Execute(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+      std::to_string(kRows) +
+      ") SELECT i, CASE WHEN i = " + std::to_string(kLongRow) +
+      " THEN replace(hex(zeroblob(150000)), '0', 'x') WHEN i % 7 = 0 THEN '' ELSE '第' || i END"
+      " AS label, CASE WHEN i % 3 = 0 THEN NULL ELSE i / 4.0 END AS quarter,"
+      " CASE WHEN i % 5 = 0 THEN 'x' ELSE i * 1000000 END AS mixed FROM n");
+  ASSERT_EQ(rs->RecordCount(), kRows);
+  for (int32_t i = 1; i <= kRows; ++i, rs->MoveNext()) {
+    ASSERT_FALSE(rs->Eof());
+    ASSERT_EQ(rs->Fields(0).ToInt32(), i);
+    const std::string label = i == kLongRow ? std::string(300000, 'x')
+                              : i % 7 == 0  ? std::string()
+                                            : "第" + std::to_string(i);
+    ASSERT_EQ(rs->Fields("label").ToString(), label) << "row " << i;
+    const Variant quarter = rs->Fields(2);
+    if (i % 3 == 0) {
+      ASSERT_TRUE(quarter.IsNull()) << "row " << i;
+    } else {
+      ASSERT_EQ(quarter.type(), VarType::Double);
+      ASSERT_EQ(quarter.ToDouble(), i / 4.0);
+    }
+    const Variant mixed = rs->Fields(3);
+    if (i % 5 == 0) {
+      ASSERT_EQ(mixed.ToString(), "x");
+    } else {
+      const int64_t big = int64_t{i} * 1000000;
+      ASSERT_EQ(mixed.type(), big > INT32_MAX ? VarType::Double : VarType::Long) << "row " << i;
+      ASSERT_EQ(mixed.ToDouble(), static_cast<double>(big));
+    }
   }
   EXPECT_TRUE(rs->Eof());
 }
