@@ -36,44 +36,44 @@ Ref<Recordset> Recordset::FromTable(std::unique_ptr<ResultTable> table) {
 }
 
 Recordset::Recordset(std::unique_ptr<ResultTable> table)
-    : table_(std::move(table)), recordCount_(static_cast<int32_t>(table_->RowCount())) {}
+    : table_(std::move(table)),
+      recordCount_(static_cast<int32_t>(table_->RowCount())),
+      fieldCount_(table_->ColumnCount()) {}
 Recordset::~Recordset() = default;
 
+// Members are read directly, not through the exported accessors, which a shared library must
+// call as if another library could replace them: the fill reads every value through here.
 int32_t Recordset::RecordCount() const { return recordCount_; }
-bool Recordset::Eof() const { return position_ >= RecordCount(); }
-bool Recordset::Bof() const { return RecordCount() == 0; }
+bool Recordset::Eof() const { return position_ >= recordCount_; }
+bool Recordset::Bof() const { return recordCount_ == 0; }
 
 void Recordset::MoveNext() {
-  RequireCurrentRecord();
+  if (position_ >= recordCount_) NoCurrentRecord();
   ++position_;
 }
 
 void Recordset::MoveFirst() {
-  if (RecordCount() == 0) NoCurrentRecord();
+  if (recordCount_ == 0) NoCurrentRecord();
   position_ = 0;
-}
-
-void Recordset::RequireCurrentRecord() const {
-  if (Eof()) NoCurrentRecord();
 }
 
 Variant Recordset::Fields(const std::string& name) const {
   const int32_t index = table_->FindColumn(name);
   if (index < 0) ItemNotFound();
-  RequireCurrentRecord();
+  if (position_ >= recordCount_) NoCurrentRecord();
   return table_->Value(position_, index);
 }
 
 Variant Recordset::Fields(int32_t index) const {
-  if (index < 0 || index >= FieldCount()) ItemNotFound();
-  RequireCurrentRecord();
+  if (index < 0 || index >= fieldCount_) ItemNotFound();
+  if (position_ >= recordCount_) NoCurrentRecord();
   return table_->Value(position_, index);
 }
 
-int32_t Recordset::FieldCount() const { return table_->ColumnCount(); }
+int32_t Recordset::FieldCount() const { return fieldCount_; }
 
 const std::string& Recordset::FieldName(int32_t index) const {
-  if (index < 0 || index >= FieldCount()) ItemNotFound();
+  if (index < 0 || index >= fieldCount_) ItemNotFound();
   return table_->column(index).name;
 }
 

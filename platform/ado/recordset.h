@@ -51,10 +51,10 @@ class KQ_API Recordset : public RefCounted<IUnknown> {
  private:
   explicit Recordset(std::unique_ptr<ResultTable> table);
   ~Recordset() override;
-  void RequireCurrentRecord() const;
 
   std::unique_ptr<ResultTable> table_;
   int32_t recordCount_;   // of table_, asked for at every read
+  int32_t fieldCount_;    // of table_
   int32_t position_ = 0;  // index of the current record; recordCount_ at EOF
 };
 
