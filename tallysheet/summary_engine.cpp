@@ -2,6 +2,8 @@
 // the report table for the period, with column sums and the title.
 #include "tallysheet/summary_engine.h"
 
+#include <algorithm>
+
 #include "module/host_components.h"
 #include "module/report_context.h"
 #include "module/res_string.h"
@@ -52,27 +54,27 @@ Int16 ExportSummaryReport(common::ExportRequest& request) {
     const common::ReportContext& context = common::Context();
     if (!context.Connection) throw RuntimeError(ErrorNumber::kObjectNotSet);
     const std::string condition = SummaryCondition(request.EmployeeIds, request.Condition);
-    // Rows are numbered in 16 bits: more records than that are refused before they are read,
-    // in words the user can act on; the count of the records read is the backstop.
-    const auto refuseMoreThanTheRows = [&](int32_t records) {
-      if (records <= kMostSummaryRecords) return false;
-      ui::MsgBox(common::ReplaceResInContext(
-                     common::ResString(kTooManyRecords),
-                     {std::to_string(kMostSummaryRecords), std::to_string(records)}),
-                 ui::MsgBoxButtons::OKOnly, ui::MsgBoxIcon::None, common::BoxTitle());
-      return true;
-    };
-    const int32_t counted =
-        context.Connection
-            ->Execute(SummaryCountText(context.ReportTable, condition, request.YearText,
-                                       request.MonthText))
-            ->Fields("n")
-            .ToInt32();
-    if (refuseMoreThanTheRows(counted)) return run.EndWithoutReport();
-    Ref<ado::Recordset> records = context.Connection->Execute(SummaryQueryText(
-        layout.SelectList, context.ReportTable, condition, request.YearText, request.MonthText));
+    // Rows are numbered in 16 bits: of more records than that, one more is read, not all,
+    // and they are refused before a row is written, counted, in words the user can act on.
+    Ref<ado::Recordset> records = context.Connection->ExecuteAtMost(
+        SummaryQueryText(layout.SelectList, context.ReportTable, condition, request.YearText,
+                         request.MonthText),
+        kMostSummaryRecords + 1);
     if (records->RecordCount() < 1) return run.EndNoRows();
-    if (refuseMoreThanTheRows(records->RecordCount())) return run.EndWithoutReport();
+    if (records->RecordCount() > kMostSummaryRecords) {
+      records.reset();
+      const int32_t counted =
+          context.Connection
+              ->Execute(SummaryCountText(context.ReportTable, condition, request.YearText,
+                                         request.MonthText))
+              ->Fields("n")
+              .ToInt32();
+      ui::MsgBox(common::ReplaceResInContext(common::ResString(kTooManyRecords),
+                                             {std::to_string(kMostSummaryRecords),
+                                              std::to_string(std::max(counted, kMostSummaryRecords + 1))}),
+                 ui::MsgBoxButtons::OKOnly, ui::MsgBoxIcon::None, common::BoxTitle());
+      return run.EndWithoutReport();
+    }
 
     excel::Worksheet report =
         MakeSummaryReportSheet(run, layout, context.Title, records->RecordCount());

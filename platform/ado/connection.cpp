@@ -1,6 +1,7 @@
 #include "platform/ado/connection.h"
 
 #include <charconv>
+#include <limits>
 
 #include "platform/ado/ado_error.h"
 #include "platform/ado/connection_string.h"
@@ -76,10 +77,25 @@ Ref<Recordset> Connection::Execute(const std::string& commandText) {
 
 Ref<Recordset> Connection::Execute(const std::string& commandText,
                                    const std::vector<std::string>& parameters) {
+  RequireOpen();
+  return Recordset::FromTable(
+      provider_->Execute(commandText, parameters, std::numeric_limits<size_t>::max()));
+}
+
+Ref<Recordset> Connection::ExecuteAtMost(const std::string& commandText, int32_t maxRecords) {
+  if (maxRecords < 1)
+    throw RuntimeError(ErrorNumber::kInvalidCall,
+                       "The most records to read must be at least 1, not " +
+                           std::to_string(maxRecords) + ".");
+  RequireOpen();
+  return Recordset::FromTable(
+      provider_->Execute(commandText, {}, static_cast<size_t>(maxRecords)));
+}
+
+void Connection::RequireOpen() const {
   if (!provider_)
     throw RuntimeError(AdoError::kObjectClosed,
                        "Operation is not allowed when the object is closed.");
-  return Recordset::FromTable(provider_->Execute(commandText, parameters));
 }
 
 void Connection::Close() { provider_.reset(); }

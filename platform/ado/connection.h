@@ -45,6 +45,10 @@ class KQ_API Connection : public RefCounted<IUnknown> {
   // The number of values must match the markers (kParameterMismatch otherwise).
   Ref<Recordset> Execute(const std::string& commandText,
                          const std::vector<std::string>& parameters);
+  // The same, with only the first `maxRecords` rows read when the command returns more (ADO's
+  // MaxRecords): a caller that refuses more than so many rows learns it without reading them
+  // all. Raises 5 (Invalid procedure call or argument) for a `maxRecords` below 1.
+  Ref<Recordset> ExecuteAtMost(const std::string& commandText, int32_t maxRecords);
   // Closes the data source; record sets already returned stay readable. Closing a closed
   // connection does nothing.
   void Close();
@@ -58,6 +62,8 @@ class KQ_API Connection : public RefCounted<IUnknown> {
  private:
   Connection();
   ~Connection() override;
+  // Raises kObjectClosed when closed.
+  void RequireOpen() const;
 
   std::unique_ptr<Provider> provider_;  // null while closed
   std::string connectionString_;

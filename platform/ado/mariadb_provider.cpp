@@ -204,15 +204,17 @@ class MariaDbProvider final : public Provider {
   MariaDbProvider& operator=(const MariaDbProvider&) = delete;
 
   std::unique_ptr<ResultTable> Execute(const std::string& commandText,
-                                       const std::vector<std::string>& parameters) override {
+                                       const std::vector<std::string>& parameters,
+                                       size_t mostRows) override {
     if (commandText.size() >= static_cast<size_t>(UINT_MAX))
       CommandFailed("The command text is too long.");
-    return parameters.empty() ? Query(commandText) : Prepared(commandText, parameters);
+    return parameters.empty() ? Query(commandText, mostRows)
+                              : Prepared(commandText, parameters, mostRows);
   }
 
  private:
   // The text protocol: the whole result fetched before the first row is read.
-  std::unique_ptr<ResultTable> Query(const std::string& text) {
+  std::unique_ptr<ResultTable> Query(const std::string& text, size_t mostRows) {
     if (mysql_real_query(db_, text.data(), static_cast<unsigned long>(text.size())))
       CommandFailed(ServerError(db_));
     Result result(mysql_store_result(db_));
@@ -223,7 +225,9 @@ class MariaDbProvider final : public Provider {
     auto table = std::make_unique<ResultTable>(ColumnsOf(result.get()));
     const unsigned count = mysql_num_fields(result.get());
     const MYSQL_FIELD* fields = mysql_fetch_fields(result.get());
-    while (MYSQL_ROW row = mysql_fetch_row(result.get())) {
+    for (size_t rows = 0; rows < mostRows; ++rows) {
+      MYSQL_ROW row = mysql_fetch_row(result.get());
+      if (!row) break;
       const unsigned long* lengths = mysql_fetch_lengths(result.get());
       for (unsigned c = 0; c < count; ++c) AppendValue(*table, fields[c], row[c], lengths[c]);
     }
@@ -233,7 +237,8 @@ class MariaDbProvider final : public Provider {
 
   // A prepared statement: the values are sent apart from the text, never inside it.
   std::unique_ptr<ResultTable> Prepared(const std::string& text,
-                                        const std::vector<std::string>& parameters) {
+                                        const std::vector<std::string>& parameters,
+                                        size_t mostRows) {
     Statement s(mysql_stmt_init(db_));
     if (!s) throw RuntimeError(ErrorNumber::kOutOfMemory);
     if (mysql_stmt_prepare(s.get(), text.data(), static_cast<unsigned long>(text.size())))
@@ -292,7 +297,7 @@ class MariaDbProvider final : public Provider {
       out[c].error = &column.truncated;
     }
     if (count && mysql_stmt_bind_result(s.get(), out.data())) CommandFailed(StatementError(s.get()));
-    for (;;) {
+    for (size_t rows = 0; rows < mostRows; ++rows) {
       const int rc = mysql_stmt_fetch(s.get());
       if (rc == MYSQL_NO_DATA) break;
       if (rc != 0 && rc != MYSQL_DATA_TRUNCATED) CommandFailed(StatementError(s.get()));

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,9 +14,10 @@ class Provider {
  public:
   virtual ~Provider() = default;
   // Runs exactly one statement with its `?` markers bound, in order, to `parameters` as text,
-  // and returns every row it produced.
+  // and returns the rows it produced, the first `mostRows` of them when it produced more.
   virtual std::unique_ptr<ResultTable> Execute(const std::string& commandText,
-                                               const std::vector<std::string>& parameters) = 0;
+                                               const std::vector<std::string>& parameters,
+                                               size_t mostRows) = 0;
   // Between the two, queries may read one state of the data source (see ReadSnapshot); a
   // provider whose every statement is cheap to start may leave them empty.
   virtual void BeginReadSnapshot() {}

@@ -250,7 +250,8 @@ SqliteProvider::~SqliteProvider() {
 }
 
 std::unique_ptr<ResultTable> SqliteProvider::Execute(const std::string& commandText,
-                                                     const std::vector<std::string>& parameters) {
+                                                     const std::vector<std::string>& parameters,
+                                                     size_t mostRows) {
   const std::optional<LiftedLiterals> lifted =
       parameters.empty() && commandText.size() <= StatementCache::kLongestText
           ? LiftComparedLiterals(commandText)
@@ -277,7 +278,13 @@ std::unique_ptr<ResultTable> SqliteProvider::Execute(const std::string& commandT
         columns[c].isDate = IsDateType(sqlite3_column_decltype(s, c));
       }
       table = std::make_unique<ResultTable>(std::move(columns));
-      for (; rc == SQLITE_ROW; rc = sqlite3_step(s)) AppendRow(s, columnCount, *table);
+      for (size_t rows = 0; rc == SQLITE_ROW; rc = sqlite3_step(s)) {
+        if (rows++ == mostRows) {
+          rc = SQLITE_DONE;  // the rest is left unread
+          break;
+        }
+        AppendRow(s, columnCount, *table);
+      }
     }
     if (rc == SQLITE_DONE) {
       table->Seal();

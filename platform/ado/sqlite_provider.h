@@ -24,7 +24,8 @@ class SqliteProvider final : public Provider {
   SqliteProvider& operator=(const SqliteProvider&) = delete;
 
   std::unique_ptr<ResultTable> Execute(const std::string& commandText,
-                                       const std::vector<std::string>& parameters) override;
+                                       const std::vector<std::string>& parameters,
+                                       size_t mostRows) override;
   // A read transaction, when no transaction is open: every statement outside one takes and
   // gives back the file's lock, a few system calls that cost more than a small query.
   void BeginReadSnapshot() override;

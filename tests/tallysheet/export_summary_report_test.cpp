@@ -269,20 +269,31 @@ TEST_F(WageDetailExport, AConditionTheTableCannotAnswerEndsInTheFailureBox) {
 }
 
 // More records than the rows' 16-bit numbers reach: refused before a row is written, with
-// the limit in the edition's words, and nothing left under the report's name.
+// the limit and the whole count in the edition's words, and nothing left under the report's
+// name; as many as they reach are written.
 TEST_F(ExportSummary, MoreThan32767RecordsAreRefusedWithTheLimit) {
   Row(1, {"序号", "P", "结束"});
   Row(2, {"行基准点", "[P]"});
   Row(3, {"结束"});
-  Sql("WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k WHERE n < 32768) "
-      "INSERT INTO AttenResult SELECT 'E', 'E', n, 0, 0, 0, '2024', '03' FROM k;");
-  request.EmployeeIds = {"E"};
-  EXPECT_EQ(Export(), -1);
-  EXPECT_EQ(boxes.Boxes(),
-            std::vector<std::string>{
-                "提示信息|记录太多，无法输出：报表最多输出32767条记录，本次有32768条。|0"});
-  ExpectNoApplicationAndTheTemplateUnchanged();
-  EXPECT_FALSE(std::filesystem::exists(request.OutputPath)) << "closed without saving";
+  Sql("WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k WHERE n < 40000) "
+      "INSERT INTO AttenResult SELECT 'E' || (n > 32768) || (n > 32767), 'E', n, 0, 0, 0,"
+      " '2024', '03' FROM k;");
+  const std::pair<std::vector<std::string>, const char*> cases[] = {
+      {{"E00", "E01", "E11"}, "本次有40000条。"},
+      {{"E00", "E01"}, "本次有32768条。"},
+  };
+  for (const auto& [ids, count] : cases) {
+    SCOPED_TRACE(count);
+    request.EmployeeIds = ids;
+    EXPECT_EQ(Export(), -1);
+    EXPECT_EQ(boxes.Boxes(),
+              std::vector<std::string>{std::string("提示信息|记录太多，无法输出：报表最多输出32767条记录，") +
+                                       count + "|0"});
+    ExpectNoApplicationAndTheTemplateUnchanged();
+    EXPECT_FALSE(std::filesystem::exists(request.OutputPath)) << "closed without saving";
+  }
+  request.EmployeeIds = {"E00"};
+  EXPECT_EQ(Export(), 32767) << BoxList();
 }
 
 }  // namespace

@@ -226,6 +226,31 @@ TEST_F(CommandTest, RefusesParameterCountsThatDoNotMatchTheMarkers) {
   EXPECT_EQ(CaughtError([&] { cn_->Execute("SELECT ?"); }).number(), AdoError::kParameterMismatch);
 }
 
+// At most so many rows are read; the statement, stopped before its end, serves again whole,
+// and the rows counted are the first ones in the command's order.
+TEST_F(CommandTest, ExecuteAtMostReadsTheFirstRowsOnly) {
+  OpenSample(true);
+  const std::string sql =
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5)"
+      " SELECT i FROM n ORDER BY i DESC";
+  const std::pair<int32_t, int32_t> cases[] = {{1, 1}, {2, 2}, {5, 5}, {6, 5}, {2147483647, 5}};
+  for (const auto& [most, count] : cases) {
+    SCOPED_TRACE(most);
+    Ref<Recordset> rs = cn_->ExecuteAtMost(sql, most);
+    ASSERT_EQ(rs->RecordCount(), count);
+    for (int32_t i = 5; !rs->Eof(); --i, rs->MoveNext()) EXPECT_EQ(rs->Fields(0).ToInt32(), i);
+    EXPECT_EQ(cn_->Execute(sql)->RecordCount(), 5);
+  }
+  EXPECT_EQ(cn_->ExecuteAtMost("SELECT EmpID FROM Persinfo WHERE 0", 3)->RecordCount(), 0);
+
+  EXPECT_EQ(CaughtError([&] { cn_->ExecuteAtMost(sql, 0); }).number(), ErrorNumber::kInvalidCall);
+  EXPECT_EQ(CaughtError([&] { cn_->ExecuteAtMost(sql, -1); }).number(), ErrorNumber::kInvalidCall);
+  EXPECT_EQ(CaughtError([&] { cn_->ExecuteAtMost("SELECT nope FROM Persinfo", 1); }).number(),
+            AdoError::kCommandFailed);
+  cn_->Close();
+  EXPECT_EQ(CaughtError([&] { cn_->ExecuteAtMost(sql, 1); }).number(), AdoError::kObjectClosed);
+}
+
 TEST_F(CommandTest, AReadOnlyConnectionRefusesEveryWrite) {
   OpenSample(true);
   const std::string before = testing::ReadFile(sample_.path());

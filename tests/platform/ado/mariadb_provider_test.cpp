@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/ado/ado_error.h"
@@ -148,6 +149,23 @@ TEST_F(MariaDbProviderTest, MaterialisesTheResultWithItsExactCount) {
   EXPECT_TRUE(none->Eof());
   EXPECT_TRUE(none->Bof());
   EXPECT_EQ(none->FieldName(0), "EmpID");
+}
+
+TEST_F(MariaDbProviderTest, ExecuteAtMostReadsTheFirstRowsOnly) {
+  auto cn = Open(true);
+  const std::string sql = "SELECT EmpID, WkDate FROM AttenResult ORDER BY EmpID, WkDate";
+  const Ref<Recordset> all = cn->Execute(sql);
+  ASSERT_EQ(all->RecordCount(), 4);
+  for (int32_t most : {1, 3, 4, 5}) {
+    SCOPED_TRACE(most);
+    auto rs = cn->ExecuteAtMost(sql, most);
+    ASSERT_EQ(rs->RecordCount(), std::min(most, 4));
+    for (all->MoveFirst(); !rs->Eof(); rs->MoveNext(), all->MoveNext()) {
+      EXPECT_TRUE(rs->Fields(0).Equals(all->Fields(0)));
+      EXPECT_TRUE(rs->Fields(1).Equals(all->Fields(1)));
+    }
+  }
+  EXPECT_EQ(cn->Execute(sql)->RecordCount(), 4);  // the session goes on after a set cut short
 }
 
 TEST_F(MariaDbProviderTest, ReadsEachTypeAsTheRuntimeDoesWithAndWithoutParameters) {
