@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,23 +25,53 @@ class ResultTable {
 
   explicit ResultTable(std::vector<Column> columns);
 
-  // Values are appended row by row, column by column.
-  void AppendNull();
-  void AppendInteger(int64_t value);  // Int32 when it fits, else Double
-  void AppendReal(double value);
+  // Values are appended row by row, column by column. Inline, as is Value: a large result
+  // passes every one of its values through them.
+  void AppendNull() {
+    Cell cell{};
+    cell.kind = Kind::Null;
+    Push(cell);
+  }
+  void AppendInteger(int64_t value) {  // Int32 when it fits, else Double
+    if (value < INT32_MIN || value > INT32_MAX) return AppendReal(static_cast<double>(value));
+    Cell cell{};
+    cell.i = static_cast<int32_t>(value);
+    cell.kind = Kind::Int32;
+    Push(cell);
+  }
+  void AppendReal(double value) {
+    Cell cell{};
+    cell.d = value;
+    cell.kind = Kind::Double;
+    Push(cell);
+  }
   // In a date column a stored date becomes a Date value; any other text stays text.
-  void AppendText(std::string_view text);
+  void AppendText(std::string_view text) {
+    if (columns_[nextColumn_].isDate) return AppendInDateColumn(text);
+    AppendString(text);
+  }
   // Gives back the room a small result reserved for growth once the last row is in.
   void Seal();
 
   int32_t ColumnCount() const { return static_cast<int32_t>(columns_.size()); }
   int64_t RowCount() const {
-    return columns_.empty() ? 0 : static_cast<int64_t>(cellCount_ / columns_.size());
+    return columns_.empty() ? 0 : static_cast<int64_t>(CellCount() / columns_.size());
   }
   const Column& column(int32_t index) const { return columns_[index]; }
   // The first column of that name, ignoring ASCII letter case; -1 when there is none.
   int32_t FindColumn(std::string_view name) const;
-  Variant Value(int64_t row, int32_t column) const;
+  Variant Value(int64_t row, int32_t column) const {
+    const size_t index = static_cast<size_t>(row) * columns_.size() + static_cast<size_t>(column);
+    const Cell& cell = blocks_[index >> kBlockShift][index & (kBlockCells - 1)];
+    switch (cell.kind) {
+      case Kind::Null: return Variant::MakeNull();
+      case Kind::Int32: return Variant(cell.i);
+      case Kind::Double: return Variant(cell.d);
+      case Kind::Date: return Variant(Date(cell.d));
+      case Kind::Text: return Variant(cell.length ? std::string(cell.text, cell.length) : std::string());
+    }
+    return Variant::MakeNull();
+  }
 
  private:
   enum class Kind : uint8_t { Null, Int32, Double, Date, Text };
@@ -56,22 +87,41 @@ class ResultTable {
   static_assert(sizeof(Cell) == 16);
   static constexpr int kBlockShift = 16;
   static constexpr size_t kBlockCells = size_t{1} << kBlockShift;  // 1 MB
+  static constexpr size_t kFirstCells = 64;  // the first block's room, doubled up to kBlockCells
 
   void Push(const Cell& cell) {
-    std::vector<Cell>& block = blocks_.back();
-    if (block.size() == kBlockCells) {
-      PushIntoNewBlock(cell);
-    } else {
-      block.push_back(cell);
-    }
-    ++cellCount_;
-    if (++nextColumn_ == columns_.size()) nextColumn_ = 0;
+    if (next_ == end_) MakeRoom();
+    *next_++ = cell;
+    if (++nextColumn_ == columnCount_) nextColumn_ = 0;
   }
-  void PushIntoNewBlock(const Cell& cell);
+  // Doubles the first block while it is smaller than kBlockCells, else opens another.
+  void MakeRoom();
+  size_t CellCount() const {
+    return blocks_.empty() ? 0
+                           : (blocks_.size() - 1) * kBlockCells +
+                                 static_cast<size_t>(next_ - blocks_.back().get());
+  }
+  void AppendInDateColumn(std::string_view text);
+  void AppendString(std::string_view text) {
+    // SQLite caps a value at 1,000,000,000 bytes by default; the check guards a build that
+    // raised the cap.
+    if (text.size() > UINT32_MAX) TextTooLong();
+    Cell cell{};
+    cell.text = texts_.Add(text).data();
+    cell.length = static_cast<uint32_t>(text.size());
+    cell.kind = Kind::Text;
+    Push(cell);
+  }
+  [[noreturn]] static void TextTooLong();
 
   std::vector<Column> columns_;
-  std::vector<std::vector<Cell>> blocks_;  // the cells, row-major; every block but the last full
-  size_t cellCount_ = 0;
+  size_t columnCount_;  // of columns_
+  // The cells, row-major: every block of kBlockCells and full but the last, or a first
+  // block alone, of firstRoom_.
+  std::vector<std::unique_ptr<Cell[]>> blocks_;
+  size_t firstRoom_ = 0;
+  Cell* next_ = nullptr;  // where the next cell goes in the last block
+  Cell* end_ = nullptr;   // the end of the last block
   TextArena texts_;        // every text value
   size_t nextColumn_ = 0;  // the column of the next value appended
 };

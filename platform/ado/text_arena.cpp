@@ -10,24 +10,17 @@ char* TextArena::NewBlock(size_t size) {
   return blocks_.back().get();
 }
 
-std::string_view TextArena::Add(std::string_view text) {
-  if (text.empty()) return {};
-  if (text.size() > room_) {
-    if (text.size() > nextBlock_) {
-      // A text longer than a block has a block of its own; the current one stays open.
-      char* own = NewBlock(text.size());
-      std::memcpy(own, text.data(), text.size());
-      return {own, text.size()};
-    }
-    next_ = NewBlock(nextBlock_);
-    room_ = nextBlock_;
-    if (nextBlock_ < kLargestBlock) nextBlock_ *= 2;
+std::string_view TextArena::AddToNewBlock(std::string_view text) {
+  if (text.size() > nextBlock_) {
+    // A text longer than a block has a block of its own; the current one stays open.
+    char* own = NewBlock(text.size());
+    std::memcpy(own, text.data(), text.size());
+    return {own, text.size()};
   }
-  char* at = next_;
-  std::memcpy(at, text.data(), text.size());
-  next_ += text.size();
-  room_ -= text.size();
-  return {at, text.size()};
+  next_ = NewBlock(nextBlock_);
+  room_ = nextBlock_;
+  if (nextBlock_ < kLargestBlock) nextBlock_ *= 2;
+  return Add(text);
 }
 
 }  // namespace kq::ado

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -20,9 +21,18 @@ class TextArena {
   TextArena& operator=(const TextArena&) = delete;
 
   // The copy of `text` in the arena.
-  std::string_view Add(std::string_view text);
+  std::string_view Add(std::string_view text) {
+    if (text.empty()) return {};
+    if (text.size() > room_) return AddToNewBlock(text);
+    char* at = next_;
+    std::memcpy(at, text.data(), text.size());
+    next_ += text.size();
+    room_ -= text.size();
+    return {at, text.size()};
+  }
 
  private:
+  std::string_view AddToNewBlock(std::string_view text);
   char* NewBlock(size_t size);
 
   std::vector<std::unique_ptr<char[]>> blocks_;
