@@ -25,7 +25,6 @@
 #include "platform/ado/connection.h"
 #include "platform/ado/recordset.h"
 #include "platform/excel/application.h"
-#include "platform/excel/desktop.h"
 #include "platform/excel/workbook.h"
 #include "platform/excel/workbooks.h"
 #include "platform/excel/worksheet.h"
@@ -163,8 +162,8 @@ int Job(const std::filesystem::path& dir) {
   bench::Mark("opened");
   const Int16 written = monthsheet::ExportMonthlyReport(request);
   bench::Mark("exported");
-  excel::Desktop::Instance().CloseAll();
-  common::Context() = common::ReportContext();
+  // Ends as the host's one-shot export ends: the report saved and in the user's hands, what
+  // is left of the run to the process's end.
   return written == kEmployees ? 0 : 1;
 }
 

@@ -18,7 +18,6 @@
 #include "module/report_context.h"
 #include "platform/ado/connection.h"
 #include "platform/excel/application.h"
-#include "platform/excel/desktop.h"
 #include "platform/excel/workbook.h"
 #include "platform/excel/workbooks.h"
 #include "platform/excel/worksheet.h"
@@ -149,8 +148,8 @@ int Job(const std::filesystem::path& dir) {
     std::fprintf(stderr, "the export wrote %d rows, not %d\n", written.value(), kRecords);
     return 1;
   }
-  excel::Desktop::Instance().CloseAll();
-  common::Context() = common::ReportContext();
+  // Ends as the host's one-shot export ends: the report saved and in the user's hands, what
+  // is left of the run to the process's end.
   return 0;
 }
 

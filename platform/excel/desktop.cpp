@@ -8,8 +8,10 @@
 namespace kq::excel {
 
 Desktop& Desktop::Instance() {
-  static Desktop desktop;
-  return desktop;
+  // Never destroyed: by the process's end what the user holds is saved or to be discarded,
+  // and freeing a large workbook piece by piece would only hold up the exit.
+  static Desktop* desktop = new Desktop;
+  return *desktop;
 }
 
 std::vector<Ref<excel::Application>> Desktop::Applications() const {
