@@ -38,12 +38,12 @@ struct OpenWorkbook {
   // What Saved compares with: the workbook as it was when opened, last saved or declared
   // saved; none while declared unsaved.
   std::optional<workbook::WorkbookStamp> savedAs;
-  // The file the last Save or SaveAs wrote, as it was then, and the workbook it held.
+  // The file the last Save or SaveAs wrote, as it was then; it holds `savedAs`. Dropped when
+  // Saved is set by hand.
   struct WrittenFile {
     std::string path;
     FileFormat format = FileFormat::Xls;
     fs::FileIdentity identity;
-    workbook::WorkbookStamp held;
   };
   std::optional<WrittenFile> written;
 

@@ -12,11 +12,10 @@ void OpenWorkbook::ThrowClosed() const {
 }
 
 void OpenWorkbook::NoteWritten() {
-  workbook::WorkbookStamp stamp = workbook::WorkbookStamp::Of(*model);
-  savedAs = stamp;
+  savedAs = workbook::WorkbookStamp::Of(*model);
   written.reset();
   if (std::optional<fs::FileIdentity> identity = fs::IdentityOf(path))
-    written = WrittenFile{path, format, *identity, std::move(stamp)};
+    written = WrittenFile{path, format, *identity};
 }
 
 size_t OpenWorkbook::Search(const workbook::Worksheet* sheet, uint64_t id) const {
@@ -105,16 +104,16 @@ void Workbook::SetSaved(bool saved) {
   OpenWorkbook& book = Open();
   if (saved) book.savedAs = workbook::WorkbookStamp::Of(*book.model);
   else book.savedAs.reset();
+  book.written.reset();
 }
 
 bool Workbook::FileIsCurrent() const {
   const OpenWorkbook& book = Open();
   if (!book.savedAs || !book.written) return false;
   const OpenWorkbook::WrittenFile& file = *book.written;
-  if (file.path != book.path || file.format != book.format || fs::IdentityOf(file.path) != file.identity)
-    return false;
-  const workbook::WorkbookStamp now = workbook::WorkbookStamp::Of(*book.model);
-  return *book.savedAs == now && file.held == now;
+  return file.path == book.path && file.format == book.format &&
+         fs::IdentityOf(file.path) == file.identity &&
+         *book.savedAs == workbook::WorkbookStamp::Of(*book.model);
 }
 
 void Workbook::Close(const Variant& saveChanges) {

@@ -61,7 +61,8 @@ class KQ_API Workbook {
   void SetSaved(bool saved);
   // Whether a save would write again what is already there: Saved, and the file at FullName
   // is the one the last Save or SaveAs wrote from the workbook as it is, unchanged since
-  // (fs::FileIdentity). A file deleted or replaced since is not.
+  // (fs::FileIdentity). A file deleted or replaced since is not, nor one whose workbook's
+  // Saved was set by hand after.
   bool FileIsCurrent() const;
   // Closes the workbook, saving it first when `saveChanges` is true.
   void Close(const Variant& saveChanges = Variant());
