@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <unordered_map>
 
 #include "platform/basic/runtime_error.h"
@@ -24,6 +23,9 @@ CellBlock CopyBlock(const Worksheet& sheet, const CellRange& range) {
   });
   block.merged = MergedInside(sheet, range);
   block.features = CopyFeatures(sheet, range);
+  block.sourceSheet = sheet.id();
+  block.rowStamps.reserve(static_cast<size_t>(range.rows()));
+  for (int r = range.firstRow; r <= range.lastRow; ++r) block.rowStamps.push_back(sheet.RowStamp(r));
   if (block.wholeRows()) {
     block.rowInfo.resize(range.rows());
     for (int r = range.firstRow; r <= range.lastRow; ++r)
@@ -72,12 +74,25 @@ bool SameValue(const CellValue& value, const CellView& view) {
   return false;
 }
 
+// The rows of `range` are those `block` was copied from, changed by nothing but moves.
+bool SameRowsAt(const CellBlock& block, const Worksheet& sheet, const CellRange& range) {
+  if (block.sourceSheet != sheet.id() || range.firstColumn != block.source.firstColumn ||
+      range.lastColumn != block.source.lastColumn ||
+      block.rowStamps.size() != static_cast<size_t>(range.rows()))
+    return false;
+  for (int r = range.firstRow; r <= range.lastRow; ++r)
+    if (sheet.RowStamp(r) != block.rowStamps[static_cast<size_t>(r - range.firstRow)]) return false;
+  return true;
+}
+
 }  // namespace
 
 bool SameContentAt(const CellBlock& block, const Worksheet& sheet, const CellRange& range) {
   if (range.rows() != block.rows() || range.columns() != block.columns() ||
       !block.features.empty())
     return false;
+  if (SameRowsAt(block, sheet, range))
+    return block.merged == MergedInside(sheet, range) && CopyFeatures(sheet, range).empty();
   size_t i = 0;
   bool same = true;
   sheet.ForEachViewIn(range, [&](int r, int c, const CellView& v) {
@@ -142,19 +157,26 @@ void PasteBlock(const CellBlock& block, const StyleTable& sourceStyles, Workbook
   std::erase_if(target.mergedAreas, [&](const CellRange& m) { return Overlaps(m, dest); });
 
   const int dr = row - block.source.firstRow, dc = column - block.source.firstColumn;
-  // The block's cells are read in place; only a formula that moves is written anew.
+  // The block's cells are read in place; only a formula that moves is written anew, into
+  // `moved`, reserved for the whole row before its first formula so that it never moves.
   std::vector<Worksheet::CellCopy> line;
-  std::deque<CellValue> moved;
+  std::vector<CellValue> moved;
   for (size_t i = 0; i < block.cells.size();) {
     const int blockRow = block.cells[i].row;
+    size_t end = i;
+    while (end < block.cells.size() && block.cells[end].row == blockRow) ++end;
     line.clear();
+    line.reserve(end - i);
     moved.clear();
-    for (; i < block.cells.size() && block.cells[i].row == blockRow; ++i) {
+    for (; i < end; ++i) {
       const CellBlock::Entry& e = block.cells[i];
       const CellValue* value = &e.cell.value;
       if (const Formula* f = std::get_if<Formula>(value)) {
         // A formula the lexer cannot read is pasted as written.
-        if (auto text = OffsetFormula(f->text, dr, dc)) value = &moved.emplace_back(Formula{std::move(*text), {}});
+        if (auto text = OffsetFormula(f->text, dr, dc)) {
+          if (moved.empty()) moved.reserve(end - i);
+          value = &moved.emplace_back(Formula{std::move(*text), {}});
+        }
       }
       line.push_back({column + e.column, mapStyle(e.cell.style), value,
                       e.cell.runs.empty() ? nullptr : &e.cell.runs});

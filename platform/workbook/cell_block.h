@@ -24,6 +24,8 @@ struct CellBlock {
   std::vector<CellRange> merged;                // 0-based offsets within the block
   std::vector<std::optional<RowInfo>> rowInfo;  // one per row when the block is whole rows
   BlockFeatures features;
+  uint64_t sourceSheet = 0;          // the id of the sheet copied from
+  std::vector<uint64_t> rowStamps;   // its rows' RowStamp when copied
 
   int rows() const { return source.rows(); }
   int columns() const { return source.columns(); }

@@ -21,7 +21,7 @@ namespace {
 // A stored cell in 16 bytes: numbers, booleans, errors and formatted blanks in place,
 // texts and formulas by index into the sheet's pools. A million cells of a report take
 // tens of megabytes, not hundreds.
-// The first six in CellView's order; RichText shows as Text.
+// The first six in CellView's order; RichText shows as Text. Those before Text are held in place.
 enum class Kind : uint8_t { Blank, Number, Boolean, Error, Text, Formula, RichText };
 struct Slot {
   uint16_t column;
@@ -95,12 +95,13 @@ struct RowIndex {
 struct RowData {
   explicit RowData(std::pmr::memory_resource* memory) : cells(memory) {}
   RowData(const RowData& o, std::pmr::memory_resource* memory)
-      : cells(o.cells, memory), info(o.info), hasInfo(o.hasInfo), reach(o.reach) {}
+      : cells(o.cells, memory), info(o.info), hasInfo(o.hasInfo), reach(o.reach), stamp(o.stamp) {}
 
   std::pmr::vector<Slot> cells;  // sorted by column
   RowInfo info;
   bool hasInfo = false;
   int reach = 0;  // at least the largest reach of the row's formulas
+  uint64_t stamp = 0;  // Worksheet::RowStamp
 
   bool Unused() const { return cells.empty() && !hasInfo; }
   // Room for `more` cells before they are inserted at `at`, which it returns moved to the
@@ -279,6 +280,7 @@ struct Worksheet::Impl {
   std::vector<std::optional<ColumnInfo>> columns =
       std::vector<std::optional<ColumnInfo>>(kMaxColumns);
   size_t cellCount = 0;
+  uint64_t stamps = 0;  // the last row stamp handed out
   // Taken from the shared counter only when asked for after a change: writes stay free of
   // atomic operations.
   mutable uint64_t revision = NextRevision();
@@ -294,7 +296,8 @@ struct Worksheet::Impl {
         formulaRows(o.formulaRows),
         lookDown(o.lookDown),
         columns(o.columns),
-        cellCount(o.cellCount) {
+        cellCount(o.cellCount),
+        stamps(o.stamps) {
     for (size_t i = 0; i < o.rows.size(); ++i) {
       const auto& r = o.rows[i];
       rows.push_back(r ? std::make_unique<RowData>(*r, &memory) : nullptr);
@@ -308,12 +311,15 @@ struct Worksheet::Impl {
   RowData* Find(int row) const {
     return row >= 1 && static_cast<size_t>(row) <= rows.size() ? rows[row - 1].get() : nullptr;
   }
+  // The row, made when absent, for a change.
   RowData& Get(int row) {
     if (static_cast<size_t>(row) > rows.size()) rows.resize(row);
     auto& p = rows[row - 1];
     if (!p) p = std::make_unique<RowData>(&memory);
+    Changed(*p);
     return *p;
   }
+  void Changed(RowData& data) { data.stamp = ++stamps; }
   void Release(int row) {
     auto& p = rows[row - 1];
     if (p && p->Unused()) p.reset();
@@ -331,6 +337,10 @@ struct Worksheet::Impl {
 
   // Gives up what the slot holds out of line; the slot is then a blank.
   void Drop(Slot& s) {
+    if (s.kind < Kind::Text) {  // held in place: nothing to give up
+      s.kind = Kind::Blank;
+      return;
+    }
     switch (s.kind) {
       case Kind::Text:
         texts.Release(s.index);
@@ -510,6 +520,7 @@ void Worksheet::SetValue(int row, int column, CellValue value) {
     return;
   }
   impl_->Touch();
+  impl_->Changed(*data);
   impl_->Drop(*slot);
   if (int reach = impl_->Store(*slot, std::move(value)); reach >= 0) impl_->NoteFormula(row, *data, reach);
 }
@@ -522,6 +533,7 @@ void Worksheet::SetStyle(int row, int column, StyleId style) {
     return;
   }
   impl_->Touch();
+  impl_->Changed(*data);
   slot->style = style;
   if (slot->kind == Kind::Blank && style == 0) ClearCell(row, column);
 }
@@ -532,6 +544,7 @@ void Worksheet::ClearCell(int row, int column) {
   if (!data) return;
   auto it = data->Lower(column);
   if (it == data->cells.end() || it->column != column) return;
+  impl_->Changed(*data);
   impl_->Drop(*it);
   data->cells.erase(it);
   --impl_->cellCount;
@@ -547,6 +560,7 @@ void Worksheet::UpdateCell(int row, int column, FunctionRef<Cell(StyleId)> decid
     return;
   }
   impl_->Touch();
+  impl_->Changed(*data);
   impl_->Drop(*slot);
   slot->style = cell.style;
   if (int reach = impl_->Store(*slot, std::move(cell.value), &cell.runs); reach >= 0)
@@ -681,6 +695,11 @@ std::optional<std::pair<int, int>> Worksheet::ColumnSpan(int row) const {
   RowData* data = impl_->Find(row);
   if (!data || data->cells.empty()) return std::nullopt;
   return std::pair<int, int>(data->cells.front().column, data->cells.back().column);
+}
+
+uint64_t Worksheet::RowStamp(int row) const {
+  const RowData* data = impl_->Find(row);
+  return data ? data->stamp : 0;
 }
 
 uint64_t Worksheet::revision() const {
@@ -848,6 +867,7 @@ void Worksheet::RewriteFormulas(int fromRow, const FormulaRewrite& rewrite,
       if (e.reach >= fromRow) {
         if (std::optional<std::string> text = rewrite(e.formula.text)) {
           e.formula.text = std::move(*text);
+          impl_->Changed(*data);
           e.reach = reachAfter && e.reach != kWideReach ? std::max(1, reachAfter(e.reach))
                                                         : FormulaReach(e.formula.text);
         }

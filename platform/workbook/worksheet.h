@@ -115,6 +115,10 @@ class KQ_API Worksheet : public SheetProperties {
   // and MutableColumn count as a change when called), so that an unchanged area can be
   // recognised. No two sheets ever show the same revision.
   uint64_t revision() const;
+  // 0 for a row that holds nothing; otherwise a value the row never had before, taken
+  // whenever a member function changes its cells or properties. Rows that move keep theirs:
+  // rows copied and only moved since then are known unchanged without a look.
+  uint64_t RowStamp(int row) const;
   // The smallest rectangle holding every stored cell; nullopt for an empty sheet.
   std::optional<CellRange> UsedRange() const;
 

@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/workbook/worksheet.h"
 
@@ -69,6 +71,14 @@ TEST_F(SameContent, AnyDifferenceAtTheNewPlaceIsSeen) {
       {"a cell less", [](Worksheet& s) { s.ClearCell(5, 4); }},
       {"the merged areas", [](Worksheet& s) { s.mergedAreas.clear(); }},
       {"the row's height", [](Worksheet& s) { s.MutableRow(5).heightTwips = 300; }},
+      {"a formula rewritten in place", [](Worksheet& s) {
+         s.RewriteFormulas(0, [](const std::string&) { return std::optional<std::string>("=SUM(1,4)"); });
+       }},
+      {"a value changed and changed back", [](Worksheet& s) {
+         s.SetValue(5, 1, 2.5);
+         s.SetValue(5, 1, 1.5);
+         s.SetValue(5, 2, std::string("other"));
+       }},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -83,6 +93,29 @@ TEST_F(SameContent, AnotherShapeOrPlaceDoesNotMatch) {
   EXPECT_FALSE(SameContentAt(block_, sheet(), Row(9)));                 // other cells
   EXPECT_FALSE(SameContentAt(block_, sheet(), Row(4)));                 // nothing there
   EXPECT_TRUE(SameContentAt(block_, sheet(), Row(3)));
+}
+
+// Rows known unchanged since the copy say nothing of other columns or of another sheet:
+// those are compared cell by cell.
+TEST_F(SameContent, UnchangedRowsVouchOnlyForTheColumnsAndTheSheetCopied) {
+  Worksheet& s = sheet();
+  s.SetValue(3, 20, 1.5);  // the same as A3
+  const CellBlock first = CopyBlock(s, {3, 1, 3, 1});
+  EXPECT_TRUE(SameContentAt(first, s, {3, 1, 3, 1}));
+  EXPECT_TRUE(SameContentAt(first, s, {3, 20, 3, 20})) << "the same content elsewhere";
+  EXPECT_FALSE(SameContentAt(first, s, {3, 2, 3, 2})) << "the same row, another cell";
+
+  const CellBlock whole = CopyBlock(s, Row(3));
+  Worksheet copy(s);
+  EXPECT_TRUE(SameContentAt(whole, copy, Row(3))) << "a copy of the sheet, read cell by cell";
+  copy.SetValue(3, 2, std::string("changed"));
+  EXPECT_FALSE(SameContentAt(whole, copy, Row(3)));
+  EXPECT_TRUE(SameContentAt(whole, s, Row(3))) << "the original is untouched";
+
+  Worksheet a("A"), b("B");  // rows changed alike in two sheets, with other values
+  a.SetValue(1, 1, 1.0);
+  b.SetValue(1, 1, 2.0);
+  EXPECT_FALSE(SameContentAt(CopyBlock(a, {1, 1, 1, 1}), b, {1, 1, 1, 1}));
 }
 
 }  // namespace
