@@ -63,16 +63,16 @@ Int16 ExportSummaryReport(common::ExportRequest& request) {
     if (records->RecordCount() < 1) return run.EndNoRows();
     if (records->RecordCount() > kMostSummaryRecords) {
       records.reset();
-      const int32_t counted =
-          context.Connection
-              ->Execute(SummaryCountText(context.ReportTable, condition, request.YearText,
-                                         request.MonthText))
-              ->Fields("n")
-              .ToInt32();
-      ui::MsgBox(common::ReplaceResInContext(common::ResString(kTooManyRecords),
-                                             {std::to_string(kMostSummaryRecords),
-                                              std::to_string(std::max(counted, kMostSummaryRecords + 1))}),
-                 ui::MsgBoxButtons::OKOnly, ui::MsgBoxIcon::None, common::BoxTitle());
+      const int32_t counted = context.Connection
+                                  ->Execute(SummaryCountText(context.ReportTable, condition,
+                                                             request.YearText, request.MonthText))
+                                  ->Fields("n")
+                                  .ToInt32();
+      ui::MsgBox(
+          common::ReplaceResInContext(common::ResString(kTooManyRecords),
+                                      {std::to_string(kMostSummaryRecords),
+                                       std::to_string(std::max(counted, kMostSummaryRecords + 1))}),
+          ui::MsgBoxButtons::OKOnly, ui::MsgBoxIcon::None, common::BoxTitle());
       return run.EndWithoutReport();
     }
 

@@ -84,12 +84,11 @@ Ref<Recordset> Connection::Execute(const std::string& commandText,
 
 Ref<Recordset> Connection::ExecuteAtMost(const std::string& commandText, int32_t maxRecords) {
   if (maxRecords < 1)
-    throw RuntimeError(ErrorNumber::kInvalidCall,
-                       "The most records to read must be at least 1, not " +
-                           std::to_string(maxRecords) + ".");
+    throw RuntimeError(
+        ErrorNumber::kInvalidCall,
+        "The most records to read must be at least 1, not " + std::to_string(maxRecords) + ".");
   RequireOpen();
-  return Recordset::FromTable(
-      provider_->Execute(commandText, {}, static_cast<size_t>(maxRecords)));
+  return Recordset::FromTable(provider_->Execute(commandText, {}, static_cast<size_t>(maxRecords)));
 }
 
 void Connection::RequireOpen() const {

@@ -32,10 +32,8 @@ void ResultTable::MakeRoom() {
 void ResultTable::AppendInDateColumn(std::string_view text) {
   const std::optional<Date> date = ParseStoredDate(text);
   if (!date) return AppendString(text);
-  Cell cell{};
-  cell.d = date->serial();
-  cell.kind = Kind::Date;
-  Push(cell);
+  dates_.push_back(date->serial());
+  Push(Tagged(kDateTag, dates_.size() - 1));
 }
 
 void ResultTable::TextTooLong() {

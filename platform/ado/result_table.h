@@ -1,5 +1,8 @@
 #pragma once
+#include <bit>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,8 +13,8 @@
 
 namespace kq::ado {
 
-// The rows of one command result, held compactly: one 16-byte cell per value and the texts in
-// an arena, so 100,000 rows of 20 columns take about 32 MB plus their text. Cells fill blocks
+// The rows of one command result, held compactly: one 8-byte cell per value and the texts in
+// an arena, so 100,000 rows of 20 columns take about 16 MB plus their text. Cells fill blocks
 // of kBlockCells that stay where they are (only the first grows, up to that size), so a large
 // result is written once instead of being copied as it grows and again to fit: the memory
 // touched is what a first read must fault in, and that costs more than the copies.
@@ -27,23 +30,15 @@ class ResultTable {
 
   // Values are appended row by row, column by column. Inline, as is Value: a large result
   // passes every one of its values through them.
-  void AppendNull() {
-    Cell cell{};
-    cell.kind = Kind::Null;
-    Push(cell);
-  }
+  void AppendNull() { Push(Tagged(kNullTag, 0)); }
   void AppendInteger(int64_t value) {  // Int32 when it fits, else Double
     if (value < INT32_MIN || value > INT32_MAX) return AppendReal(static_cast<double>(value));
-    Cell cell{};
-    cell.i = static_cast<int32_t>(value);
-    cell.kind = Kind::Int32;
-    Push(cell);
+    Push(Tagged(kInt32Tag, static_cast<uint32_t>(static_cast<int32_t>(value))));
   }
   void AppendReal(double value) {
-    Cell cell{};
-    cell.d = value;
-    cell.kind = Kind::Double;
-    Push(cell);
+    // Every NaN is the one quiet NaN, whose bits are no tag's.
+    Push(std::bit_cast<uint64_t>(std::isnan(value) ? std::numeric_limits<double>::quiet_NaN()
+                                                   : value));
   }
   // In a date column a stored date becomes a Date value; any other text stays text.
   void AppendText(std::string_view text) {
@@ -62,34 +57,38 @@ class ResultTable {
   int32_t FindColumn(std::string_view name) const;
   Variant Value(int64_t row, int32_t column) const {
     const size_t index = static_cast<size_t>(row) * columns_.size() + static_cast<size_t>(column);
-    const Cell& cell = blocks_[index >> kBlockShift][index & (kBlockCells - 1)];
-    switch (cell.kind) {
-      case Kind::Null: return Variant::MakeNull();
-      case Kind::Int32: return Variant(cell.i);
-      case Kind::Double: return Variant(cell.d);
-      case Kind::Date: return Variant(Date(cell.d));
-      case Kind::Text: return Variant(cell.length ? std::string(cell.text, cell.length) : std::string());
+    const Cell cell = blocks_[index >> kBlockShift][index & (kBlockCells - 1)];
+    switch (cell >> kPayloadBits) {
+      case kNullTag:
+        return Variant::MakeNull();
+      case kInt32Tag:
+        return Variant(static_cast<int32_t>(static_cast<uint32_t>(cell)));
+      case kDateTag:
+        return Variant(Date(dates_[cell & kPayloadMask]));
+      case kTextTag:
+        return Variant(std::string(texts_.Text(cell & kPayloadMask)));
+      default:
+        return Variant(std::bit_cast<double>(cell));
     }
-    return Variant::MakeNull();
   }
 
  private:
-  enum class Kind : uint8_t { Null, Int32, Double, Date, Text };
-  struct Cell {
-    union {
-      int32_t i;
-      double d;          // Double, or the serial of a Date
-      const char* text;  // Text: its bytes in texts_
-    };
-    uint32_t length;  // Text: its bytes
-    Kind kind;
-  };
-  static_assert(sizeof(Cell) == 16);
-  static constexpr int kBlockShift = 16;
+  // A Double is its own bits. Any other value is a negative NaN that no arithmetic makes (it
+  // makes the quiet NaN, and AppendReal keeps to it), its kind in the top 16 bits and the
+  // value in the 48 below: an Int32's bits, a Date's index in dates_, a text's handle.
+  using Cell = uint64_t;
+  static constexpr int kPayloadBits = 48;
+  static constexpr uint64_t kPayloadMask = (uint64_t{1} << kPayloadBits) - 1;
+  static constexpr uint64_t kNullTag = 0xFFF9, kInt32Tag = 0xFFFA, kDateTag = 0xFFFB,
+                            kTextTag = 0xFFFC;
+  static constexpr Cell Tagged(uint64_t tag, uint64_t payload) {
+    return tag << kPayloadBits | payload;
+  }
+  static constexpr int kBlockShift = 17;
   static constexpr size_t kBlockCells = size_t{1} << kBlockShift;  // 1 MB
   static constexpr size_t kFirstCells = 64;  // the first block's room, doubled up to kBlockCells
 
-  void Push(const Cell& cell) {
+  void Push(Cell cell) {
     if (next_ == end_) MakeRoom();
     *next_++ = cell;
     if (++nextColumn_ == columnCount_) nextColumn_ = 0;
@@ -106,11 +105,7 @@ class ResultTable {
     // SQLite caps a value at 1,000,000,000 bytes by default; the check guards a build that
     // raised the cap.
     if (text.size() > UINT32_MAX) TextTooLong();
-    Cell cell{};
-    cell.text = texts_.Add(text).data();
-    cell.length = static_cast<uint32_t>(text.size());
-    cell.kind = Kind::Text;
-    Push(cell);
+    Push(Tagged(kTextTag, texts_.Add(text)));
   }
   [[noreturn]] static void TextTooLong();
 
@@ -120,10 +115,11 @@ class ResultTable {
   // block alone, of firstRoom_.
   std::vector<std::unique_ptr<Cell[]>> blocks_;
   size_t firstRoom_ = 0;
-  Cell* next_ = nullptr;  // where the next cell goes in the last block
-  Cell* end_ = nullptr;   // the end of the last block
-  TextArena texts_;        // every text value
-  size_t nextColumn_ = 0;  // the column of the next value appended
+  Cell* next_ = nullptr;       // where the next cell goes in the last block
+  Cell* end_ = nullptr;        // the end of the last block
+  TextArena texts_;            // every text value
+  std::vector<double> dates_;  // every Date value's serial
+  size_t nextColumn_ = 0;      // the column of the next value appended
 };
 
 }  // namespace kq::ado

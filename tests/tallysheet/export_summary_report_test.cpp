@@ -286,9 +286,10 @@ TEST_F(ExportSummary, MoreThan32767RecordsAreRefusedWithTheLimit) {
     SCOPED_TRACE(count);
     request.EmployeeIds = ids;
     EXPECT_EQ(Export(), -1);
-    EXPECT_EQ(boxes.Boxes(),
-              std::vector<std::string>{std::string("提示信息|记录太多，无法输出：报表最多输出32767条记录，") +
-                                       count + "|0"});
+    EXPECT_EQ(
+        boxes.Boxes(),
+        std::vector<std::string>{
+            std::string("提示信息|记录太多，无法输出：报表最多输出32767条记录，") + count + "|0"});
     ExpectNoApplicationAndTheTemplateUnchanged();
     EXPECT_FALSE(std::filesystem::exists(request.OutputPath)) << "closed without saving";
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -67,6 +68,10 @@ TEST_F(RecordsetTest, ValuesComeAsTheRuntimesTypes) {
       {"SELECT 9007199254740993", VarType::Double, Variant(9007199254740992.0)},
       {"SELECT 0.5", VarType::Double, Variant(0.5)},
       {"SELECT 1e300", VarType::Double, Variant(1e300)},
+      {"SELECT 1e999", VarType::Double, Variant(HUGE_VAL)},
+      {"SELECT -1e999", VarType::Double, Variant(-HUGE_VAL)},
+      {"SELECT -1e-300", VarType::Double, Variant(-1e-300)},
+      {"SELECT -2147483649.5", VarType::Double, Variant(-2147483649.5)},
       {"SELECT 'abc'", VarType::String, Variant("abc")},
       {"SELECT ''", VarType::String, Variant("")},
       {"SELECT '王小明'", VarType::String, Variant("王小明")},
@@ -110,7 +115,7 @@ TEST_F(RecordsetTest, ValuesComeAsTheRuntimesTypes) {
     if (c.type == VarType::String) {
       EXPECT_EQ(v.ToString(), c.value.ToString());
     } else {
-      EXPECT_EQ(v.ToDouble(), c.value.ToDouble());
+      EXPECT_EQ(std::bit_cast<uint64_t>(v.ToDouble()), std::bit_cast<uint64_t>(c.value.ToDouble()));
     }
   }
 }
@@ -186,8 +191,7 @@ TEST_F(RecordsetTest, ALargeResultReadsBackValueForValue) {
   constexpr int32_t kLongRow = 20001;
   Ref<Recordset> rs = cn_->Execute(
       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-      std::to_string(kRows) +
-      ") SELECT i, CASE WHEN i = " + std::to_string(kLongRow) +
+      std::to_string(kRows) + ") SELECT i, CASE WHEN i = " + std::to_string(kLongRow) +
       " THEN replace(hex(zeroblob(150000)), '0', 'x') WHEN i % 7 = 0 THEN '' ELSE '第' || i END"
       " AS label, CASE WHEN i % 3 = 0 THEN NULL ELSE i / 4.0 END AS quarter,"
       " CASE WHEN i % 5 = 0 THEN 'x' ELSE i * 1000000 END AS mixed FROM n");
