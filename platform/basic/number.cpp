@@ -55,6 +55,11 @@ std::optional<double> ParseNumber(std::string_view text) {
     if (exponent_digits == 0) return std::nullopt;
   }
   if (i != end) return std::nullopt;
+  // from_chars rounds as strtod does and needs no locale; it leaves what is out of range
+  // (too large, too small) to strtod, whose infinity or smallest value is the answer.
+  double value = 0;
+  const auto [ptr, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+  if (error == std::errc() && ptr == plain.data() + plain.size()) return value;
   return strtod_l(plain.c_str(), nullptr, CLocale());
 }
 

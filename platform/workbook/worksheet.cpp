@@ -337,10 +337,10 @@ struct Worksheet::Impl {
 
   // Gives up what the slot holds out of line; the slot is then a blank.
   void Drop(Slot& s) {
-    if (s.kind < Kind::Text) {  // held in place: nothing to give up
-      s.kind = Kind::Blank;
-      return;
-    }
+    if (s.kind >= Kind::Text) ReleasePooled(s);
+    s.kind = Kind::Blank;
+  }
+  void ReleasePooled(Slot& s) {
     switch (s.kind) {
       case Kind::Text:
         texts.Release(s.index);
@@ -354,7 +354,6 @@ struct Worksheet::Impl {
       default:
         break;
     }
-    s.kind = Kind::Blank;
   }
   // Stores `value`, with `*runs` when it is a text, into the (dropped) slot; returns the
   // formula's reach, -1 for others. Moves from a CellValue&& and non-const runs, copies

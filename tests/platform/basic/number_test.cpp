@@ -7,6 +7,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace kq {
@@ -27,6 +28,25 @@ TEST(NumberTest, IsNumericTextTable) {
       {"1e400", false},   {"+-1", false},     {"1_000", false},    {"\xff", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsNumericText(c.text), c.numeric) << '"' << c.text << '"';
+}
+
+// Every numeric text reads as the C library's strtod reads it, bit for bit, near the edges
+// of the doubles too.
+TEST(NumberTest, ParseNumberRoundsAsStrtod) {
+  const char* texts[] = {
+      "0", "-0", "0.1", "-0.30000000000000004", "7.5", "12345.678", "0.000001",
+      "3.14159265358979323846264338327950288", "123456789012345678901234567890",
+      "9007199254740993", "1.7976931348623157e308", "1.7976931348623159e308", "1e309",
+      "-1e309", "2.2250738585072014e-308", "2.2250738585072011e-308", "4.9e-324",
+      "2.4e-324", "1e-400", "-1e-400", "000123.4500", "1e22", "1e23", "8.589973e9",
+  };
+  for (const char* text : texts) {
+    const double expected = strtod(text, nullptr);
+    const std::optional<double> read = ParseNumber(text);
+    ASSERT_TRUE(read) << text;
+    EXPECT_EQ(std::signbit(*read), std::signbit(expected)) << text;
+    EXPECT_TRUE(*read == expected || (std::isnan(*read) && std::isnan(expected))) << text;
+  }
 }
 
 TEST(NumberTest, ParseNumberValues) {
