@@ -3,7 +3,6 @@
 #include "module/host_components.h"
 #include "module/res_string.h"
 #include "monthsheet/template_layout.h"
-#include "platform/workbook/cell_range.h"
 #include "template/end_marks.h"
 
 namespace kq::monthsheet {
@@ -32,16 +31,16 @@ std::optional<std::string> TooTallBlockText(const TemplateLayout& layout, int da
   return RowEndMarkTooLowText(dayCount);
 }
 
-int32_t MostBlocksInASheet(int blockHeight) {
-  return blockHeight < 1 ? workbook::kMaxRows : workbook::kMaxRows / blockHeight;
+int32_t MostBlocksInASheet(int blockHeight, int sheetRows) {
+  return blockHeight < 1 ? sheetRows : sheetRows / blockHeight;
 }
 
-std::optional<std::string> TooManyEmployeesText(int blockHeight, int32_t chosen) {
-  const int32_t most = MostBlocksInASheet(blockHeight);
+std::optional<std::string> TooManyEmployeesText(int blockHeight, int32_t chosen, int sheetRows) {
+  const int32_t most = MostBlocksInASheet(blockHeight, sheetRows);
   if (chosen <= most) return std::nullopt;
   return common::ReplaceResInContext(
       common::ResString(kTooManyEmployees),
-      {std::to_string(blockHeight), std::to_string(workbook::kMaxRows), std::to_string(most),
+      {std::to_string(blockHeight), std::to_string(sheetRows), std::to_string(most),
        std::to_string(chosen)});
 }
 

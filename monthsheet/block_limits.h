@@ -19,11 +19,11 @@ std::string RowEndMarkTooLowText(int dayCount);
 // RowEndMarkTooLowText when the block of `layout` would be that tall; nothing otherwise.
 std::optional<std::string> TooTallBlockText(const TemplateLayout& layout, int dayCount);
 
-// How many blocks of `blockHeight` rows one sheet holds.
-int32_t MostBlocksInASheet(int blockHeight);
+// How many blocks of `blockHeight` rows a sheet of `sheetRows` rows holds.
+int32_t MostBlocksInASheet(int blockHeight, int sheetRows);
 
 // The refusal of `chosen` employees when more than MostBlocksInASheet are chosen, in the
 // edition's language; nothing when they fit.
-std::optional<std::string> TooManyEmployeesText(int blockHeight, int32_t chosen);
+std::optional<std::string> TooManyEmployeesText(int blockHeight, int32_t chosen, int sheetRows);
 
 }  // namespace kq::monthsheet

@@ -55,8 +55,8 @@ Int16 ExportMonthlyReport(common::ExportRequest& request) {
     if (const auto text = TooTallBlockText(*layout, request.DayCount.value()))
       throw RuntimeError(ErrorNumber::kSubscript, *text);
     const int32_t chosen = static_cast<int32_t>(request.EmployeeIds.size());
-    if (const auto text =
-            TooManyEmployeesText(ExpandedBlockHeight(*layout, request.DayCount.value()), chosen)) {
+    if (const auto text = TooManyEmployeesText(ExpandedBlockHeight(*layout, request.DayCount.value()),
+                                               chosen, run.TemplateSheet().Rows().RowsCount())) {
       ui::MsgBox(*text, ui::MsgBoxButtons::OKOnly, ui::MsgBoxIcon::None, common::BoxTitle());
       return run.EndWithoutReport();
     }

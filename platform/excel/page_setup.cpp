@@ -21,8 +21,9 @@ constexpr const char* kPrintTitles = "Print_Titles";
 // The references of an address list "A1:B2,D4" (an optional sheet prefix naming this sheet
 // is allowed); raises 1004 naming `member` otherwise.
 std::vector<workbook::Reference> ReadAddresses(const char* member, const std::string& text,
-                                               const std::string& sheet) {
-  std::optional<std::vector<workbook::FormulaToken>> tokens = workbook::TokenizeFormula(text);
+                                               const workbook::Worksheet& on) {
+  const std::string& sheet = on.name();
+  std::optional<std::vector<workbook::FormulaToken>> tokens = workbook::TokenizeFormula(text, on.limits());
   if (!tokens) Bad(member, "\"" + text + "\" is not an A1 address.");
   std::vector<workbook::Reference> refs;
   bool expectRef = true;
@@ -93,8 +94,8 @@ void PutName(workbook::Workbook& book, int scope, const char* name, const std::s
 }
 
 // The name's references without their sheet, as automation reads them back.
-std::string Unqualified(const std::string& formula) {
-  std::optional<std::vector<workbook::FormulaToken>> tokens = workbook::TokenizeFormula(formula);
+std::string Unqualified(const std::string& formula, const workbook::SheetLimits& limits) {
+  std::optional<std::vector<workbook::FormulaToken>> tokens = workbook::TokenizeFormula(formula, limits);
   if (!tokens) return formula;
   for (workbook::FormulaToken& t : *tokens)
     if (t.kind == workbook::FormulaTokenKind::Reference) t.ref.sheet.reset();
@@ -106,7 +107,7 @@ std::string Unqualified(const std::string& formula) {
 std::string PageSetup::PrintArea() const {
   int scope = static_cast<int>(sheet_.Index());
   const workbook::DefinedName* n = FindName(*sheet_.book()->model, scope, kPrintArea);
-  return n ? Unqualified(n->formula) : "";
+  return n ? Unqualified(n->formula, sheet_.book()->model->limits()) : "";
 }
 
 void PageSetup::SetPrintArea(const Variant& area) {
@@ -116,7 +117,7 @@ void PageSetup::SetPrintArea(const Variant& area) {
     PutName(*sheet_.book()->model, scope, kPrintArea, "");
     return;
   }
-  std::vector<workbook::Reference> refs = ReadAddresses("PrintArea", area.ToString(), sheet.name());
+  std::vector<workbook::Reference> refs = ReadAddresses("PrintArea", area.ToString(), sheet);
   for (workbook::Reference& r : refs) MakeAbsolute(r, sheet.name());
   PutName(*sheet_.book()->model, scope, kPrintArea, Join(refs));
 }
@@ -125,7 +126,8 @@ std::string PageSetup::PrintTitleRows() const {
   int scope = static_cast<int>(sheet_.Index());
   const workbook::DefinedName* n = FindName(*sheet_.book()->model, scope, kPrintTitles);
   if (!n) return "";
-  std::optional<std::vector<workbook::FormulaToken>> tokens = workbook::TokenizeFormula(n->formula);
+  std::optional<std::vector<workbook::FormulaToken>> tokens =
+      workbook::TokenizeFormula(n->formula, sheet_.book()->model->limits());
   if (!tokens) return "";
   for (const workbook::FormulaToken& t : *tokens)
     if (t.kind == workbook::FormulaTokenKind::Reference && !t.ref.deleted &&
@@ -144,7 +146,7 @@ void PageSetup::SetPrintTitleRows(const Variant& rows) {
   // rows were deleted go, and a name left with nothing is removed.
   std::vector<workbook::Reference> kept;
   if (const workbook::DefinedName* n = FindName(*sheet_.book()->model, scope, kPrintTitles)) {
-    if (auto tokens = workbook::TokenizeFormula(n->formula))
+    if (auto tokens = workbook::TokenizeFormula(n->formula, sheet.limits()))
       for (const workbook::FormulaToken& t : *tokens)
         if (t.kind == workbook::FormulaTokenKind::Reference && !t.ref.deleted &&
             t.ref.first.row == 0)
@@ -152,7 +154,7 @@ void PageSetup::SetPrintTitleRows(const Variant& rows) {
   }
   if (!ClearsSetting(rows)) {
     std::string text = rows.ToString();
-    std::vector<workbook::Reference> refs = ReadAddresses("PrintTitleRows", text, sheet.name());
+    std::vector<workbook::Reference> refs = ReadAddresses("PrintTitleRows", text, sheet);
     if (refs.size() != 1 || refs[0].first.row == 0)
       Bad("PrintTitleRows", "\"" + text + "\" does not name rows.");
     int first = refs[0].first.row, last = refs[0].last ? refs[0].last->row : first;

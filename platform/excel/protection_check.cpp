@@ -25,7 +25,7 @@ void RefuseLockedCells(const workbook::Workbook& book, const workbook::Worksheet
   // Whole rows and columns: the cells not stored have the default format.
   if (defaultLocked && (area.rows() > 1 || area.columns() > 1)) {
     size_t stored = 0;
-    for (int r = area.firstRow; r <= area.lastRow && r <= workbook::kMaxRows; ++r)
+    for (int r = area.firstRow; r <= area.lastRow && r <= sheet.limits().rows; ++r)
       stored += sheet.CellCountInRow(r, area.firstColumn, area.lastColumn);
     if (stored < size_t(area.rows()) * size_t(area.columns()))
       Refuse(sheet, "the range " + workbook::ColumnName(area.firstColumn) + std::to_string(area.firstRow) +

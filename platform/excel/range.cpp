@@ -70,9 +70,10 @@ std::optional<double> ReadNumber(const std::string& text) {
 // What typing a formula would refuse: text that is no tokens, unbalanced parentheses, an
 // operator with nothing after it. The rest of the grammar is the file format's business,
 // which is given the tokens read here.
-std::vector<workbook::FormulaToken> CheckFormula(const std::string& text) {
+std::vector<workbook::FormulaToken> CheckFormula(const std::string& text,
+                                                  const workbook::SheetLimits& limits) {
   std::string why;
-  std::optional<std::vector<workbook::FormulaToken>> tokens = workbook::TokenizeFormula(text, &why);
+  std::optional<std::vector<workbook::FormulaToken>> tokens = workbook::TokenizeFormula(text, limits, &why);
   if (!tokens) throw RuntimeError(ErrorNumber::kApplication, why);
   int depth = 0;
   const workbook::FormulaToken* last = nullptr;
@@ -162,7 +163,7 @@ void Range::SetValue(const Variant& value) {
   OpenWorkbook& open = sheet_.Book();
   workbook::Worksheet& sheet = *sheet_.sheet();
   workbook::Workbook& book = *open.model;
-  if (IsEntireRows() || IsEntireColumns())
+  if (sheet.limits().SpansAllColumns(area_) || sheet.limits().SpansAllRows(area_))
     throw RuntimeError(ErrorNumber::kApplication,
                        "Value: write whole rows or columns cell by cell, not at once.");
   RefuseLockedCells(book, sheet, area_);
@@ -194,7 +195,7 @@ void Range::SetValue(const Variant& value) {
         break;
       }
       formula = (*text)[0] == '=' && text->size() > 1;
-      CheckSavable(open, *text, formula ? std::optional(CheckFormula(*text)) : std::nullopt);
+      CheckSavable(open, *text, formula ? std::optional(CheckFormula(*text, sheet.limits())) : std::nullopt);
       break;
     }
     default:
@@ -500,23 +501,23 @@ bool Range::MergeCells() const {
   return false;
 }
 
-std::string Range::Address() const { return FormatAddress(area_); }
+std::string Range::Address() const { return FormatAddress(area_, sheet_.Sheet().limits()); }
+
+bool Range::IsEntireRows() const { return sheet_.Sheet().limits().SpansAllColumns(area_); }
+bool Range::IsEntireColumns() const { return sheet_.Sheet().limits().SpansAllRows(area_); }
 
 Range Range::Cells(int row, int column) const {
   int r = area_.firstRow + row - 1, c = area_.firstColumn + column - 1;
-  CheckCell(r, c);
-  sheet_.Check();
+  CheckCell(r, c, sheet_.Sheet().limits());
   return Range(sheet_, {r, c, r, c});
 }
 
 Range Range::EntireRow() const {
-  sheet_.Check();
-  return Range(sheet_, {area_.firstRow, 1, area_.lastRow, workbook::kMaxColumns});
+  return Range(sheet_, sheet_.Sheet().limits().WholeRows(area_.firstRow, area_.lastRow));
 }
 
 Range Range::EntireColumn() const {
-  sheet_.Check();
-  return Range(sheet_, {1, area_.firstColumn, workbook::kMaxRows, area_.lastColumn});
+  return Range(sheet_, sheet_.Sheet().limits().WholeColumns(area_.firstColumn, area_.lastColumn));
 }
 
 excel::Worksheet Range::Worksheet() const {

@@ -93,12 +93,9 @@ class KQ_API Range {
   void Select() const;
 
   const workbook::CellRange& Area() const { return area_; }
-  bool IsEntireRows() const {
-    return area_.firstColumn == 1 && area_.lastColumn == workbook::kMaxColumns;
-  }
-  bool IsEntireColumns() const {
-    return area_.firstRow == 1 && area_.lastRow == workbook::kMaxRows;
-  }
+  // Whether the range spans its sheet from edge to edge.
+  bool IsEntireRows() const;
+  bool IsEntireColumns() const;
 
  private:
   // Pixels of the default font's digit, the unit of column widths.

@@ -34,7 +34,7 @@ void CheckSheetName(const std::string& name) {
 
 void RenameEverywhere(workbook::Workbook& book, const std::string& from, const std::string& to) {
   auto rename = [&](const std::string& text) {
-    return workbook::RenameSheetInFormula(text, from, to);
+    return workbook::RenameSheetInFormula(text, from, to, book.limits());
   };
   for (size_t i = 0; i < book.SheetCount(); ++i)
     book.Sheet(i).RewriteFormulas(workbook::kWideReach, rename);
@@ -67,7 +67,8 @@ std::vector<workbook::DefinedName> NamesFor(const workbook::Workbook& book, int 
     if (n.sheetScope != from) continue;
     workbook::DefinedName dup = n;
     dup.sheetScope = to;
-    if (auto text = workbook::RenameSheetInFormula(dup.formula, fromName, toName)) dup.formula = *text;
+    if (auto text = workbook::RenameSheetInFormula(dup.formula, fromName, toName, book.limits()))
+      dup.formula = *text;
     names.push_back(std::move(dup));
   }
   return names;
@@ -124,7 +125,7 @@ void Worksheet::CopyTo(size_t index) const {
   copy->SetName(name);
   const std::string from = sheet.name();
   copy->RewriteFormulas(workbook::kWideReach, [&](const std::string& text) {
-    return workbook::RenameSheetInFormula(text, from, name);
+    return workbook::RenameSheetInFormula(text, from, name, book.limits());
   });
   book.InsertSheet(index, std::move(copy));
   std::vector<workbook::DefinedName> scoped =
@@ -156,12 +157,12 @@ excel::Range Worksheet::Area(const workbook::CellRange& area) const {
 }
 
 excel::Range Worksheet::Cells(int row, int column) const {
-  CheckCell(row, column);
-  return Area({row, column, row, column});
+  CheckCell(row, column, sheet_.Sheet().limits());
+  return excel::Range(sheet_, {row, column, row, column});
 }
 
 excel::Range Worksheet::Range(const std::string& address) const {
-  return Area(ParseAddress(address, Model().name(), "Range"));
+  return Area(ParseAddress(address, Model(), "Range"));
 }
 
 excel::Range Worksheet::Range(const excel::Range& first, const excel::Range& last) const {
@@ -171,22 +172,29 @@ excel::Range Worksheet::Range(const excel::Range& first, const excel::Range& las
                std::max(a.lastRow, b.lastRow), std::max(a.lastColumn, b.lastColumn)});
 }
 
+excel::Range Worksheet::Rows() const {
+  const workbook::SheetLimits& limits = Model().limits();
+  return excel::Range(sheet_, limits.WholeRows(1, limits.rows));
+}
+
 excel::Range Worksheet::Rows(int row) const {
-  CheckCell(row, 1);
-  return Area({row, 1, row, workbook::kMaxColumns});
+  const workbook::SheetLimits& limits = sheet_.Sheet().limits();
+  CheckCell(row, 1, limits);
+  return excel::Range(sheet_, limits.WholeRows(row, row));
 }
 
 excel::Range Worksheet::Rows(const std::string& rows) const {
-  return Area(ParseRows(rows, Model().name()));
+  return Area(ParseRows(rows, Model()));
 }
 
 excel::Range Worksheet::Columns(int column) const {
-  CheckCell(1, column);
-  return Area({1, column, workbook::kMaxRows, column});
+  const workbook::SheetLimits& limits = Model().limits();
+  CheckCell(1, column, limits);
+  return excel::Range(sheet_, limits.WholeColumns(column, column));
 }
 
 excel::Range Worksheet::Columns(const std::string& columns) const {
-  return Area(ParseColumns(columns, Model().name()));
+  return Area(ParseColumns(columns, Model()));
 }
 
 excel::Range Worksheet::UsedRange() const {
@@ -203,8 +211,8 @@ void Worksheet::Paste(const excel::Range& destination) {
   const int rows = block.rows(), columns = block.columns();
   RefuseLockedCells(*sheet_.book()->model, sheet,
                     {destination.Row(), destination.Column(),
-                     std::min(destination.Row() + rows - 1, workbook::kMaxRows),
-                     std::min(destination.Column() + columns - 1, workbook::kMaxColumns)});
+                     std::min(destination.Row() + rows - 1, sheet.limits().rows),
+                     std::min(destination.Column() + columns - 1, sheet.limits().columns)});
   workbook::PasteBlock(*cells->block, *cells->styles, *sheet_.book()->model, sheet,
                        destination.Row(), destination.Column(), false);
 }

@@ -41,11 +41,13 @@ class KQ_API Worksheet {
   // #REF!) and which is filled again from `source`'s layout, row for row.
   void TakeNamesOf(const Worksheet& source);
 
-  // Raise 1004 for a row outside 1..65536 or a column outside 1..256 (A..IV).
+  // Raise 1004 for a row or column outside the sheet's limits (its workbook's format's).
   excel::Range Cells(int row, int column) const;
   // "A1", "$A$1:B$2", "A:C", "1:3", "$R38", as Excel's A1 addresses; 1004 when not one.
   excel::Range Range(const std::string& address) const;
   excel::Range Range(const excel::Range& first, const excel::Range& last) const;
+  // Every row of the sheet: Rows().RowsCount() is its last row, as its file format has it.
+  excel::Range Rows() const;
   excel::Range Rows(int row) const;
   excel::Range Rows(const std::string& rows) const;  // "5", "1:200", "$2:$4"
   excel::Range Columns(int column) const;

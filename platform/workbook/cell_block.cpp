@@ -13,6 +13,7 @@ namespace kq::workbook {
 CellBlock CopyBlock(const Worksheet& sheet, const CellRange& range) {
   CellBlock block;
   block.source = range;
+  block.sourceLimits = sheet.limits();
   size_t count = 0;
   for (int r = range.firstRow; r <= range.lastRow; ++r)
     count += sheet.CellCountInRow(r, range.firstColumn, range.lastColumn);
@@ -130,11 +131,12 @@ std::vector<CellRange> MergedInside(const Worksheet& sheet, const CellRange& ran
 void PasteBlock(const CellBlock& block, const StyleTable& sourceStyles, Workbook& book,
                 Worksheet& target, int row, int column, bool withRowInfo) {
   CellRange dest{row, column, row + block.rows() - 1, column + block.columns() - 1};
-  if (row < 1 || column < 1 || dest.lastRow > kMaxRows || dest.lastColumn > kMaxColumns)
+  const SheetLimits& limits = target.limits();
+  if (!limits.Holds(dest))
     throw RuntimeError(ErrorNumber::kApplication,
                        "Cannot paste " + std::to_string(block.rows()) + " x " +
                            std::to_string(block.columns()) + " cells at " +
-                           ColumnName(std::clamp(column, 1, kMaxColumns)) + std::to_string(row) +
+                           ColumnName(std::clamp(column, 1, limits.columns)) + std::to_string(row) +
                            ": the area would reach past the sheet's last row or column.");
   const bool sameStyles = &sourceStyles == &book.styles;
   std::unordered_map<StyleId, StyleId> styleMap;
@@ -173,7 +175,7 @@ void PasteBlock(const CellBlock& block, const StyleTable& sourceStyles, Workbook
       const CellValue* value = &e.cell.value;
       if (const Formula* f = std::get_if<Formula>(value)) {
         // A formula the lexer cannot read is pasted as written.
-        if (auto text = OffsetFormula(f->text, dr, dc)) {
+        if (auto text = OffsetFormula(f->text, dr, dc, limits)) {
           if (moved.empty()) moved.reserve(end - i);
           value = &moved.emplace_back(Formula{std::move(*text), {}});
         }

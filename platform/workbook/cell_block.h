@@ -20,6 +20,7 @@ struct CellBlock {
     Cell cell;
   };
   CellRange source;
+  SheetLimits sourceLimits;  // the source sheet's
   std::vector<Entry> cells;                     // in row, then column order
   std::vector<CellRange> merged;                // 0-based offsets within the block
   std::vector<std::optional<RowInfo>> rowInfo;  // one per row when the block is whole rows
@@ -29,7 +30,7 @@ struct CellBlock {
 
   int rows() const { return source.rows(); }
   int columns() const { return source.columns(); }
-  bool wholeRows() const { return source.firstColumn == 1 && source.lastColumn == kMaxColumns; }
+  bool wholeRows() const { return sourceLimits.SpansAllColumns(source); }
 };
 
 KQ_API CellBlock CopyBlock(const Worksheet& sheet, const CellRange& range);

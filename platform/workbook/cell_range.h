@@ -3,10 +3,6 @@
 
 namespace kq::workbook {
 
-// Rows 1..65536 and columns 1..256 (A..IV), the limits of the .xls format.
-inline constexpr int kMaxRows = 65536;
-inline constexpr int kMaxColumns = 256;
-
 // A rectangle of cells, 1-based and inclusive.
 struct CellRange {
   int firstRow = 1;
@@ -25,6 +21,11 @@ struct CellRange {
 inline bool Overlaps(const CellRange& a, const CellRange& b) {
   return a.firstRow <= b.lastRow && b.firstRow <= a.lastRow && a.firstColumn <= b.lastColumn &&
          b.firstColumn <= a.lastColumn;
+}
+
+// Orders cells by row, then column, on any sheet.
+inline uint64_t CellKey(int row, int column) {
+  return (uint64_t(uint32_t(row)) << 32) | uint32_t(column);
 }
 
 inline bool Inside(const CellRange& inner, const CellRange& outer) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/workbook/cell_range.h"
 
 namespace kq::workbook {
 namespace {
@@ -25,21 +24,21 @@ constexpr const char* kErrorLiterals[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!
                                           "#NAME?", "#NUM!",   "#N/A"};
 
 // Reads "[$]letters" as a column at `i`; 0 when there is none.
-int ReadColumn(std::string_view s, size_t& i, bool& abs) {
+int ReadColumn(std::string_view s, size_t& i, bool& abs, const SheetLimits& limits) {
   size_t j = i;
   abs = j < s.size() && s[j] == '$';
   if (abs) ++j;
   size_t start = j;
   while (j < s.size() && IsAsciiLetter(s[j]) && j - start < 4) ++j;
   if (j == start || j - start > 3) return 0;
-  int column = ColumnNumber(s.substr(start, j - start));
+  int column = ColumnNumber(s.substr(start, j - start), limits);
   if (column == 0) return 0;
   i = j;
   return column;
 }
 
 // Reads "[$]digits" as a row at `i`; 0 when there is none or it is out of range.
-int ReadRow(std::string_view s, size_t& i, bool& abs) {
+int ReadRow(std::string_view s, size_t& i, bool& abs, const SheetLimits& limits) {
   size_t j = i;
   abs = j < s.size() && s[j] == '$';
   if (abs) ++j;
@@ -47,7 +46,7 @@ int ReadRow(std::string_view s, size_t& i, bool& abs) {
   long row = 0;
   while (j < s.size() && IsDigit(s[j])) {
     row = row * 10 + (s[j] - '0');
-    if (row > kMaxRows) return 0;
+    if (row > limits.rows) return 0;
     ++j;
   }
   if (j == start || row < 1) return 0;
@@ -55,11 +54,11 @@ int ReadRow(std::string_view s, size_t& i, bool& abs) {
   return static_cast<int>(row);
 }
 
-bool ReadCell(std::string_view s, size_t& i, RefPoint& p) {
+bool ReadCell(std::string_view s, size_t& i, RefPoint& p, const SheetLimits& limits) {
   size_t j = i;
-  int column = ReadColumn(s, j, p.absColumn);
+  int column = ReadColumn(s, j, p.absColumn, limits);
   if (!column) return false;
-  int row = ReadRow(s, j, p.absRow);
+  int row = ReadRow(s, j, p.absRow, limits);
   if (!row) return false;
   p.column = column;
   p.row = row;
@@ -73,15 +72,15 @@ bool EndsHere(std::string_view s, size_t i) {
 }
 
 // Reads a cell, area, whole-column or whole-row reference at `i`.
-bool ReadReference(std::string_view s, size_t& i, Reference& ref) {
+bool ReadReference(std::string_view s, size_t& i, Reference& ref, const SheetLimits& limits) {
   size_t j = i;
   RefPoint a;
-  if (ReadCell(s, j, a)) {
+  if (ReadCell(s, j, a, limits)) {
     size_t k = j;
     RefPoint b;
     if (k < s.size() && s[k] == ':') {
       ++k;
-      if (ReadCell(s, k, b) && EndsHere(s, k)) {
+      if (ReadCell(s, k, b, limits) && EndsHere(s, k)) {
         ref.first = a;
         ref.last = b;
         i = k;
@@ -97,9 +96,9 @@ bool ReadReference(std::string_view s, size_t& i, Reference& ref) {
   // Whole columns "A:C".
   j = i;
   bool abs1 = false, abs2 = false;
-  if (int c1 = ReadColumn(s, j, abs1); c1 && j < s.size() && s[j] == ':') {
+  if (int c1 = ReadColumn(s, j, abs1, limits); c1 && j < s.size() && s[j] == ':') {
     size_t k = j + 1;
-    if (int c2 = ReadColumn(s, k, abs2); c2 && EndsHere(s, k)) {
+    if (int c2 = ReadColumn(s, k, abs2, limits); c2 && EndsHere(s, k)) {
       ref.first = RefPoint{0, c1, false, abs1};
       ref.last = RefPoint{0, c2, false, abs2};
       i = k;
@@ -108,9 +107,9 @@ bool ReadReference(std::string_view s, size_t& i, Reference& ref) {
   }
   // Whole rows "1:3".
   j = i;
-  if (int r1 = ReadRow(s, j, abs1); r1 && j < s.size() && s[j] == ':') {
+  if (int r1 = ReadRow(s, j, abs1, limits); r1 && j < s.size() && s[j] == ':') {
     size_t k = j + 1;
-    if (int r2 = ReadRow(s, k, abs2); r2 && EndsHere(s, k)) {
+    if (int r2 = ReadRow(s, k, abs2, limits); r2 && EndsHere(s, k)) {
       ref.first = RefPoint{r1, 0, abs1, false};
       ref.last = RefPoint{r2, 0, abs2, false};
       i = k;
@@ -125,10 +124,11 @@ std::string FaultText(std::string_view formula, size_t at, const char* what) {
          std::to_string(at + 1);
 }
 
+// A sheet name that reads as a cell of the widest grid is quoted, whatever its workbook's.
 bool LooksLikeCell(std::string_view name) {
   size_t i = 0;
   RefPoint p;
-  if (ReadCell(name, i, p) && i == name.size()) return true;
+  if (ReadCell(name, i, p, kXlsxLimits) && i == name.size()) return true;
   // R1C1-style names are references in the other notation.
   if (name.size() >= 2 && (name[0] == 'R' || name[0] == 'r')) {
     size_t j = 1;
@@ -165,7 +165,7 @@ std::string FormatPoint(const RefPoint& p) {
 }  // namespace
 
 std::string ColumnName(int column) {
-  if (column < 1 || column > kMaxColumns) return {};
+  if (column < 1) return {};
   std::string out;
   while (column > 0) {
     int rem = (column - 1) % 26;
@@ -175,14 +175,14 @@ std::string ColumnName(int column) {
   return out;
 }
 
-int ColumnNumber(std::string_view letters) {
-  if (letters.empty() || letters.size() > 2) return 0;
+int ColumnNumber(std::string_view letters, const SheetLimits& limits) {
+  if (letters.empty() || letters.size() > 3) return 0;
   int n = 0;
   for (char c : letters) {
     if (!IsAsciiLetter(c)) return 0;
     n = n * 26 + ((c & ~0x20) - 'A' + 1);  // an ASCII letter: clearing 0x20 upper-cases it
   }
-  return n <= kMaxColumns ? n : 0;
+  return n <= limits.columns ? n : 0;
 }
 
 std::string FormatReference(const Reference& ref) {
@@ -207,6 +207,7 @@ std::string FormatReference(const Reference& ref) {
 }
 
 std::optional<std::vector<FormulaToken>> TokenizeFormula(std::string_view formula,
+                                                         const SheetLimits& limits,
                                                          std::string* why) {
   std::string_view s = formula;
   size_t i = 0;
@@ -227,7 +228,7 @@ std::optional<std::vector<FormulaToken>> TokenizeFormula(std::string_view formul
     if (s.substr(at, 5) == "#REF!") {
       ref.deleted = true;
       at += 5;
-    } else if (!ReadReference(s, at, ref)) {
+    } else if (!ReadReference(s, at, ref, limits)) {
       fail(at, "no reference after the sheet name");
       return false;
     }
@@ -293,7 +294,7 @@ std::optional<std::vector<FormulaToken>> TokenizeFormula(std::string_view formul
     } else if (IsDigit(c) || c == '$' || (c == '.' && i + 1 < s.size() && IsDigit(s[i + 1]))) {
       Reference ref;
       size_t j = i;
-      if (c != '.' && ReadReference(s, j, ref)) {
+      if (c != '.' && ReadReference(s, j, ref, limits)) {
         tokens.push_back(
             FormulaToken{FormulaTokenKind::Reference, std::string(s.substr(i, j - i)), ref});
         i = j;
@@ -329,7 +330,7 @@ std::optional<std::vector<FormulaToken>> TokenizeFormula(std::string_view formul
       }
       Reference ref;
       size_t k = i;
-      if (ReadReference(s, k, ref) && k >= j) {
+      if (ReadReference(s, k, ref, limits) && k >= j) {
         tokens.push_back(
             FormulaToken{FormulaTokenKind::Reference, std::string(s.substr(i, k - i)), ref});
         i = k;

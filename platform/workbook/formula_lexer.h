@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/basic/api.h"
+#include "platform/workbook/sheet_limits.h"
 
 namespace kq::workbook {
 
@@ -56,7 +57,9 @@ struct FormulaToken {
 
 // Splits a formula (with or without its leading "=") into tokens; nullopt when a character
 // starts no token, and then `why`, when given, names the formula and that character's place.
+// A reference names a cell within `limits`: beyond them "XFD1" is a name.
 KQ_API std::optional<std::vector<FormulaToken>> TokenizeFormula(std::string_view formula,
+                                                                const SheetLimits& limits,
                                                                 std::string* why = nullptr);
 
 // Writes tokens back as formula text (without "="); references in A1 style with their "$".
@@ -65,8 +68,9 @@ KQ_API std::string FormatFormula(const std::vector<FormulaToken>& tokens);
 // A reference as text: "A1", "$A$1:$B$2", "$1:$3", "Sheet1!A1", "'My sheet'!A1", "#REF!".
 KQ_API std::string FormatReference(const Reference& ref);
 
-// Column letters: 1 -> "A", 256 -> "IV"; and back (0 when not a column of A..IV).
+// Column letters: 1 -> "A", 256 -> "IV", 16384 -> "XFD"; and back (0 when not a column
+// within `limits`).
 KQ_API std::string ColumnName(int column);
-KQ_API int ColumnNumber(std::string_view letters);
+KQ_API int ColumnNumber(std::string_view letters, const SheetLimits& limits);
 
 }  // namespace kq::workbook

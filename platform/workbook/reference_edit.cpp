@@ -4,7 +4,6 @@
 #include <functional>
 
 #include "platform/basic/ascii_case.h"
-#include "platform/workbook/cell_range.h"
 
 namespace kq::workbook {
 namespace {
@@ -34,9 +33,9 @@ void SetRowSpan(Reference& ref, int first, int last) {
 
 void MarkDeleted(Reference& ref) { ref.deleted = true; }
 
-std::optional<std::string> EditFormula(std::string_view formula,
+std::optional<std::string> EditFormula(std::string_view formula, const SheetLimits& limits,
                                        const std::function<bool(Reference&)>& edit) {
-  std::optional<std::vector<FormulaToken>> tokens = TokenizeFormula(formula);
+  std::optional<std::vector<FormulaToken>> tokens = TokenizeFormula(formula, limits);
   if (!tokens) return std::nullopt;  // what the lexer cannot read stays as written
   bool changed = false;
   for (FormulaToken& t : *tokens) {
@@ -56,16 +55,16 @@ bool ReferenceScope::Matches(const Reference& ref) const {
   return EqualsIgnoringAsciiCase(*ref.sheet, sheet);
 }
 
-void InsertRowsInReference(Reference& ref, int row, int count) {
+void InsertRowsInReference(Reference& ref, int row, int count, const SheetLimits& limits) {
   int first, last;
   if (!RowSpan(ref, first, last)) return;
   if (first >= row) {
     first += count;
     last += count;
-    if (first > kMaxRows) return MarkDeleted(ref);
-    last = std::min(last, kMaxRows);
+    if (first > limits.rows) return MarkDeleted(ref);
+    last = std::min(last, limits.rows);
   } else if (last >= row) {
-    last = std::min(last + count, kMaxRows);
+    last = std::min(last + count, limits.rows);
   } else {
     return;
   }
@@ -87,16 +86,16 @@ void DeleteRowsInReference(Reference& ref, int row, int count) {
   SetRowSpan(ref, newFirst, newLast);
 }
 
-void OffsetReference(Reference& ref, int rows, int columns) {
+void OffsetReference(Reference& ref, int rows, int columns, const SheetLimits& limits) {
   if (ref.deleted) return;
   auto move = [&](RefPoint& p) {
     if (p.row && !p.absRow) {
       p.row += rows;
-      if (p.row < 1 || p.row > kMaxRows) return false;
+      if (p.row < 1 || p.row > limits.rows) return false;
     }
     if (p.column && !p.absColumn) {
       p.column += columns;
-      if (p.column < 1 || p.column > kMaxColumns) return false;
+      if (p.column < 1 || p.column > limits.columns) return false;
     }
     return true;
   };
@@ -108,34 +107,38 @@ void OffsetReference(Reference& ref, int rows, int columns) {
 }
 
 std::optional<std::string> InsertRowsInFormula(std::string_view formula,
-                                               const ReferenceScope& scope, int row, int count) {
-  return EditFormula(formula, [&](Reference& ref) {
+                                               const ReferenceScope& scope, int row, int count,
+                                               const SheetLimits& limits) {
+  return EditFormula(formula, limits, [&](Reference& ref) {
     if (!scope.Matches(ref)) return false;
-    InsertRowsInReference(ref, row, count);
+    InsertRowsInReference(ref, row, count, limits);
     return true;
   });
 }
 
 std::optional<std::string> DeleteRowsInFormula(std::string_view formula,
-                                               const ReferenceScope& scope, int row, int count) {
-  return EditFormula(formula, [&](Reference& ref) {
+                                               const ReferenceScope& scope, int row, int count,
+                                               const SheetLimits& limits) {
+  return EditFormula(formula, limits, [&](Reference& ref) {
     if (!scope.Matches(ref)) return false;
     DeleteRowsInReference(ref, row, count);
     return true;
   });
 }
 
-std::optional<std::string> OffsetFormula(std::string_view formula, int rows, int columns) {
+std::optional<std::string> OffsetFormula(std::string_view formula, int rows, int columns,
+                                         const SheetLimits& limits) {
   if (rows == 0 && columns == 0) return std::nullopt;
-  return EditFormula(formula, [&](Reference& ref) {
-    OffsetReference(ref, rows, columns);
+  return EditFormula(formula, limits, [&](Reference& ref) {
+    OffsetReference(ref, rows, columns, limits);
     return true;
   });
 }
 
 std::optional<std::string> RenameSheetInFormula(std::string_view formula, const std::string& from,
-                                                const std::string& to) {
-  return EditFormula(formula, [&](Reference& ref) {
+                                                const std::string& to,
+                                                const SheetLimits& limits) {
+  return EditFormula(formula, limits, [&](Reference& ref) {
     if (!ref.sheet || !EqualsIgnoringAsciiCase(*ref.sheet, from)) return false;
     ref.sheet = to;
     return true;

@@ -31,9 +31,9 @@ std::vector<CellRange> Subtract(const CellRange& a, const CellRange& hole) {
   return parts;
 }
 
-std::string Offset(const std::string& formula, int rows, int columns) {
+std::string Offset(const std::string& formula, int rows, int columns, const SheetLimits& limits) {
   if (formula.empty()) return formula;
-  return OffsetFormula(formula, rows, columns).value_or(formula);
+  return OffsetFormula(formula, rows, columns, limits).value_or(formula);
 }
 
 // Rule formulas are written for the first area's top-left cell: when that cell changes,
@@ -52,15 +52,16 @@ void ForEachFormula(ConditionalFormat& cf, F f) {
 }
 
 template <class T>
-void Reanchor(T& ruled, int rows, int columns) {
+void Reanchor(T& ruled, int rows, int columns, const SheetLimits& limits) {
   if (rows == 0 && columns == 0) return;
-  ForEachFormula(ruled, [&](std::string& f) { f = Offset(f, rows, columns); });
+  ForEachFormula(ruled, [&](std::string& f) { f = Offset(f, rows, columns, limits); });
 }
 
 // Areas after a row edit, with the formulas rewritten: `oldRowOf` tells the row an edited
 // row number stood at before the edit.
 template <class T, class AreaEdit, class OldRow, class FormulaEdit>
-bool EditRuled(T& ruled, AreaEdit areaEdit, OldRow oldRowOf, FormulaEdit formulaEdit) {
+bool EditRuled(T& ruled, AreaEdit areaEdit, OldRow oldRowOf, FormulaEdit formulaEdit,
+               const SheetLimits& limits) {
   if (ruled.areas.empty()) return false;
   const CellRange anchor = ruled.areas.front();
   std::vector<CellRange> areas;
@@ -70,7 +71,7 @@ bool EditRuled(T& ruled, AreaEdit areaEdit, OldRow oldRowOf, FormulaEdit formula
   // The new anchor, where it stood before the edit: the formulas are first written for it,
   // then edited as the rows moved.
   Reanchor(ruled, oldRowOf(areas.front().firstRow) - anchor.firstRow,
-           areas.front().firstColumn - anchor.firstColumn);
+           areas.front().firstColumn - anchor.firstColumn, limits);
   ForEachFormula(ruled, [&](std::string& f) {
     if (!f.empty())
       if (auto text = formulaEdit(f)) f = std::move(*text);
@@ -105,7 +106,7 @@ void Coalesce(std::vector<CellRange>& areas) {
 
 // Keeps the first area first (its top-left cell is the formulas' anchor) unless it went.
 template <class T>
-void CoalesceKeepingAnchor(T& ruled) {
+void CoalesceKeepingAnchor(T& ruled, const SheetLimits& limits) {
   if (ruled.areas.empty()) return;
   const CellRange anchor = ruled.areas.front();
   Coalesce(ruled.areas);
@@ -114,12 +115,12 @@ void CoalesceKeepingAnchor(T& ruled) {
   });
   if (at != ruled.areas.begin() && at != ruled.areas.end()) std::iter_swap(at, ruled.areas.begin());
   const CellRange& now = ruled.areas.front();
-  Reanchor(ruled, now.firstRow - anchor.firstRow, now.firstColumn - anchor.firstColumn);
+  Reanchor(ruled, now.firstRow - anchor.firstRow, now.firstColumn - anchor.firstColumn, limits);
 }
 
 // `ruled` cut to `range` (nullopt when nothing is left), formulas for its new anchor.
 template <class T>
-std::optional<T> CutTo(const T& ruled, const CellRange& range) {
+std::optional<T> CutTo(const T& ruled, const CellRange& range, const SheetLimits& limits) {
   if (ruled.areas.empty()) return std::nullopt;
   T cut = ruled;
   cut.areas.clear();
@@ -127,13 +128,14 @@ std::optional<T> CutTo(const T& ruled, const CellRange& range) {
     if (Overlaps(a, range)) cut.areas.push_back(Intersection(a, range));
   if (cut.areas.empty()) return std::nullopt;
   const CellRange& from = ruled.areas.front();
-  Reanchor(cut, cut.areas.front().firstRow - from.firstRow, cut.areas.front().firstColumn - from.firstColumn);
+  Reanchor(cut, cut.areas.front().firstRow - from.firstRow, cut.areas.front().firstColumn - from.firstColumn,
+           limits);
   return cut;
 }
 
 // Removes `hole` from every rule's areas; rules left without areas go.
 template <class T>
-void Clear(std::vector<T>& list, const CellRange& hole) {
+void Clear(std::vector<T>& list, const CellRange& hole, const SheetLimits& limits) {
   for (T& ruled : list) {
     bool touched = false;
     for (const CellRange& a : ruled.areas) touched = touched || Overlaps(a, hole);
@@ -145,7 +147,7 @@ void Clear(std::vector<T>& list, const CellRange& hole) {
     ruled.areas = std::move(areas);
     if (!ruled.areas.empty())
       Reanchor(ruled, ruled.areas.front().firstRow - anchor.firstRow,
-               ruled.areas.front().firstColumn - anchor.firstColumn);
+               ruled.areas.front().firstColumn - anchor.firstColumn, limits);
   }
   std::erase_if(list, [](const T& ruled) { return ruled.areas.empty(); });
 }
@@ -170,11 +172,11 @@ bool SameSettings(const ConditionalFormat& a, const ConditionalFormat& b) {
 
 // Whether `other`, written for its own anchor, means what `ruled` means for its anchor.
 template <class T>
-bool SameRule(const T& ruled, const T& other) {
+bool SameRule(const T& ruled, const T& other, const SheetLimits& limits) {
   if (!SameSettings(ruled, other)) return false;
   T moved = other;
   Reanchor(moved, ruled.areas.front().firstRow - other.areas.front().firstRow,
-           ruled.areas.front().firstColumn - other.areas.front().firstColumn);
+           ruled.areas.front().firstColumn - other.areas.front().firstColumn, limits);
   T a = ruled;
   a.areas.clear();
   moved.areas.clear();
@@ -182,11 +184,11 @@ bool SameRule(const T& ruled, const T& other) {
 }
 
 template <class T>
-void AddRuled(std::vector<T>& list, T ruled) {
+void AddRuled(std::vector<T>& list, T ruled, const SheetLimits& limits) {
   for (T& existing : list) {
-    if (!SameRule(existing, ruled)) continue;
+    if (!SameRule(existing, ruled, limits)) continue;
     existing.areas.insert(existing.areas.end(), ruled.areas.begin(), ruled.areas.end());
-    CoalesceKeepingAnchor(existing);
+    CoalesceKeepingAnchor(existing, limits);
     return;
   }
   list.push_back(std::move(ruled));
@@ -200,8 +202,8 @@ DrawingAnchor MovedAnchor(DrawingAnchor a, int rows, int columns) {
   return a;
 }
 
-bool OnSheet(const DrawingAnchor& a) {
-  return a.firstRow >= 1 && a.lastRow <= kMaxRows && a.firstColumn >= 1 && a.lastColumn <= kMaxColumns;
+bool OnSheet(const DrawingAnchor& a, const SheetLimits& limits) {
+  return limits.Holds(CellRange{a.firstRow, a.firstColumn, a.lastRow, a.lastColumn});
 }
 
 // A row edit on what holds areas: rules (with their formulas), links and the filter.
@@ -211,9 +213,11 @@ template <class Area, class OldRow, class Formula>
 void EditAreas(Worksheet& sheet, Area area, OldRow oldRowOf, Formula formula) {
   const ReferenceScope scope{sheet.name(), true};
   auto edit = [&](const std::string& f) { return formula(f, scope); };
-  std::erase_if(sheet.validations, [&](DataValidation& v) { return !EditRuled(v, area, oldRowOf, edit); });
+  const SheetLimits& limits = sheet.limits();
+  std::erase_if(sheet.validations,
+                [&](DataValidation& v) { return !EditRuled(v, area, oldRowOf, edit, limits); });
   std::erase_if(sheet.conditionalFormats,
-                [&](ConditionalFormat& cf) { return !EditRuled(cf, area, oldRowOf, edit); });
+                [&](ConditionalFormat& cf) { return !EditRuled(cf, area, oldRowOf, edit, limits); });
   std::erase_if(sheet.hyperlinks, [&](Hyperlink& h) {
     auto a = area(h.area);
     if (a) h.area = *a;
@@ -228,15 +232,15 @@ void EditAreas(Worksheet& sheet, Area area, OldRow oldRowOf, Formula formula) {
 
 }  // namespace
 
-std::optional<CellRange> InsertRowsInArea(CellRange a, int row, int count) {
+std::optional<CellRange> InsertRowsInArea(CellRange a, int row, int count, int lastRow) {
   if (a.firstRow >= row) {
     a.firstRow += count;
     a.lastRow += count;
   } else if (a.lastRow >= row) {
     a.lastRow += count;
   }
-  if (a.firstRow > kMaxRows) return std::nullopt;
-  a.lastRow = std::min(a.lastRow, kMaxRows);
+  if (a.firstRow > lastRow) return std::nullopt;
+  a.lastRow = std::min(a.lastRow, lastRow);
   return a;
 }
 
@@ -254,13 +258,15 @@ std::optional<CellRange> DeleteRowsInArea(CellRange a, int row, int count) {
 
 void InsertRowsInFeatures(Worksheet& sheet, int row, int count) {
   EditAreas(
-      sheet, [&](const CellRange& a) { return InsertRowsInArea(a, row, count); },
+      sheet, [&](const CellRange& a) { return InsertRowsInArea(a, row, count, sheet.limits().rows); },
       [&](int r) { return r >= row + count ? r - count : r; },
-      [&](const std::string& f, const ReferenceScope& scope) { return InsertRowsInFormula(f, scope, row, count); });
+      [&](const std::string& f, const ReferenceScope& scope) {
+        return InsertRowsInFormula(f, scope, row, count, sheet.limits());
+      });
   std::erase_if(sheet.comments, [&](Comment& c) {
     if (c.row >= row) c.row += count;
     if (c.box && c.box->firstRow >= row) *c.box = MovedAnchor(*c.box, count, 0);
-    return c.row > kMaxRows;
+    return c.row > sheet.limits().rows;
   });
   std::erase_if(sheet.pictures, [&](Picture& p) {
     DrawingAnchor& a = p.anchor;
@@ -270,7 +276,7 @@ void InsertRowsInFeatures(Worksheet& sheet, int row, int count) {
     } else if (a.lastRow >= row && a.behaviour == AnchorBehaviour::MoveAndSize) {
       a.lastRow += count;  // rows inserted inside it stretch it
     }
-    return a.lastRow > kMaxRows;
+    return a.lastRow > sheet.limits().rows;
   });
 }
 
@@ -279,7 +285,9 @@ void DeleteRowsInFeatures(Worksheet& sheet, int row, int count) {
   EditAreas(
       sheet, [&](const CellRange& a) { return DeleteRowsInArea(a, row, count); },
       [&](int r) { return r >= row ? r + count : r; },
-      [&](const std::string& f, const ReferenceScope& scope) { return DeleteRowsInFormula(f, scope, row, count); });
+      [&](const std::string& f, const ReferenceScope& scope) {
+        return DeleteRowsInFormula(f, scope, row, count, sheet.limits());
+      });
   std::erase_if(sheet.comments, [&](Comment& c) {
     if (c.row >= row && c.row <= end) return true;
     if (c.row > end) c.row -= count;
@@ -301,7 +309,7 @@ void DeleteRowsInFeatures(Worksheet& sheet, int row, int count) {
       const int height = a.lastRow - a.firstRow;
       if (a.firstRow >= row) a.firstRow = row, a.firstDy = 0;
       a.lastRow = a.firstRow + height;
-      return a.lastRow > kMaxRows;
+      return a.lastRow > sheet.limits().rows;
     }
     auto span = DeleteRowsInArea({a.firstRow, 1, a.lastRow, 1}, row, count);
     if (a.firstRow >= row) a.firstDy = 0;
@@ -313,6 +321,7 @@ void DeleteRowsInFeatures(Worksheet& sheet, int row, int count) {
 }
 
 BlockFeatures CopyFeatures(const Worksheet& sheet, const CellRange& range) {
+  const SheetLimits& limits = sheet.limits();
   BlockFeatures f;
   for (const Hyperlink& h : sheet.hyperlinks)
     if (Overlaps(h.area, range)) {
@@ -321,9 +330,9 @@ BlockFeatures CopyFeatures(const Worksheet& sheet, const CellRange& range) {
       f.hyperlinks.push_back(std::move(cut));
     }
   for (const DataValidation& v : sheet.validations)
-    if (auto cut = CutTo(v, range)) f.validations.push_back(std::move(*cut));
+    if (auto cut = CutTo(v, range, limits)) f.validations.push_back(std::move(*cut));
   for (const ConditionalFormat& cf : sheet.conditionalFormats)
-    if (auto cut = CutTo(cf, range)) f.conditionalFormats.push_back(std::move(*cut));
+    if (auto cut = CutTo(cf, range, limits)) f.conditionalFormats.push_back(std::move(*cut));
   for (const Comment& c : sheet.comments)
     if (range.Contains(c.row, c.column)) f.comments.push_back(c);
   for (const Picture& p : sheet.pictures)
@@ -335,14 +344,15 @@ void PasteFeatures(const BlockFeatures& features, const CellRange& source, Works
                    int row, int column) {
   const int dr = row - source.firstRow, dc = column - source.firstColumn;
   const CellRange dest = Moved(source, dr, dc);
+  const SheetLimits& limits = target.limits();
   // Nothing to clear and nothing to add: most pastes of a template without these.
   if (features.empty() && target.hyperlinks.empty() && target.comments.empty() &&
       target.validations.empty() && target.conditionalFormats.empty())
     return;
   std::erase_if(target.hyperlinks, [&](const Hyperlink& h) { return Inside(h.area, dest); });
   std::erase_if(target.comments, [&](const Comment& c) { return dest.Contains(c.row, c.column); });
-  Clear(target.validations, dest);
-  Clear(target.conditionalFormats, dest);
+  Clear(target.validations, dest, limits);
+  Clear(target.conditionalFormats, dest, limits);
   for (Hyperlink h : features.hyperlinks) {
     h.area = Moved(h.area, dr, dc);
     target.hyperlinks.push_back(std::move(h));
@@ -352,23 +362,23 @@ void PasteFeatures(const BlockFeatures& features, const CellRange& source, Works
     c.column += dc;
     if (c.box) {
       *c.box = MovedAnchor(*c.box, dr, dc);
-      if (!OnSheet(*c.box)) c.box.reset();
+      if (!OnSheet(*c.box, limits)) c.box.reset();
     }
     target.comments.push_back(std::move(c));
   }
   for (DataValidation v : features.validations) {
     for (CellRange& a : v.areas) a = Moved(a, dr, dc);
-    Reanchor(v, dr, dc);
-    AddRuled(target.validations, std::move(v));
+    Reanchor(v, dr, dc, limits);
+    AddRuled(target.validations, std::move(v), limits);
   }
   for (ConditionalFormat cf : features.conditionalFormats) {
     for (CellRange& a : cf.areas) a = Moved(a, dr, dc);
-    Reanchor(cf, dr, dc);
-    AddRuled(target.conditionalFormats, std::move(cf));
+    Reanchor(cf, dr, dc, limits);
+    AddRuled(target.conditionalFormats, std::move(cf), limits);
   }
   for (Picture p : features.pictures) {
     p.anchor = MovedAnchor(p.anchor, dr, dc);
-    if (OnSheet(p.anchor)) target.pictures.push_back(std::move(p));
+    if (OnSheet(p.anchor, limits)) target.pictures.push_back(std::move(p));
   }
 }
 

@@ -39,8 +39,8 @@ KQ_API void PasteFeatures(const BlockFeatures& features, const CellRange& source
 void InsertRowsInFeatures(Worksheet& sheet, int row, int count);
 void DeleteRowsInFeatures(Worksheet& sheet, int row, int count);
 
-// The same edits on one rectangle; nullopt when it is pushed off the sheet or deleted.
-KQ_API std::optional<CellRange> InsertRowsInArea(CellRange area, int row, int count);
+// The same edits on one rectangle; nullopt when it is pushed past `lastRow` or deleted.
+KQ_API std::optional<CellRange> InsertRowsInArea(CellRange area, int row, int count, int lastRow);
 KQ_API std::optional<CellRange> DeleteRowsInArea(CellRange area, int row, int count);
 
 }  // namespace kq::workbook

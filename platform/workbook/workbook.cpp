@@ -19,17 +19,18 @@ constexpr std::array<uint32_t, 56> kDefaultPalette = {
     0x3366FF, 0x33CCCC, 0x99CC00, 0xFFCC00, 0xFF9900, 0xFF6600, 0x666699, 0x969696,
     0x003366, 0x339966, 0x003300, 0x333300, 0x993300, 0x993366, 0x333399, 0x333333};
 
-[[noreturn]] void BadRows(const char* what, int row, int count) {
+[[noreturn]] void BadRows(const char* what, int row, int count, int lastRow) {
   throw RuntimeError(ErrorNumber::kApplication,
                      std::string("Cannot ") + what + " " + std::to_string(count) + " rows at row " +
-                         std::to_string(row) + ": rows are 1 to " + std::to_string(kMaxRows) + ".");
+                         std::to_string(row) + ": rows are 1 to " + std::to_string(lastRow) + ".");
 }
 
-using Edit = std::optional<std::string> (*)(std::string_view, const ReferenceScope&, int, int);
+using Edit = std::optional<std::string> (*)(std::string_view, const ReferenceScope&, int, int,
+                                            const SheetLimits&);
 
 }  // namespace
 
-Workbook::Workbook() { palette = kDefaultPalette; }
+Workbook::Workbook(SheetLimits limits) : limits_(limits) { palette = kDefaultPalette; }
 Workbook::~Workbook() = default;
 
 int Workbook::FindSheet(const std::string& name) const {
@@ -38,13 +39,19 @@ int Workbook::FindSheet(const std::string& name) const {
   return -1;
 }
 
+void Workbook::SetLimits(const SheetLimits& limits) {
+  limits_ = limits;
+  for (auto& sheet : sheets_) sheet->SetLimits(limits);
+}
+
 Worksheet& Workbook::AddSheet(std::string name) {
-  sheets_.push_back(std::make_unique<Worksheet>(std::move(name)));
+  sheets_.push_back(std::make_unique<Worksheet>(std::move(name), limits_));
   return *sheets_.back();
 }
 
 Worksheet& Workbook::InsertSheet(size_t index, std::unique_ptr<Worksheet> sheet) {
   if (index > sheets_.size()) index = sheets_.size();
+  sheet->SetLimits(limits_);
   sheets_.insert(sheets_.begin() + index, std::move(sheet));
   for (DefinedName& n : names)
     if (n.sheetScope >= static_cast<int>(index)) ++n.sheetScope;
@@ -70,30 +77,31 @@ static void AdjustEverywhere(Workbook& book, size_t sheet, int row, int count, E
     ReferenceScope scope{name, t == sheet};
     book.Sheet(t).RewriteFormulas(
         t == sheet ? row : kWideReach,
-        [&](const std::string& text) { return edit(text, scope, row, count); },
+        [&](const std::string& text) { return edit(text, scope, row, count, book.limits()); },
         reachAfter);
   }
   for (DefinedName& n : book.names) {
     ReferenceScope scope{name, n.sheetScope == static_cast<int>(sheet)};
-    if (auto text = edit(n.formula, scope, row, count)) n.formula = std::move(*text);
+    if (auto text = edit(n.formula, scope, row, count, book.limits())) n.formula = std::move(*text);
   }
 }
 
 void Workbook::InsertRows(size_t sheet, int row, int count) {
   if (sheet >= sheets_.size()) throw RuntimeError(ErrorNumber::kSubscript);
-  if (row < 1 || count < 1 || row > kMaxRows || count > kMaxRows - row + 1)
-    BadRows("insert", row, count);
+  const int last = limits_.rows;
+  if (row < 1 || count < 1 || row > last || count > last - row + 1)
+    BadRows("insert", row, count, last);
   sheets_[sheet]->ShiftRowsDown(row, count);
   // A formula's largest row moves with the rows, and stops at the last row.
   AdjustEverywhere(*this, sheet, row, count, &InsertRowsInFormula, [=](int reach) {
-    return reach >= row ? std::min(reach + count, kMaxRows) : reach;
+    return reach >= row ? std::min(reach + count, last) : reach;
   });
 }
 
 void Workbook::DeleteRows(size_t sheet, int row, int count) {
   if (sheet >= sheets_.size()) throw RuntimeError(ErrorNumber::kSubscript);
-  if (row < 1 || count < 1 || row > kMaxRows || count > kMaxRows - row + 1)
-    BadRows("delete", row, count);
+  if (row < 1 || count < 1 || row > limits_.rows || count > limits_.rows - row + 1)
+    BadRows("delete", row, count, limits_.rows);
   sheets_[sheet]->RemoveRows(row, count);
   // References into the deleted rows end above them or become #REF!: never further down.
   AdjustEverywhere(*this, sheet, row, count, &DeleteRowsInFormula,

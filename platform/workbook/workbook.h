@@ -15,10 +15,16 @@ namespace kq::workbook {
 // styles, it holds its public WorkbookProperties.
 class KQ_API Workbook : public WorkbookProperties {
  public:
-  Workbook();
+  // A workbook of the .xls grid unless its file format gives it another.
+  explicit Workbook(SheetLimits limits = kXlsLimits);
   ~Workbook();
   Workbook(const Workbook&) = delete;
   Workbook& operator=(const Workbook&) = delete;
+
+  // The last row and column of every sheet, which its file format sets. SetLimits hands new
+  // limits to every sheet; what they hold must lie within them.
+  const SheetLimits& limits() const { return limits_; }
+  void SetLimits(const SheetLimits& limits);
 
   // Sheets in tab order.
   size_t SheetCount() const { return sheets_.size(); }
@@ -27,6 +33,7 @@ class KQ_API Workbook : public WorkbookProperties {
   // Index of the sheet with this name, ignoring letter case; -1 when none.
   int FindSheet(const std::string& name) const;
   Worksheet& AddSheet(std::string name);  // at the end
+  // The sheet takes the workbook's limits.
   Worksheet& InsertSheet(size_t index, std::unique_ptr<Worksheet> sheet);
   void RemoveSheet(size_t index);
 
@@ -43,6 +50,7 @@ class KQ_API Workbook : public WorkbookProperties {
   std::vector<std::string> droppedOnOpen;
 
  private:
+  SheetLimits limits_;
   std::vector<std::unique_ptr<Worksheet>> sheets_;
 };
 

@@ -277,19 +277,20 @@ struct Worksheet::Impl {
   // only those that look down: repeated inserts near the end of a sheet stay cheap.
   RowIndex formulaRows;
   RowIndex lookDown;
-  std::vector<std::optional<ColumnInfo>> columns =
-      std::vector<std::optional<ColumnInfo>>(kMaxColumns);
+  // By column - 1, up to the last column with properties of its own.
+  std::vector<std::optional<ColumnInfo>> columns;
   size_t cellCount = 0;
   uint64_t stamps = 0;  // the last row stamp handed out
+  const SheetLimits* limits;  // the sheet's
   // Taken from the shared counter only when asked for after a change: writes stay free of
   // atomic operations.
   mutable uint64_t revision = NextRevision();
   mutable bool changed = false;
   // Cells handed out by FindCell, built from their slots; dropped at every change.
-  mutable std::unordered_map<uint32_t, std::unique_ptr<Cell>> found;
+  mutable std::unordered_map<uint64_t, std::unique_ptr<Cell>> found;
 
-  Impl() = default;
-  Impl(const Impl& o)
+  explicit Impl(const SheetLimits* sheetLimits) : limits(sheetLimits) {}
+  Impl(const Impl& o, const SheetLimits* sheetLimits)
       : texts(o.texts),
         formulas(o.formulas),
         richTexts(o.richTexts),
@@ -297,7 +298,8 @@ struct Worksheet::Impl {
         lookDown(o.lookDown),
         columns(o.columns),
         cellCount(o.cellCount),
-        stamps(o.stamps) {
+        stamps(o.stamps),
+        limits(sheetLimits) {
     for (size_t i = 0; i < o.rows.size(); ++i) {
       const auto& r = o.rows[i];
       rows.push_back(r ? std::make_unique<RowData>(*r, &memory) : nullptr);
@@ -390,7 +392,7 @@ struct Worksheet::Impl {
         return -1;
       default: {
         Formula f = std::get<Formula>(std::forward<Value>(value));
-        int reach = FormulaReach(f.text);
+        int reach = FormulaReach(f.text, *limits);
         s.kind = Kind::Formula;
         s.index = formulas.Add(FormulaEntry{std::move(f), reach});
         return reach;
@@ -457,19 +459,21 @@ struct Worksheet::Impl {
 
 uint64_t Worksheet::NextId() { return NextRevision(); }
 
-Worksheet::Worksheet(std::string name) : name_(std::move(name)), impl_(std::make_unique<Impl>()) {}
+Worksheet::Worksheet(std::string name, SheetLimits limits)
+    : name_(std::move(name)), limits_(limits), impl_(std::make_unique<Impl>(&limits_)) {}
 Worksheet::~Worksheet() = default;
 Worksheet::Worksheet(const Worksheet& o)
     : SheetProperties(o),
       name_(o.name_),
-      impl_(std::make_unique<Impl>(*o.impl_)) {}
+      limits_(o.limits_),
+      impl_(std::make_unique<Impl>(*o.impl_, &limits_)) {}
 
 const Cell* Worksheet::FindCell(int row, int column) const {
   RowData* data = impl_->Find(row);
   if (!data) return nullptr;
   Slot* slot = data->Find(column);
   if (!slot) return nullptr;
-  auto& cell = impl_->found[static_cast<uint32_t>(row - 1) * kMaxColumns + (column - 1)];
+  auto& cell = impl_->found[CellKey(row, column)];
   if (!cell) cell = std::make_unique<Cell>(impl_->CellOf(*slot));
   return cell.get();
 }
@@ -750,22 +754,26 @@ void Worksheet::ForEachRow(const std::function<void(int row, const RowInfo&)>& v
 }
 
 const ColumnInfo* Worksheet::FindColumn(int column) const {
-  if (column < 1 || column > kMaxColumns) return nullptr;
+  if (column < 1 || static_cast<size_t>(column) > impl_->columns.size()) return nullptr;
   const auto& c = impl_->columns[column - 1];
   return c ? &*c : nullptr;
 }
 
 ColumnInfo& Worksheet::MutableColumn(int column) {
-  auto& c = impl_->columns.at(column - 1);
+  if (column < 1 || column > limits_.columns)
+    throw std::out_of_range("column " + std::to_string(column) + " is outside the sheet");
+  auto& columns = impl_->columns;
+  if (static_cast<size_t>(column) > columns.size()) columns.resize(column);
   impl_->Touch();
+  auto& c = columns[column - 1];
   if (!c) c.emplace();
   return *c;
 }
 
 void Worksheet::ForEachColumn(
     const std::function<void(int column, const ColumnInfo&)>& visit) const {
-  for (int c = 0; c < kMaxColumns; ++c)
-    if (impl_->columns[c]) visit(c + 1, *impl_->columns[c]);
+  for (size_t c = 0; c < impl_->columns.size(); ++c)
+    if (impl_->columns[c]) visit(static_cast<int>(c + 1), *impl_->columns[c]);
 }
 
 void Worksheet::ShiftRowsDown(int row, int count) {
@@ -773,14 +781,14 @@ void Worksheet::ShiftRowsDown(int row, int count) {
   if (count <= 0) return;
   auto& rows = impl_->rows;
   if (static_cast<size_t>(row) <= rows.size()) {
-    size_t keep = static_cast<size_t>(kMaxRows - count);
+    size_t keep = static_cast<size_t>(std::max(limits_.rows - count, 0));
     for (size_t r = keep; r < rows.size(); ++r)
       if (rows[r])
         throw RuntimeError(ErrorNumber::kApplication,
                            "Cannot insert " + std::to_string(count) + " rows at row " +
                                std::to_string(row) + " of sheet \"" + name_ +
                                "\": its cells would be pushed past row " +
-                               std::to_string(kMaxRows) + ".");
+                               std::to_string(limits_.rows) + ".");
     rows.InsertBlank(row - 1, count);
     while (!rows.empty() && !rows.back()) rows.pop_back();
     impl_->formulaRows.ShiftFrom(row, count);
@@ -794,10 +802,10 @@ void Worksheet::ShiftRowsDown(int row, int count) {
       m.lastRow += count;
     }
   }
-  std::erase_if(mergedAreas, [](const CellRange& m) { return m.lastRow > kMaxRows; });
+  std::erase_if(mergedAreas, [&](const CellRange& m) { return m.lastRow > limits_.rows; });
   for (int& b : rowBreaks)
     if (b >= row) b += count;
-  std::erase_if(rowBreaks, [](int b) { return b > kMaxRows; });
+  std::erase_if(rowBreaks, [&](int b) { return b > limits_.rows; });
   InsertRowsInFeatures(*this, row, count);
 }
 
@@ -868,7 +876,7 @@ void Worksheet::RewriteFormulas(int fromRow, const FormulaRewrite& rewrite,
           e.formula.text = std::move(*text);
           impl_->Changed(*data);
           e.reach = reachAfter && e.reach != kWideReach ? std::max(1, reachAfter(e.reach))
-                                                        : FormulaReach(e.formula.text);
+                                                        : FormulaReach(e.formula.text, limits_);
         }
       }
       reach = std::max(reach, e.reach);

@@ -13,6 +13,7 @@
 #include "platform/workbook/cell_range.h"
 #include "platform/workbook/cell_value.h"
 #include "platform/workbook/cell_view.h"
+#include "platform/workbook/sheet_limits.h"
 #include "platform/workbook/sheet_properties.h"
 #include "platform/workbook/style_table.h"
 #include "platform/workbook/text_run.h"
@@ -52,7 +53,8 @@ struct ColumnInfo {
 // sheet holds is in its public SheetProperties.
 class KQ_API Worksheet : public SheetProperties {
  public:
-  explicit Worksheet(std::string name);
+  // A sheet made outside a workbook has the .xls grid; a workbook gives its sheets its own.
+  explicit Worksheet(std::string name, SheetLimits limits = kXlsLimits);
   ~Worksheet();
   Worksheet(const Worksheet&);  // deep copy
   Worksheet& operator=(const Worksheet&) = delete;
@@ -63,8 +65,12 @@ class KQ_API Worksheet : public SheetProperties {
   uint64_t id() const { return id_; }
   // No checks: the spreadsheet application applies the naming rules before it renames.
   void SetName(std::string name) { name_ = std::move(name); }
+  // The last row and column of the sheet, its workbook's. The workbook sets them; what the
+  // sheet holds must lie within new limits.
+  const SheetLimits& limits() const { return limits_; }
+  void SetLimits(const SheetLimits& limits) { limits_ = limits; }
 
-  // Cells. REQUIRES: row in 1..kMaxRows, column in 1..kMaxColumns.
+  // Cells. REQUIRES: limits().Holds(row, column).
   // nullptr when not stored. The cell stays valid until the sheet next changes.
   const Cell* FindCell(int row, int column) const;
   StyleId StyleAt(int row, int column) const;  // 0 when not stored
@@ -135,7 +141,7 @@ class KQ_API Worksheet : public SheetProperties {
   // merged areas, row breaks, links, validation, conditional formats, comments, pictures
   // and the filter of this sheet only (what lies wholly in deleted rows goes with them); formula references and defined names
   // are the workbook's business (Workbook::InsertRows / DeleteRows).
-  // ShiftRowsDown raises 1004 when stored cells or rows would be pushed past kMaxRows.
+  // ShiftRowsDown raises 1004 when stored cells or rows would be pushed past the last row.
   void ShiftRowsDown(int row, int count);
   void RemoveRows(int row, int count);
 
@@ -158,6 +164,7 @@ class KQ_API Worksheet : public SheetProperties {
   static uint64_t NextId();
   const uint64_t id_ = NextId();
   std::string name_;
+  SheetLimits limits_;
   std::unique_ptr<Impl> impl_;
 };
 

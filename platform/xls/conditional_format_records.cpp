@@ -10,6 +10,7 @@
 #include "platform/xls/formula_encoder.h"
 #include "platform/xls/record_ids.h"
 #include "platform/xls/validation_records.h"
+#include "platform/workbook/sheet_limits.h"
 
 namespace kq::xls {
 namespace {
@@ -178,7 +179,7 @@ std::vector<std::pair<uint16_t, std::vector<uint8_t>>> EncodeConditionalFormat(
     const FormulaBase base{piece.front().firstRow, piece.front().firstColumn};
     auto encode = [&](const std::string& f) {
       if (f.empty()) return std::vector<uint8_t>();
-      const std::string moved = dr == 0 && dc == 0 ? f : workbook::OffsetFormula(f, dr, dc).value_or(f);
+      const std::string moved = dr == 0 && dc == 0 ? f : workbook::OffsetFormula(f, dr, dc, workbook::kXlsLimits).value_or(f);
       try {
         return EncodeFormula(moved, links, FormulaUse::Rule, nullptr, base);
       } catch (const RuntimeError& e) {

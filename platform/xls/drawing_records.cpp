@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "platform/workbook/cell_range.h"
+#include "platform/workbook/sheet_limits.h"
 #include "platform/xls/biff_string.h"
 #include "platform/xls/format_error.h"
 #include "platform/xls/record_ids.h"
@@ -128,13 +128,13 @@ void Anchor(ByteWriter& b, const workbook::DrawingAnchor& a) {
 // of its cell, as Excel places it.
 workbook::DrawingAnchor BoxBeside(const workbook::Comment& c) {
   workbook::DrawingAnchor a;
-  a.firstColumn = std::min(c.column + 1, workbook::kMaxColumns);
+  a.firstColumn = std::min(c.column + 1, workbook::kXlsLimits.columns);
   a.firstDx = 15;
   a.firstRow = std::max(1, c.row - 1);
   a.firstDy = 10;
-  a.lastColumn = std::min(c.column + 3, workbook::kMaxColumns);
+  a.lastColumn = std::min(c.column + 3, workbook::kXlsLimits.columns);
   a.lastDx = 15;
-  a.lastRow = std::min(a.firstRow + 4, workbook::kMaxRows);
+  a.lastRow = std::min(a.firstRow + 4, workbook::kXlsLimits.rows);
   a.lastDy = 16;
   a.behaviour = workbook::AnchorBehaviour::Move;
   return a;
@@ -232,13 +232,13 @@ std::vector<DrawnShape> ReadDrawing(std::span<const uint8_t> data) {
                       : flags == 2 ? workbook::AnchorBehaviour::Move
                       : flags == 3 ? workbook::AnchorBehaviour::Absolute
                                    : workbook::AnchorBehaviour::Move;
-        a.firstColumn = std::min<int>(in.U16(), workbook::kMaxColumns - 1) + 1;
+        a.firstColumn = std::min<int>(in.U16(), workbook::kXlsLimits.columns - 1) + 1;
         a.firstDx = in.U16();
-        a.firstRow = std::min<int>(in.U16(), workbook::kMaxRows - 1) + 1;
+        a.firstRow = std::min<int>(in.U16(), workbook::kXlsLimits.rows - 1) + 1;
         a.firstDy = in.U16();
-        a.lastColumn = std::min<int>(in.U16(), workbook::kMaxColumns - 1) + 1;
+        a.lastColumn = std::min<int>(in.U16(), workbook::kXlsLimits.columns - 1) + 1;
         a.lastDx = in.U16();
-        a.lastRow = std::min<int>(in.U16(), workbook::kMaxRows - 1) + 1;
+        a.lastRow = std::min<int>(in.U16(), workbook::kXlsLimits.rows - 1) + 1;
         a.lastDy = in.U16();
         if (a.lastRow < a.firstRow) std::swap(a.lastRow, a.firstRow);
         if (a.lastColumn < a.firstColumn) std::swap(a.lastColumn, a.firstColumn);

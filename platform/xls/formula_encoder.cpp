@@ -13,6 +13,7 @@
 #include "platform/xls/function_table.h"
 #include "platform/xls/ptg.h"
 #include "platform/xls/unicode_text.h"
+#include "platform/workbook/sheet_limits.h"
 
 namespace kq::xls {
 namespace {
@@ -469,7 +470,7 @@ std::vector<uint8_t> EncodeFormula(std::string_view formula, const FormulaLinks&
                                    FormulaUse use, std::vector<uint8_t>* constants,
                                    FormulaBase base) {
   std::string why;
-  std::optional<std::vector<FormulaToken>> tokens = workbook::TokenizeFormula(formula, &why);
+  std::optional<std::vector<FormulaToken>> tokens = workbook::TokenizeFormula(formula, links.limits, &why);
   if (!tokens) throw RuntimeError(ErrorNumber::kApplication, why);
   return Encoder(formula, std::move(*tokens), links, use, constants, base).Run();
 }
@@ -483,6 +484,7 @@ std::vector<uint8_t> EncodeFormulaTokens(std::string_view formula,
 
 FormulaLinks WritingLinks(const workbook::Workbook& book) {
   FormulaLinks links;
+  links.limits = book.limits();
   for (size_t i = 0; i < book.SheetCount(); ++i) links.sheetNames.push_back(book.Sheet(i).name());
   for (const workbook::DefinedName& n : book.names) links.names.push_back(n.name);
   return links;

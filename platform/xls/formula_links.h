@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/workbook/sheet_limits.h"
+
 namespace kq::xls {
 
 struct ExternSheetEntry {
@@ -18,6 +20,9 @@ struct FormulaLinks {
   int selfSupBook = 0;                          // the SUPBOOK that means this workbook
   std::vector<std::vector<std::string>> externNames;  // by SUPBOOK, EXTERNNAME names in order
   std::vector<std::string> names;               // NAME records in order (number 1 first)
+  // The grid formula texts are read in: the workbook's, so that a reference past .xls's
+  // own is refused as one.
+  workbook::SheetLimits limits = workbook::kXlsLimits;
 };
 
 }  // namespace kq::xls

@@ -5,6 +5,7 @@
 
 #include "platform/xls/format_error.h"
 #include "platform/xls/unicode_text.h"
+#include "platform/workbook/sheet_limits.h"
 
 namespace kq::xls {
 namespace {
@@ -89,7 +90,7 @@ workbook::Hyperlink ReadHyperlink(ByteReader& in) {
   link.area.firstColumn = in.U16() + 1;
   link.area.lastColumn = in.U16() + 1;
   if (link.area.lastRow < link.area.firstRow || link.area.lastColumn < link.area.firstColumn ||
-      link.area.lastColumn > workbook::kMaxColumns)
+      link.area.lastColumn > workbook::kXlsLimits.columns)
     throw FormatError(in.what() + " covers no cells");
   in.Skip(16 + 4);
   uint32_t flags = in.U32();

@@ -21,6 +21,7 @@
 #include "platform/xls/record_reader.h"
 #include "platform/xls/rk_number.h"
 #include "platform/xls/shared_strings.h"
+#include "platform/workbook/sheet_limits.h"
 
 namespace kq::xls {
 namespace {
@@ -116,7 +117,7 @@ class SheetReader {
   void PutText(int row, int column, const std::string& text, const std::vector<FileRun>& runs,
                uint16_t xf) {
     if (runs.empty()) return Put(row, column, text, xf);
-    if (row < 0 || row >= workbook::kMaxRows || column < 0 || column >= workbook::kMaxColumns)
+    if (row < 0 || row >= workbook::kXlsLimits.rows || column < 0 || column >= workbook::kXlsLimits.columns)
       return;
     workbook::StyleId style = ctx_.StyleOfXf(xf);
     sheet_.SetCell(row + 1, column + 1,
@@ -124,7 +125,7 @@ class SheetReader {
   }
 
   void Put(int row, int column, CellValue value, uint16_t xf) {
-    if (row < 0 || row >= workbook::kMaxRows || column < 0 || column >= workbook::kMaxColumns)
+    if (row < 0 || row >= workbook::kXlsLimits.rows || column < 0 || column >= workbook::kXlsLimits.columns)
       return;
     workbook::StyleId style = ctx_.StyleOfXf(xf);
     if (std::holds_alternative<std::monostate>(value) && style == 0) return;
@@ -280,7 +281,7 @@ class SheetReader {
         uint16_t first = in.U16(), last = in.U16(), width = in.U16(), xf = in.U16();
         uint16_t flags = in.U16();
         workbook::StyleId style = ctx_.StyleOfXf(xf);
-        for (int c = first; c <= last && c < workbook::kMaxColumns; ++c) {
+        for (int c = first; c <= last && c < workbook::kXlsLimits.columns; ++c) {
           workbook::ColumnInfo& info = sheet_.MutableColumn(c + 1);
           info.width256 = width;
           info.customWidth = flags & 0x02;
@@ -306,7 +307,7 @@ class SheetReader {
           m.firstColumn = in.U16() + 1;
           m.lastColumn = in.U16() + 1;
           if (m.lastRow < m.firstRow || m.lastColumn < m.firstColumn ||
-              m.lastColumn > workbook::kMaxColumns)
+              m.lastColumn > workbook::kXlsLimits.columns)
             continue;
           sheet_.mergedAreas.push_back(m);
         }
@@ -470,7 +471,7 @@ class SheetReader {
     SortRanges(condFmt_->areas, [&](int rows, int columns) {
       for (workbook::ConditionalRule& rule : condFmt_->rules)
         for (std::string* f : {&rule.formula1, &rule.formula2})
-          if (!f->empty()) *f = workbook::OffsetFormula(*f, rows, columns).value_or(*f);
+          if (!f->empty()) *f = workbook::OffsetFormula(*f, rows, columns, workbook::kXlsLimits).value_or(*f);
     });
     if (!condFmt_->rules.empty()) {
       if (auto why = RuleUnwritable(*condFmt_))
@@ -514,7 +515,7 @@ class SheetReader {
       if (type == 0x19 && shape) {
         auto note = std::find_if(notes_.begin(), notes_.end(),
                                  [&](const NoteRecord& n) { return n.objectId == o.header->id; });
-        if (note == notes_.end() || note->row >= workbook::kMaxRows || note->column >= workbook::kMaxColumns) {
+        if (note == notes_.end() || note->row >= workbook::kXlsLimits.rows || note->column >= workbook::kXlsLimits.columns) {
           Drop("comments without their cell");
           continue;
         }
@@ -655,7 +656,7 @@ class SheetReader {
           Drop("formula in " + CellName(p.row, p.column) + " kept as its value (" + e.what() + ")");
         }
       }
-      if (p.row < workbook::kMaxRows && p.column < workbook::kMaxColumns)
+      if (p.row < workbook::kXlsLimits.rows && p.column < workbook::kXlsLimits.columns)
         sheet_.SetCell(p.row + 1, p.column + 1, Cell{std::move(value), p.style});
     }
   }

@@ -19,6 +19,7 @@
 #include "platform/xls/rk_number.h"
 #include "platform/xls/shared_strings.h"
 #include "platform/xls/write_context.h"
+#include "platform/workbook/sheet_limits.h"
 
 namespace kq::xls {
 namespace {
@@ -126,8 +127,8 @@ class SheetWriter {
 
   void PageSetup() {
     const workbook::PageSetup& p = sheet_.pageSetup;
-    Breaks(rec::kHorizontalPageBreaks, sheet_.rowBreaks, workbook::kMaxRows, 255);
-    Breaks(rec::kVerticalPageBreaks, sheet_.columnBreaks, workbook::kMaxColumns, 65535);
+    Breaks(rec::kHorizontalPageBreaks, sheet_.rowBreaks, workbook::kXlsLimits.rows, 255);
+    Breaks(rec::kVerticalPageBreaks, sheet_.columnBreaks, workbook::kXlsLimits.columns, 65535);
     w_.Record(rec::kHeader, [&](ByteWriter& b) {
       if (!p.header.empty()) WriteBiffString(b, p.header, false, 255);
     });
@@ -178,7 +179,7 @@ class SheetWriter {
       runFirst = 0;
     };
     sheet_.ForEachColumn([&](int column, const workbook::ColumnInfo& info) {
-      if (column < 1 || column > workbook::kMaxColumns) return;
+      if (column < 1 || column > workbook::kXlsLimits.columns) return;
       if (runFirst && column == runLast + 1 && info == run) {
         runLast = column;
         return;
@@ -224,7 +225,7 @@ class SheetWriter {
     int lastRow = 0;
     if (auto used = sheet_.UsedRange()) lastRow = used->lastRow;
     sheet_.ForEachRow([&](int row, const workbook::RowInfo&) { lastRow = std::max(lastRow, row); });
-    lastRow = std::min(lastRow, workbook::kMaxRows);
+    lastRow = std::min(lastRow, workbook::kXlsLimits.rows);
     const std::function<void(int, int, const CellView&)> cell =
         [this](int row, int column, const CellView& view) { CellRecord(row - 1, column - 1, view); };
     for (int first = 1; first <= lastRow; first += kRowsPerBlock) {
@@ -236,7 +237,7 @@ class SheetWriter {
         if (span || info) RowRecord(r, span, info);
         cells = cells || span;
       }
-      if (cells) sheet_.ForEachViewIn({first, 1, last, workbook::kMaxColumns}, cell);
+      if (cells) sheet_.ForEachViewIn({first, 1, last, workbook::kXlsLimits.columns}, cell);
     }
   }
 
@@ -355,12 +356,12 @@ class SheetWriter {
   void Drawing() {
     std::vector<workbook::Picture> pictures;
     for (const workbook::Picture& p : sheet_.pictures)
-      if (p.bytes && !p.bytes->empty() && p.anchor.firstRow >= 1 && p.anchor.lastRow <= workbook::kMaxRows &&
-          p.anchor.firstColumn >= 1 && p.anchor.lastColumn <= workbook::kMaxColumns)
+      if (p.bytes && !p.bytes->empty() && p.anchor.firstRow >= 1 && p.anchor.lastRow <= workbook::kXlsLimits.rows &&
+          p.anchor.firstColumn >= 1 && p.anchor.lastColumn <= workbook::kXlsLimits.columns)
         pictures.push_back(p);
     std::vector<workbook::Comment> comments;
     for (const workbook::Comment& c : sheet_.comments)
-      if (c.row >= 1 && c.row <= workbook::kMaxRows && c.column >= 1 && c.column <= workbook::kMaxColumns)
+      if (c.row >= 1 && c.row <= workbook::kXlsLimits.rows && c.column >= 1 && c.column <= workbook::kXlsLimits.columns)
         comments.push_back(c);
     if (pictures.empty() && comments.empty()) return;
     if (pictures.size() + comments.size() > 0xFFFF)
@@ -386,8 +387,8 @@ class SheetWriter {
     if (active) flags |= 0x0400;
     w_.Record(rec::kWindow2, [&](ByteWriter& b) {
       b.U16(flags);
-      b.U16(uint16_t(std::clamp(win.topRow, 1, workbook::kMaxRows) - 1));
-      b.U16(uint16_t(std::clamp(win.leftColumn, 1, workbook::kMaxColumns) - 1));
+      b.U16(uint16_t(std::clamp(win.topRow, 1, workbook::kXlsLimits.rows) - 1));
+      b.U16(uint16_t(std::clamp(win.leftColumn, 1, workbook::kXlsLimits.columns) - 1));
       b.U32(0x40);
       b.U16(0);
       b.U16(0);
@@ -428,8 +429,8 @@ class SheetWriter {
   void Hyperlinks() {
     for (const workbook::Hyperlink& link : sheet_.hyperlinks) {
       const workbook::CellRange& a = link.area;
-      if (a.firstRow < 1 || a.lastRow > workbook::kMaxRows || a.firstColumn < 1 ||
-          a.lastColumn > workbook::kMaxColumns || a.lastRow < a.firstRow || a.lastColumn < a.firstColumn)
+      if (a.firstRow < 1 || a.lastRow > workbook::kXlsLimits.rows || a.firstColumn < 1 ||
+          a.lastColumn > workbook::kXlsLimits.columns || a.lastRow < a.firstRow || a.lastColumn < a.firstColumn)
         continue;
       if (link.target.empty() && link.location.empty()) continue;
       w_.Write(rec::kHLink, EncodeHyperlink(link));

@@ -11,6 +11,7 @@
 #include "platform/xls/formula_encoder.h"
 #include "platform/xls/ptg.h"
 #include "platform/xls/unicode_text.h"
+#include "platform/workbook/sheet_limits.h"
 
 namespace kq::xls {
 namespace {
@@ -83,7 +84,7 @@ std::vector<workbook::CellRange> ReadRanges(ByteReader& in) {
   std::vector<workbook::CellRange> ranges;
   for (uint16_t i = 0; i < count; ++i) {
     workbook::CellRange r = RangeAt(in);
-    if (r.lastRow < r.firstRow || r.lastColumn < r.firstColumn || r.lastColumn > workbook::kMaxColumns)
+    if (r.lastRow < r.firstRow || r.lastColumn < r.firstColumn || r.lastColumn > workbook::kXlsLimits.columns)
       continue;
     ranges.push_back(r);
   }
@@ -160,7 +161,7 @@ DataValidation ReadValidation(ByteReader& in, const FormulaLinks& links) {
     v.op = workbook::ValidationOperator::Between;
   SortRanges(v.areas, [&](int rows, int columns) {
     for (std::string* f : {&v.formula1, &v.formula2})
-      if (!f->empty() && !explicitList) *f = workbook::OffsetFormula(*f, rows, columns).value_or(*f);
+      if (!f->empty() && !explicitList) *f = workbook::OffsetFormula(*f, rows, columns, workbook::kXlsLimits).value_or(*f);
   });
   return v;
 }
@@ -172,7 +173,7 @@ std::vector<std::vector<uint8_t>> EncodeValidation(const DataValidation& v, cons
   for (const std::vector<workbook::CellRange>& piece : RangePieces(v.areas)) {
     const int dr = piece.front().firstRow - first.firstRow, dc = piece.front().firstColumn - first.firstColumn;
     auto moved = [&](const std::string& f) {
-      return f.empty() || (dr == 0 && dc == 0) ? f : workbook::OffsetFormula(f, dr, dc).value_or(f);
+      return f.empty() || (dr == 0 && dc == 0) ? f : workbook::OffsetFormula(f, dr, dc, workbook::kXlsLimits).value_or(f);
     };
     const FormulaBase base{piece.front().firstRow, piece.front().firstColumn};
     const bool list = v.type == ValidationType::List;

@@ -84,7 +84,7 @@ void TakeFilterRanges(workbook::Workbook& book, ReadContext& ctx) {
     });
     std::optional<workbook::CellRange> area;
     if (name != book.names.end()) {
-      auto tokens = workbook::TokenizeFormula(name->formula);
+      auto tokens = workbook::TokenizeFormula(name->formula, book.limits());
       if (tokens && tokens->size() == 1 && (*tokens)[0].kind == workbook::FormulaTokenKind::Reference) {
         const workbook::Reference& ref = (*tokens)[0].ref;
         const workbook::RefPoint last = ref.last.value_or(ref.first);
@@ -177,7 +177,7 @@ std::unique_ptr<workbook::Workbook> ReadWorkbook(const ByteSource& file) {
         throw FormatError("it is an encrypted .xlsx workbook (protected by a password to open), which cannot be read");
     throw FormatError("the compound file holds no Workbook stream");
   }
-  auto book = std::make_unique<workbook::Workbook>();
+  auto book = std::make_unique<workbook::Workbook>(workbook::kXlsLimits);
   ReadContext ctx;
   ctx.book = book.get();
 

@@ -22,7 +22,7 @@ class CommentsReader : public XmlHandler {
     } else if (local == "comment") {
       comment_.reset();
       auto pos = ParseCellPosition(a.Find("ref") ? a.Find("ref") : "");
-      if (!pos || pos->row > workbook::kMaxRows || pos->column > workbook::kMaxColumns) return;
+      if (!pos || pos->row > sheet_.limits().rows || pos->column > sheet_.limits().columns) return;
       workbook::Comment c;
       c.row = pos->row;
       c.column = pos->column;

@@ -106,8 +106,8 @@ void ReadDrawing(ReadContext& ctx, const std::string& part, workbook::Worksheet&
       drop("charts and shapes");
       continue;
     }
-    if (a.kind == "absoluteAnchor" || a.from.row < 1 || a.from.row > workbook::kMaxRows ||
-        a.from.column > workbook::kMaxColumns) {
+    if (a.kind == "absoluteAnchor" || a.from.row < 1 || a.from.row > sheet.limits().rows ||
+        a.from.column > sheet.limits().columns) {
       drop("pictures placed outside the cells the model holds");
       continue;
     }
@@ -134,13 +134,13 @@ void ReadDrawing(ReadContext& ctx, const std::string& part, workbook::Worksheet&
       // The far corner from the picture's size, across the columns and rows it covers.
       to = a.from;
       int64_t x = a.from.colOff + a.cx, y = a.from.rowOff + a.cy;
-      while (to.column < workbook::kMaxColumns && x >= geometry.ColumnEmu(to.column)) x -= geometry.ColumnEmu(to.column++);
-      while (to.row < workbook::kMaxRows && y >= geometry.RowEmu(to.row)) y -= geometry.RowEmu(to.row++);
+      while (to.column < sheet.limits().columns && x >= geometry.ColumnEmu(to.column)) x -= geometry.ColumnEmu(to.column++);
+      while (to.row < sheet.limits().rows && y >= geometry.RowEmu(to.row)) y -= geometry.RowEmu(to.row++);
       to.colOff = x;
       to.rowOff = y;
     }
-    anchor.lastRow = std::clamp(to.row, anchor.firstRow, workbook::kMaxRows);
-    anchor.lastColumn = std::clamp(to.column, anchor.firstColumn, workbook::kMaxColumns);
+    anchor.lastRow = std::clamp(to.row, anchor.firstRow, sheet.limits().rows);
+    anchor.lastColumn = std::clamp(to.column, anchor.firstColumn, sheet.limits().columns);
     anchor.lastDx = geometry.EmuToDx(anchor.lastColumn, to.colOff);
     anchor.lastDy = geometry.EmuToDy(anchor.lastRow, to.rowOff);
     sheet.pictures.push_back(std::move(p));

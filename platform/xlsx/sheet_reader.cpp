@@ -77,7 +77,7 @@ class SheetReader : public XmlHandler {
     if (local == "mergeCell") {
       if (const char* ref = a.Find("ref")) {
         auto range = ParseCellRange(ref);
-        if (range && range->lastRow <= workbook::kMaxRows && range->lastColumn <= workbook::kMaxColumns)
+        if (range && range->lastRow <= sheet_.limits().rows && range->lastColumn <= sheet_.limits().columns)
           sheet_.mergedAreas.push_back(*range);
         else if (range)
           DropBeyond();
@@ -205,8 +205,8 @@ class SheetReader : public XmlHandler {
  private:
   void Drop(const std::string& what) { ctx_.Drop("sheet \"" + sheet_.name() + "\": " + what); }
   void DropBeyond() {
-    Drop("what lies beyond row " + std::to_string(workbook::kMaxRows) + " or column " +
-         std::to_string(workbook::kMaxColumns));
+    Drop("what lies beyond row " + std::to_string(sheet_.limits().rows) + " or column " +
+         std::to_string(sheet_.limits().columns));
   }
   void Collect(bool clear = true) {
     if (clear) text_.clear();
@@ -216,7 +216,7 @@ class SheetReader : public XmlHandler {
   void RowStart(const XmlAttributes& a) {
     row_ = int(ParseLong(a.Find("r"), row_ + 1, 1, kFileMaxRows + 1));
     column_ = 0;
-    if (row_ > workbook::kMaxRows) return;
+    if (row_ > sheet_.limits().rows) return;
     const bool custom = ParseBool(a.Find("customHeight"), false);
     const char* ht = a.Find("ht");
     const bool hidden = ParseBool(a.Find("hidden"), false);
@@ -246,7 +246,7 @@ class SheetReader : public XmlHandler {
     const char* style = a.Find("style");
     // A range to the last column only sets what every column shows: the model keeps the
     // columns it can hold.
-    const long end = std::min<long>(last, workbook::kMaxColumns);
+    const long end = std::min<long>(last, sheet_.limits().columns);
     for (long c = first; c <= end; ++c) {
       workbook::ColumnInfo& info = sheet_.MutableColumn(int(c));
       if (width)
@@ -304,7 +304,7 @@ class SheetReader : public XmlHandler {
   }
 
   void CellEnd() {
-    if (row_ > workbook::kMaxRows || column_ > workbook::kMaxColumns) {
+    if (row_ > sheet_.limits().rows || column_ > sheet_.limits().columns) {
       if (hasValue_ || hasFormula_ || !inlineText_.empty()) DropBeyond();
       return;
     }
@@ -317,7 +317,8 @@ class SheetReader : public XmlHandler {
         shared_[sharedIndex_] = {text, row_, column_};
       } else if (it != shared_.end()) {
         std::string master = "=" + it->second.text;
-        auto moved = workbook::OffsetFormula(master, row_ - it->second.row, column_ - it->second.column);
+        auto moved = workbook::OffsetFormula(master, row_ - it->second.row, column_ - it->second.column,
+                                                 sheet_.limits());
         text = (moved ? *moved : master).substr(1);
       } else {
         Drop("formula in " + CellRangeText({row_, column_, row_, column_}) + " kept as its value (its shared formula is missing)");
@@ -402,8 +403,8 @@ class SheetReader : public XmlHandler {
     sheet_.outline.showSymbols = ParseBool(a.Find("showOutlineSymbols"), true);
     if (const char* top = a.Find("topLeftCell"))
       if (auto pos = ParseCellPosition(top)) {
-        w.topRow = std::min(pos->row, workbook::kMaxRows);
-        w.leftColumn = std::min(pos->column, workbook::kMaxColumns);
+        w.topRow = std::min(pos->row, sheet_.limits().rows);
+        w.leftColumn = std::min(pos->column, sheet_.limits().columns);
       }
   }
 
@@ -414,7 +415,7 @@ class SheetReader : public XmlHandler {
       if (a.Find("xSplit") || a.Find("ySplit")) Drop("split windows");
       return;
     }
-    sheet_.window.frozenColumns = uint16_t(ParseLong(a.Find("xSplit"), 0, 0, workbook::kMaxColumns - 1));
+    sheet_.window.frozenColumns = uint16_t(ParseLong(a.Find("xSplit"), 0, 0, sheet_.limits().columns - 1));
     sheet_.window.frozenRows = uint16_t(ParseLong(a.Find("ySplit"), 0, 0, 65535));
   }
 
@@ -441,10 +442,10 @@ class SheetReader : public XmlHandler {
     if (id < 1) return;
     const long at = id + 1;
     if (inRowBreaks_) {
-      if (at <= workbook::kMaxRows) sheet_.rowBreaks.push_back(int(at));
+      if (at <= sheet_.limits().rows) sheet_.rowBreaks.push_back(int(at));
       else DropBeyond();
     } else {
-      if (at <= workbook::kMaxColumns) sheet_.columnBreaks.push_back(int(at));
+      if (at <= sheet_.limits().columns) sheet_.columnBreaks.push_back(int(at));
       else DropBeyond();
     }
   }
@@ -460,10 +461,10 @@ class SheetReader : public XmlHandler {
       if (piece.empty()) continue;
       auto range = ParseCellRange(piece);
       if (!range) continue;
-      if (range->lastRow > workbook::kMaxRows || range->lastColumn > workbook::kMaxColumns) {
+      if (range->lastRow > sheet_.limits().rows || range->lastColumn > sheet_.limits().columns) {
         DropBeyond();
-        range->lastRow = std::min(range->lastRow, workbook::kMaxRows);
-        range->lastColumn = std::min(range->lastColumn, workbook::kMaxColumns);
+        range->lastRow = std::min(range->lastRow, sheet_.limits().rows);
+        range->lastColumn = std::min(range->lastColumn, sheet_.limits().columns);
         if (range->firstRow > range->lastRow || range->firstColumn > range->lastColumn) continue;
       }
       areas.push_back(*range);

@@ -214,7 +214,7 @@ class SheetWriter {
       });
     }
     closeRow();
-    emptyRowsBefore(workbook::kMaxRows + 1);
+    emptyRowsBefore(sheet_.limits().rows + 1);
     w_.Close();
   }
 

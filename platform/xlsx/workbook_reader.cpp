@@ -88,7 +88,7 @@ size_t Utf16Length(std::string_view s) {
 
 std::unique_ptr<workbook::Workbook> ReadWorkbook(std::span<const uint8_t> bytes) {
   ZipReader zip(bytes);
-  auto book = std::make_unique<workbook::Workbook>();
+  auto book = std::make_unique<workbook::Workbook>(workbook::kXlsxLimits);
   ReadContext ctx;
   ctx.zip = &zip;
   ctx.book = book.get();

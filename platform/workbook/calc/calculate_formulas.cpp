@@ -10,11 +10,11 @@
 namespace kq::workbook {
 
 const FormulaResult* FormulaResults::Find(size_t sheet, int row, int column) const {
-  if (sheet >= bySheet_.size() || row < 1 || column < 1 || column > kMaxColumns) return nullptr;
+  if (sheet >= bySheet_.size()) return nullptr;
   const auto& results = bySheet_[sheet];
-  uint32_t key = (uint32_t(row) << 8) | uint32_t(column - 1);
+  const uint64_t key = CellKey(row, column);
   auto it = std::lower_bound(results.begin(), results.end(), key,
-                             [](const auto& entry, uint32_t k) { return entry.first < k; });
+                             [](const auto& entry, uint64_t k) { return entry.first < k; });
   return it != results.end() && it->first == key ? &it->second : nullptr;
 }
 
@@ -47,8 +47,7 @@ class Calculator : public CellSource {
   }
 
   CellRead Read(int sheet, int row, int column) override {
-    if (sheet < 0 || size_t(sheet) >= book_.SheetCount() || row < 1 || row > kMaxRows || column < 1 ||
-        column > kMaxColumns)
+    if (sheet < 0 || size_t(sheet) >= book_.SheetCount() || !book_.limits().Holds(row, column))
       return CellRead{};
     return FromView(sheet, row, column, book_.Sheet(size_t(sheet)).ViewCell(row, column));
   }
@@ -113,8 +112,8 @@ class Calculator : public CellSource {
       book_.Sheet(s).ForEachFormula([&](int, int, const Formula&) { ++count; });
     nodes_.reserve(count);
     for (size_t s = 0; s < book_.SheetCount(); ++s) {
-      byColumn_[s].resize(kMaxColumns);
       book_.Sheet(s).ForEachFormula([&](int row, int column, const Formula& f) {
+        if (byColumn_[s].size() < size_t(column)) byColumn_[s].resize(size_t(column));
         Node node{int(s), row, column, &f, nullptr, Node::State::Pending, {}, {}};
         try {
           node.expr = shapes_.Compile(f.text, int(s), row, column);
@@ -127,7 +126,9 @@ class Calculator : public CellSource {
   }
 
   uint32_t NodeAt(int sheet, int row, int column) const {
-    const auto& list = byColumn_[size_t(sheet)][size_t(column - 1)];
+    const auto& columns = byColumn_[size_t(sheet)];
+    if (column < 1 || size_t(column) > columns.size()) return kNone;
+    const auto& list = columns[size_t(column - 1)];
     auto it = std::lower_bound(list.begin(), list.end(), row,
                                [](const std::pair<int, uint32_t>& e, int r) { return e.first < r; });
     return it != list.end() && it->first == row ? it->second : kNone;
@@ -152,8 +153,10 @@ class Calculator : public CellSource {
       int sheet = e.sheet < 0 ? node.sheet : e.sheet;
       const CellRange r = AreaAt(e, node.row, node.column);
       if (r.rows() > ColumnCache::kTallRows) columns_.Want(sheet, r.firstColumn, r.lastColumn);
-      for (int c = r.firstColumn; c <= r.lastColumn; ++c) {
-        const auto& list = byColumn_[size_t(sheet)][size_t(c - 1)];
+      const auto& columns = byColumn_[size_t(sheet)];
+      const int last = std::min(r.lastColumn, int(columns.size()));
+      for (int c = std::max(r.firstColumn, 1); c <= last; ++c) {
+        const auto& list = columns[size_t(c - 1)];
         auto it = std::lower_bound(list.begin(), list.end(), r.firstRow,
                                    [](const std::pair<int, uint32_t>& x, int row) { return x.first < row; });
         for (; it != list.end() && it->first <= r.lastRow; ++it) node.dependsOn.push_back(it->second);
@@ -336,7 +339,7 @@ FormulaResults CalculateFormulas(const Workbook& book) {
   calculator.TakeResults([&](int sheet, int row, int column, FormulaResult&& result) {
     if (std::holds_alternative<std::monostate>(result)) ++out.leftOver_;
     else ++out.calculated_;
-    out.bySheet_[size_t(sheet)].emplace_back((uint32_t(row) << 8) | uint32_t(column - 1), std::move(result));
+    out.bySheet_[size_t(sheet)].emplace_back(CellKey(row, column), std::move(result));
   });
   return out;
 }

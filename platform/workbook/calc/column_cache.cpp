@@ -16,8 +16,8 @@ void ColumnCache::Want(int sheet, int first, int last) {
   if (sheet < 0) return;
   if (wanted_.size() <= size_t(sheet)) wanted_.resize(size_t(sheet) + 1);
   auto& w = wanted_[size_t(sheet)];
-  if (w.empty()) w.resize(kMaxColumns, false);
-  for (int c = std::max(first, 1); c <= std::min(last, kMaxColumns); ++c) w[size_t(c - 1)] = true;
+  if (last > int(w.size())) w.resize(size_t(last), false);
+  for (int c = std::max(first, 1); c <= last; ++c) w[size_t(c - 1)] = true;
 }
 
 void ColumnCache::Fill(const Workbook& book) {
@@ -32,9 +32,10 @@ void ColumnCache::Fill(const Workbook& book) {
     if (!used) continue;
     int rows = used->lastRow;
     int first = 0, last = 0;
-    filled_[s].assign(kMaxColumns, false);
-    columns_[s].resize(kMaxColumns);
-    for (int c = used->firstColumn; c <= used->lastColumn; ++c) {
+    const int lastWanted = std::min(used->lastColumn, int(w.size()));
+    filled_[s].assign(size_t(std::max(lastWanted, 0)), false);
+    columns_[s].resize(filled_[s].size());
+    for (int c = used->firstColumn; c <= lastWanted; ++c) {
       if (!w[size_t(c - 1)] || entries + size_t(rows) > kMaxEntries) continue;
       entries += size_t(rows);
       filled_[s][size_t(c - 1)] = true;
@@ -60,8 +61,9 @@ void ColumnCache::Fill(const Workbook& book) {
 }
 
 const std::vector<ColumnCache::Entry>* ColumnCache::Column(int sheet, int column) const {
-  if (sheet < 0 || size_t(sheet) >= filled_.size() || filled_[size_t(sheet)].empty()) return nullptr;
-  if (!filled_[size_t(sheet)][size_t(column - 1)]) return nullptr;
+  if (sheet < 0 || size_t(sheet) >= filled_.size()) return nullptr;
+  const auto& filled = filled_[size_t(sheet)];
+  if (column < 1 || size_t(column) > filled.size() || !filled[size_t(column - 1)]) return nullptr;
   return &columns_[size_t(sheet)][size_t(column - 1)];
 }
 

@@ -412,7 +412,7 @@ Scalar Evaluator::CountOrSumIf(const Expr& call, const Place& at, bool sum) {
     summed = AreaArg(call.args[2], at);
     summed.range.lastRow = summed.range.firstRow + range.range.rows() - 1;
     summed.range.lastColumn = summed.range.firstColumn + range.range.columns() - 1;
-    if (summed.range.lastRow > kMaxRows || summed.range.lastColumn > kMaxColumns) Fail(CellError::Ref);
+    if (!book_.limits().Holds(summed.range)) Fail(CellError::Ref);
   }
   int dRow = range.range.firstRow - summed.range.firstRow;
   int dColumn = range.range.firstColumn - summed.range.firstColumn;

@@ -191,12 +191,12 @@ class Parser {
     RefPoint b = ref.last ? *ref.last : ref.first;
     if (a.column == 0 || b.column == 0) {  // whole rows
       a.column = 1;
-      b.column = kMaxColumns;
+      b.column = book_.limits().columns;
       a.absColumn = b.absColumn = true;
     }
     if (a.row == 0 || b.row == 0) {  // whole columns
       a.row = 1;
-      b.row = kMaxRows;
+      b.row = book_.limits().rows;
       a.absRow = b.absRow = true;
     }
     e.area = CellRange{a.row, a.column, b.row, b.column};
@@ -278,8 +278,8 @@ class Parser {
 };
 
 // The formula's tokens without the blanks between them; NotComputable when unreadable.
-std::vector<FormulaToken> Tokens(std::string_view formula) {
-  std::optional<std::vector<FormulaToken>> tokens = TokenizeFormula(formula);
+std::vector<FormulaToken> Tokens(std::string_view formula, const SheetLimits& limits) {
+  std::optional<std::vector<FormulaToken>> tokens = TokenizeFormula(formula, limits);
   if (!tokens) throw NotComputable{};
   std::erase_if(*tokens, [](const FormulaToken& t) { return t.kind == FormulaTokenKind::Space; });
   return std::move(*tokens);
@@ -302,12 +302,12 @@ CellRange AreaAt(const Expr& e, int row, int column) {
 }
 
 Expr CompileFormula(std::string_view formula, const Workbook& book, int sheet) {
-  return Parser(Tokens(formula), book, sheet, std::nullopt).Run();
+  return Parser(Tokens(formula, book.limits()), book, sheet, std::nullopt).Run();
 }
 
 std::shared_ptr<const Expr> FormulaShapes::Compile(std::string_view formula, int sheet, int row,
                                                    int column) {
-  std::vector<FormulaToken> tokens = Tokens(formula);
+  std::vector<FormulaToken> tokens = Tokens(formula, book_.limits());
   // The shape: every token as written, but relative rows and columns as offsets.
   key_.clear();
   key_ += std::to_string(sheet);

@@ -25,8 +25,8 @@ class KQ_API FormulaResults {
 
  private:
   friend KQ_API FormulaResults CalculateFormulas(const Workbook& book);
-  // By sheet: (row << 8 | column - 1, result), ascending.
-  std::vector<std::vector<std::pair<uint32_t, FormulaResult>>> bySheet_;
+  // By sheet: (CellKey(row, column), result), ascending.
+  std::vector<std::vector<std::pair<uint64_t, FormulaResult>>> bySheet_;
   size_t calculated_ = 0;
   size_t leftOver_ = 0;
 };

@@ -33,7 +33,7 @@ class SameContent : public ::testing::Test {
     s.SetValue(9, 1, std::string("below"));
     block_ = CopyBlock(s, Row(3));
   }
-  static CellRange Row(int r) { return {r, 1, r, kMaxColumns}; }
+  static CellRange Row(int r) { return {r, 1, r, kXlsLimits.columns}; }
   Worksheet& sheet() { return book_->Sheet(0); }
 
   std::unique_ptr<Workbook> book_;
@@ -89,7 +89,7 @@ TEST_F(SameContent, AnyDifferenceAtTheNewPlaceIsSeen) {
 }
 
 TEST_F(SameContent, AnotherShapeOrPlaceDoesNotMatch) {
-  EXPECT_FALSE(SameContentAt(block_, sheet(), {3, 1, 4, kMaxColumns}));  // two rows
+  EXPECT_FALSE(SameContentAt(block_, sheet(), {3, 1, 4, kXlsLimits.columns}));  // two rows
   EXPECT_FALSE(SameContentAt(block_, sheet(), Row(9)));                 // other cells
   EXPECT_FALSE(SameContentAt(block_, sheet(), Row(4)));                 // nothing there
   EXPECT_TRUE(SameContentAt(block_, sheet(), Row(3)));

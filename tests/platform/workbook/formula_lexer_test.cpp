@@ -21,15 +21,22 @@ TEST(ColumnNames, BothWaysAtTheEdges) {
   } cases[] = {{1, "A"}, {26, "Z"}, {27, "AA"}, {52, "AZ"}, {53, "BA"}, {70, "BR"}, {256, "IV"}};
   for (const auto& c : cases) {
     EXPECT_EQ(ColumnName(c.number), c.name);
-    EXPECT_EQ(ColumnNumber(c.name), c.number);
+    EXPECT_EQ(ColumnNumber(c.name, kXlsLimits), c.number);
   }
-  EXPECT_EQ(ColumnNumber("iv"), 256);
-  EXPECT_EQ(ColumnNumber("IW"), 0);
-  EXPECT_EQ(ColumnNumber("AAA"), 0);
-  EXPECT_EQ(ColumnNumber(""), 0);
-  EXPECT_EQ(ColumnNumber("A1"), 0);
+  EXPECT_EQ(ColumnNumber("iv", kXlsLimits), 256);
+  EXPECT_EQ(ColumnNumber("IW", kXlsLimits), 0);
+  EXPECT_EQ(ColumnNumber("AAA", kXlsLimits), 0);
+  EXPECT_EQ(ColumnNumber("", kXlsLimits), 0);
+  EXPECT_EQ(ColumnNumber("A1", kXlsLimits), 0);
   EXPECT_EQ(ColumnName(0), "");
-  EXPECT_EQ(ColumnName(257), "");
+  // Names do not depend on a grid; numbers stop at the grid's last column.
+  EXPECT_EQ(ColumnName(257), "IW");
+  EXPECT_EQ(ColumnName(16384), "XFD");
+  const SheetLimits wide{1048576, 16384};
+  EXPECT_EQ(ColumnNumber("IW", wide), 257);
+  EXPECT_EQ(ColumnNumber("xfd", wide), 16384);
+  EXPECT_EQ(ColumnNumber("XFE", wide), 0);
+  EXPECT_EQ(ColumnNumber("AAAA", wide), 0);
 }
 
 TEST(TokenizeFormula, ReferencesOfEveryShape) {
@@ -54,7 +61,7 @@ TEST(TokenizeFormula, ReferencesOfEveryShape) {
       {"'2024'!$1:$3", {"2024", {1, 0, true, false}, RefPoint{3, 0, true, false}, false}},
   };
   for (const auto& c : cases) {
-    auto tokens = TokenizeFormula(c.text).value();
+    auto tokens = TokenizeFormula(c.text, kXlsLimits).value();
     ASSERT_EQ(tokens.size(), 1u) << c.text;
     EXPECT_EQ(tokens[0].kind, K::Reference) << c.text;
     EXPECT_EQ(tokens[0].ref, c.ref) << c.text;
@@ -77,7 +84,7 @@ TEST(TokenizeFormula, WordsThatAreNotReferences) {
       {"\"\"", K::String, ""},
   };
   for (const auto& c : cases) {
-    auto tokens = TokenizeFormula(c.text).value();
+    auto tokens = TokenizeFormula(c.text, kXlsLimits).value();
     ASSERT_EQ(tokens.size(), 1u) << c.text;
     EXPECT_EQ(tokens[0].kind, c.kind) << c.text;
     EXPECT_EQ(tokens[0].text, c.tokenText) << c.text;
@@ -85,7 +92,7 @@ TEST(TokenizeFormula, WordsThatAreNotReferences) {
 }
 
 TEST(TokenizeFormula, WholeFormulasKeepTheirOrderAndSpaces) {
-  auto tokens = TokenizeFormula("=Sum($H5:$H35) + IF(A1<>0, \"x\", -B2%)").value();
+  auto tokens = TokenizeFormula("=Sum($H5:$H35) + IF(A1<>0, \"x\", -B2%)", kXlsLimits).value();
   EXPECT_EQ(Kinds(tokens),
             (std::vector<K>{K::Function,  K::OpenParen, K::Reference, K::CloseParen, K::Space,
                             K::Operator,  K::Space,     K::Function,  K::OpenParen,  K::Reference,
@@ -98,7 +105,7 @@ TEST(TokenizeFormula, WholeFormulasKeepTheirOrderAndSpaces) {
 }
 
 TEST(TokenizeFormula, ComparisonOperatorsOfTwoCharacters) {
-  auto tokens = TokenizeFormula("A1<=B1>=C1&D1^2").value();
+  auto tokens = TokenizeFormula("A1<=B1>=C1&D1^2", kXlsLimits).value();
   std::vector<std::string> ops;
   for (const auto& t : tokens)
     if (t.kind == K::Operator) ops.push_back(t.text);
@@ -106,10 +113,10 @@ TEST(TokenizeFormula, ComparisonOperatorsOfTwoCharacters) {
 }
 
 TEST(TokenizeFormula, ArrayConstantsAndBlanksBetweenReferences) {
-  EXPECT_EQ(Kinds(*TokenizeFormula("={1,-2;\"a\",TRUE}")),
+  EXPECT_EQ(Kinds(*TokenizeFormula("={1,-2;\"a\",TRUE}", kXlsLimits)),
             (std::vector<K>{K::OpenBrace, K::Number, K::Separator, K::Operator, K::Number,
                             K::RowSeparator, K::String, K::Separator, K::Boolean, K::CloseBrace}));
-  std::vector<FormulaToken> isect = *TokenizeFormula("=A1:B2 B1");
+  std::vector<FormulaToken> isect = *TokenizeFormula("=A1:B2 B1", kXlsLimits);
   EXPECT_EQ(Kinds(isect), (std::vector<K>{K::Reference, K::Space, K::Reference}));
   EXPECT_EQ(FormatFormula(isect), "A1:B2 B1");
 }
@@ -118,10 +125,10 @@ TEST(TokenizeFormula, RefusesWhatStartsNoToken) {
   for (const char* bad : {"=A1 @ 2", "=\"open", "='Sheet1", "='Sheet1'A1", "=Sheet1!", "=#WHAT?",
                           "=1|2", "=$$A1"}) {
     std::string why;
-    EXPECT_FALSE(TokenizeFormula(bad, &why)) << bad << " was accepted";
+    EXPECT_FALSE(TokenizeFormula(bad, kXlsLimits, &why)) << bad << " was accepted";
     EXPECT_NE(why.find(bad), std::string::npos) << why;
     EXPECT_NE(why.find("character"), std::string::npos) << why;
-    EXPECT_FALSE(TokenizeFormula(bad)) << "the same without a reason asked for";
+    EXPECT_FALSE(TokenizeFormula(bad, kXlsLimits)) << "the same without a reason asked for";
   }
 }
 
@@ -143,7 +150,7 @@ TEST(FormatReference, QuotesSheetNamesThatNeedIt) {
     Reference ref{std::string(c.sheet), {1, 1, true, true}, std::nullopt, false};
     EXPECT_EQ(FormatReference(ref), c.expected);
     // And what is written reads back as the same reference.
-    auto tokens = TokenizeFormula(c.expected).value();
+    auto tokens = TokenizeFormula(c.expected, kXlsLimits).value();
     ASSERT_EQ(tokens.size(), 1u) << c.expected;
     EXPECT_EQ(tokens[0].ref, ref) << c.expected;
   }

@@ -7,12 +7,12 @@ namespace {
 
 std::string Insert(const char* formula, int row, int count, const char* sheet = "S",
                    bool unqualified = true) {
-  auto out = InsertRowsInFormula(formula, ReferenceScope{sheet, unqualified}, row, count);
+  auto out = InsertRowsInFormula(formula, ReferenceScope{sheet, unqualified}, row, count, kXlsLimits);
   return out ? *out : formula;
 }
 std::string Delete(const char* formula, int row, int count, const char* sheet = "S",
                    bool unqualified = true) {
-  auto out = DeleteRowsInFormula(formula, ReferenceScope{sheet, unqualified}, row, count);
+  auto out = DeleteRowsInFormula(formula, ReferenceScope{sheet, unqualified}, row, count, kXlsLimits);
   return out ? *out : formula;
 }
 
@@ -42,7 +42,7 @@ TEST(InsertRowsInFormula, OnlyReferencesToTheEditedSheet) {
   EXPECT_EQ(Insert("=S!A5+T!A5+A5", 5, 1, "S", false), "=S!A6+T!A5+A5");
   EXPECT_EQ(Insert("=s!A5+T!A5+A5", 5, 1, "S", true), "=s!A6+T!A5+A6");
   EXPECT_EQ(Insert("='My S'!A5", 2, 1, "my s", false), "='My S'!A6");
-  EXPECT_FALSE(InsertRowsInFormula("=T!A5", ReferenceScope{"S", true}, 5, 1).has_value());
+  EXPECT_FALSE(InsertRowsInFormula("=T!A5", ReferenceScope{"S", true}, 5, 1, kXlsLimits).has_value());
 }
 
 TEST(DeleteRowsInFormula, RefShrinksAndMovesUp) {
@@ -85,16 +85,16 @@ TEST(OffsetFormula, RelativePartsMoveAbsolutePartsStay) {
       {"=A1", 65535, 0, "=A65536"},
   };
   for (const auto& c : cases) {
-    auto out = OffsetFormula(c.before, c.rows, c.columns);
+    auto out = OffsetFormula(c.before, c.rows, c.columns, kXlsLimits);
     EXPECT_EQ(out ? *out : c.before, c.after) << c.before;
   }
-  EXPECT_FALSE(OffsetFormula("=A1", 0, 0).has_value());
+  EXPECT_FALSE(OffsetFormula("=A1", 0, 0, kXlsLimits).has_value());
 }
 
 TEST(RenameSheetInFormula, FollowsTheSheetIgnoringCase) {
-  EXPECT_EQ(*RenameSheetInFormula("=sheet1!A1+A2+Sheet2!B1", "Sheet1", "My data"),
+  EXPECT_EQ(*RenameSheetInFormula("=sheet1!A1+A2+Sheet2!B1", "Sheet1", "My data", kXlsLimits),
             "='My data'!A1+A2+Sheet2!B1");
-  EXPECT_FALSE(RenameSheetInFormula("=A1", "Sheet1", "X").has_value());
+  EXPECT_FALSE(RenameSheetInFormula("=A1", "Sheet1", "X", kXlsLimits).has_value());
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ TEST(AreaRowEdits, InsertAndDeleteTable) {
       {{5, 2, 8, 3}, 9, 4, false, CellRange{5, 2, 8, 3}},   // below: untouched
   };
   for (const Case& c : cases) {
-    auto got = c.insert ? InsertRowsInArea(c.area, c.row, c.count) : DeleteRowsInArea(c.area, c.row, c.count);
+    auto got = c.insert ? InsertRowsInArea(c.area, c.row, c.count, kXlsLimits.rows) : DeleteRowsInArea(c.area, c.row, c.count);
     EXPECT_EQ(got, c.expected) << (c.insert ? "insert " : "delete ") << c.count << " at " << c.row
                                << " on rows " << c.area.firstRow << "-" << c.area.lastRow;
   }

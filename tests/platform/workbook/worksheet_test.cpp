@@ -74,13 +74,13 @@ TEST(WorksheetRows, ShiftDownMovesCellsRowsMergesAndBreaks) {
 
 TEST(WorksheetRows, ShiftRefusesToPushCellsOffTheSheet) {
   Worksheet s("S");
-  s.SetValue(kMaxRows, 1, 1.0);
+  s.SetValue(kXlsLimits.rows, 1, 1.0);
   EXPECT_THROW(s.ShiftRowsDown(10, 1), RuntimeError);
-  EXPECT_EQ(s.FindCell(kMaxRows, 1)->value, CellValue(1.0)) << "nothing moved";
+  EXPECT_EQ(s.FindCell(kXlsLimits.rows, 1)->value, CellValue(1.0)) << "nothing moved";
   Worksheet t("T");
-  t.SetValue(kMaxRows - 1, 1, 1.0);
+  t.SetValue(kXlsLimits.rows - 1, 1, 1.0);
   t.ShiftRowsDown(1, 1);
-  EXPECT_EQ(t.FindCell(kMaxRows, 1)->value, CellValue(1.0));
+  EXPECT_EQ(t.FindCell(kXlsLimits.rows, 1)->value, CellValue(1.0));
 }
 
 TEST(WorksheetRows, RemoveRowsPullsUpAndShrinks) {
@@ -456,7 +456,7 @@ TEST(WorksheetCells, ColumnSpanAndViewedStylesFollowTheStoredCells) {
   EXPECT_EQ(s.ViewCell(65536, 1).kind, CellView::Kind::Blank);
   EXPECT_EQ(s.ViewCell(3, 10).style, 0u) << "not stored";
   std::vector<std::pair<int, StyleId>> seen;
-  s.ForEachViewIn({1, 1, kMaxRows, kMaxColumns},
+  s.ForEachViewIn({1, 1, kXlsLimits.rows, kXlsLimits.columns},
                   [&](int row, int, const CellView& v) { seen.emplace_back(row, v.style); });
   EXPECT_EQ(seen, (std::vector<std::pair<int, StyleId>>{{3, 2}, {3, 4}, {65536, 6}}));
   EXPECT_EQ(Worksheet("Empty").ColumnSpan(1), std::nullopt);
@@ -490,16 +490,16 @@ TEST(WorksheetCells, RowsOfEveryLengthKeepTheirCellsWhenOthersComeAndGo) {
   Worksheet s("S");
   for (int round = 0; round < 3; ++round) {
     for (int row = 1; row <= 40; ++row)
-      for (int c = 1; c <= row * 6 && c <= kMaxColumns; ++c)
+      for (int c = 1; c <= row * 6 && c <= kXlsLimits.columns; ++c)
         s.SetCell(row, c, Cell{double(round * 100000 + row * 1000 + c), StyleId(row % 3)});
     for (int row = 2; row <= 40; row += 3)
-      for (int c = 1; c <= kMaxColumns; ++c) s.ClearCell(row, c);
+      for (int c = 1; c <= kXlsLimits.columns; ++c) s.ClearCell(row, c);
   }
   for (int row = 1; row <= 40; ++row) {
     const bool cleared = row % 3 == 2;
-    EXPECT_EQ(s.CellCountInRow(row, 1, kMaxColumns), cleared ? 0u : size_t(std::min(row * 6, kMaxColumns)));
+    EXPECT_EQ(s.CellCountInRow(row, 1, kXlsLimits.columns), cleared ? 0u : size_t(std::min(row * 6, kXlsLimits.columns)));
     if (cleared) continue;
-    for (int c = 1; c <= row * 6 && c <= kMaxColumns; ++c) {
+    for (int c = 1; c <= row * 6 && c <= kXlsLimits.columns; ++c) {
       const CellView v = s.ViewCell(row, c);
       ASSERT_EQ(v.kind, CellView::Kind::Number) << row << "," << c;
       EXPECT_EQ(v.number, double(200000 + row * 1000 + c));
@@ -514,7 +514,7 @@ TEST(WorksheetCells, RowsOfEveryLengthKeepTheirCellsWhenOthersComeAndGo) {
   s.SetCell(50, 1, Cell{1.0, 0});
   s.SetCell(50, 3, Cell{3.0, 0});
   std::vector<int> columns;
-  s.ForEachViewIn({50, 1, 50, kMaxColumns}, [&](int, int c, const CellView& v) {
+  s.ForEachViewIn({50, 1, 50, kXlsLimits.columns}, [&](int, int c, const CellView& v) {
     EXPECT_EQ(v.number, double(c));
     columns.push_back(c);
   });

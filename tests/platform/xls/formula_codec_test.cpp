@@ -73,7 +73,7 @@ TEST(FormulaEncoder, TokensAsExcelWritesThem) {
   for (const Case& c : cases) {
     EXPECT_EQ(Hex(EncodeFormula(c.formula, Links())), c.tokens) << c.formula;
     // A formula read into tokens before is encoded from them alike.
-    std::optional<std::vector<workbook::FormulaToken>> tokens = workbook::TokenizeFormula(c.formula);
+    std::optional<std::vector<workbook::FormulaToken>> tokens = workbook::TokenizeFormula(c.formula, workbook::kXlsLimits);
     ASSERT_TRUE(tokens) << c.formula;
     EXPECT_EQ(Hex(EncodeFormulaTokens(c.formula, std::move(*tokens), Links())), c.tokens) << c.formula;
   }
@@ -111,7 +111,7 @@ TEST(FormulaEncoder, WhatCannotBeEncodedRaises1004NamingIt) {
   for (const Case& c : cases) {
     for (bool fromTokens : {false, true}) {
       try {
-        if (fromTokens) EncodeFormulaTokens(c.formula, *workbook::TokenizeFormula(c.formula), Links());
+        if (fromTokens) EncodeFormulaTokens(c.formula, *workbook::TokenizeFormula(c.formula, workbook::kXlsLimits), Links());
         else EncodeFormula(c.formula, Links());
         ADD_FAILURE() << c.formula << " was encoded";
       } catch (const RuntimeError& e) {
