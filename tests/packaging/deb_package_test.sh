@@ -52,8 +52,10 @@ if command -v readelf > /dev/null && command -v dpkg-query > /dev/null; then
     for lib in $(readelf -d "$f" 2> /dev/null | sed -n 's/.*NEEDED.*\[\(.*\)\]/\1/p'); do
       [ -e "$root/usr/lib/kq/$lib" ] && continue
       case $lib in libasan.so.* | libubsan.so.*) continue ;; esac
-      path=$(/sbin/ldconfig -p | awk -v lib="$lib" '$1 == lib && /x86-64|64bit/ { print $NF; exit }')
-      [ -n "$path" ] || path=$(/sbin/ldconfig -p | awk -v lib="$lib" '$1 == lib { print $NF; exit }')
+      # awk reads to the end: leaving early would kill ldconfig with SIGPIPE, which pipefail
+      # takes for a failure.
+      path=$(/sbin/ldconfig -p | awk -v lib="$lib" '$1 == lib && /x86-64|64bit/ && !p { p = $NF } END { print p }')
+      [ -n "$path" ] || path=$(/sbin/ldconfig -p | awk -v lib="$lib" '$1 == lib && !p { p = $NF } END { print p }')
       owner=$( { dpkg-query -S "$path" || dpkg-query -S "$(readlink -f "$path")"; } 2> /dev/null |
                head -n 1 | cut -d: -f1)
       [ -n "$owner" ] || fail "no installed package holds $lib, which $(basename "$f") needs"
