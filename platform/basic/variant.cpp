@@ -223,7 +223,9 @@ bool Variant::Equals(const Variant& other) const {
   const Variant& value = a == VarType::String ? other : *this;
   const std::string& s = std::get<std::string>(text.v_);
   if (value.IsEmpty()) return s.empty();
-  if (IsNumericText(s)) return value.ToDouble() == text.ToDouble();
+  // A numeric text is read once, not once to see that it is one and again for its value.
+  if (const std::optional<double> n = ParseNumber(s); n && std::isfinite(*n))
+    return value.ToDouble() == *n;
   if (value.type() == VarType::Date) {
     try {
       return Date::Parse(s) == std::get<Date>(value.v_);

@@ -96,6 +96,7 @@ TEST(VariantTest, EqualsComparesNumbersDatesAndNumericTextsAsNumbers) {
       {0.0, "-0", true},
       {0, "", false},
       {0, "abc", false},
+      {0, "1e400", false},  // numeric, but past every double
       {Variant(), 0, true},
       {Variant(), 0.0, true},
       {Variant(), "", true},
