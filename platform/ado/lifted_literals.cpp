@@ -1,13 +1,14 @@
 #include "platform/ado/lifted_literals.h"
 
-#include <cstring>
-
 #include "platform/basic/ascii_case.h"
 
 namespace kq::ado {
 namespace {
 
-bool IsBlank(char c) { return c != '\0' && std::strchr(" \t\n\v\f\r", c) != nullptr; }
+// " \t\n\v\f\r"; compared, not looked up: a query's every byte passes through here.
+bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+bool IsComparison(char c) { return c == '<' || c == '>' || c == '='; }
 
 // Letters, digits, "_", "$" and every byte of a UTF-8 sequence, as SQLite's words.
 bool IsWordChar(char c) {
@@ -52,10 +53,14 @@ std::optional<LiftedLiterals> LiftComparedLiterals(std::string_view text) {
     bool outerPastFrom;  // every enclosing query is beyond its FROM
     bool pastFrom;       // this level's query is beyond its FROM
   };
-  std::vector<Level> levels{{true, false}};
+  // Deeper texts are not lifted: no query of the reports nests so.
+  constexpr size_t kDeepest = 64;
+  Level levels[kDeepest] = {{true, false}};
+  size_t depth = 1;               // levels in use; the last is the current one
   std::string_view previousWord;  // when the previous token is a word
   bool first = true;
   size_t copied = 0;  // text before this is in lifted.text
+  lifted.text.reserve(text.size());
   size_t p = 0;
   while (p < text.size()) {
     const char c = text[p];
@@ -78,7 +83,7 @@ std::optional<LiftedLiterals> LiftComparedLiterals(std::string_view text) {
     if (c == '\'' || c == '"' || c == '`' || c == '[') {
       end = QuotedEnd(text, p, c == '[' ? ']' : c);
       if (end == std::string_view::npos) return asGiven;
-      const Level& level = levels.back();
+      const Level& level = levels[depth - 1];
       if (c == '\'' && previous == Token::Equals && level.outerPastFrom && level.pastFrom) {
         lifted.text.append(text.substr(copied, p - copied)).append("?");
         lifted.values.push_back(Unquoted(text.substr(p, end - p)));
@@ -92,22 +97,23 @@ std::optional<LiftedLiterals> LiftComparedLiterals(std::string_view text) {
       if (first && !EqualsIgnoringAsciiCase(word, "SELECT")) return asGiven;
       // "IS DISTINCT FROM" is an operator, not the end of the result columns.
       if (EqualsIgnoringAsciiCase(word, "FROM") && !EqualsIgnoringAsciiCase(previousWord, "DISTINCT"))
-        levels.back().pastFrom = true;
+        levels[depth - 1].pastFrom = true;
       if (previous == Token::Open && EqualsIgnoringAsciiCase(word, "SELECT"))
-        levels.back().pastFrom = false;
+        levels[depth - 1].pastFrom = false;
       token = Token::Word;
     } else if (c == '?' || c == ':' || c == '@') {
       return asGiven;  // the text has markers of its own
-    } else if (std::strchr("<>!=", c)) {
-      while (end < text.size() && text[end] != '\0' && std::strchr("<>=", text[end])) ++end;
+    } else if (IsComparison(c) || c == '!') {
+      while (end < text.size() && IsComparison(text[end])) ++end;
       token = end - p == 1 && c == '=' ? Token::Equals : Token::Other;
     } else if (c == '(') {
-      const Level& outer = levels.back();
-      levels.push_back({outer.outerPastFrom && outer.pastFrom, true});
+      if (depth == kDeepest) return asGiven;
+      const Level& outer = levels[depth - 1];
+      levels[depth++] = {outer.outerPastFrom && outer.pastFrom, true};
       token = Token::Open;
     } else if (c == ')') {
-      if (levels.size() == 1) return asGiven;  // unbalanced: SQLite will say so
-      levels.pop_back();
+      if (depth == 1) return asGiven;  // unbalanced: SQLite will say so
+      --depth;
     }
     if (first && token != Token::Word) return asGiven;
     first = false;

@@ -16,9 +16,9 @@ namespace kq::ado {
 // only share one prepared statement.
 //
 // Nullopt when there is nothing to lift: a statement other than SELECT, a text that has
-// markers of its own, a literal left open, no literal compared with "=". Literals elsewhere (an IN list,
-// LIMIT) stay, as do all before the FROM that ends the result columns, whose text names
-// the columns.
+// markers of its own, a literal left open, parentheses nested more than 63 deep, no literal
+// compared with "=". Literals elsewhere (an IN list, LIMIT) stay, as do all before the FROM
+// that ends the result columns, whose text names the columns.
 struct LiftedLiterals {
   std::string text;
   std::vector<std::string> values;

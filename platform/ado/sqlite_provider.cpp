@@ -157,6 +157,7 @@ void AppendRow(sqlite3_stmt* s, int columnCount, ResultTable& table) {
   }
 }
 
+// The values are bound in place, not copied: they outlive the run, whose Rewind unbinds them.
 void Bind(sqlite3* db, sqlite3_stmt* statement, const std::vector<std::string>& parameters) {
   const int markers = sqlite3_bind_parameter_count(statement);
   if (static_cast<size_t>(markers) != parameters.size())
@@ -167,7 +168,7 @@ void Bind(sqlite3* db, sqlite3_stmt* statement, const std::vector<std::string>& 
     const std::string& value = parameters[static_cast<size_t>(i)];
     if (value.size() >= static_cast<size_t>(INT_MAX)) CommandFailed("A parameter is too long.");
     if (sqlite3_bind_text(statement, i + 1, value.data(), static_cast<int>(value.size()),
-                          SQLITE_TRANSIENT) != SQLITE_OK)
+                          SQLITE_STATIC) != SQLITE_OK)
       CommandFailed(sqlite3_errmsg(db));
   }
 }

@@ -57,5 +57,19 @@ TEST(LiftComparedLiteralsTest, LeavesEveryOtherTextAsItStands) {
   for (const char* text : texts) EXPECT_FALSE(LiftComparedLiterals(text)) << text;
 }
 
+// Nested 63 deep a literal is lifted; one level more and the text runs as it stands.
+TEST(LiftComparedLiteralsTest, LiftsInsideParenthesesUpToTheirDepth) {
+  const auto nested = [](int depth) {
+    return "SELECT a FROM t WHERE " + std::string(static_cast<size_t>(depth), '(') + "b='x'" +
+           std::string(static_cast<size_t>(depth), ')');
+  };
+  const std::optional<LiftedLiterals> deep = LiftComparedLiterals(nested(63));
+  ASSERT_TRUE(deep);
+  EXPECT_EQ(deep->text,
+            "SELECT a FROM t WHERE " + std::string(63, '(') + "b=?" + std::string(63, ')'));
+  EXPECT_EQ(deep->values, std::vector<std::string>{"x"});
+  EXPECT_FALSE(LiftComparedLiterals(nested(64)));
+}
+
 }  // namespace
 }  // namespace kq::ado
