@@ -1,6 +1,7 @@
 // LoadWorkbook and SaveWorkbook of the workbook model, for .xls files.
 #include "platform/xls/codec.h"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 #include <system_error>
@@ -47,8 +48,17 @@ std::optional<std::string> UnsavableFormula(const workbook::Workbook& book,
                                            std::string_view formula,
                                            std::vector<workbook::FormulaToken> tokens) {
   std::vector<uint8_t> constants;
+  // The encoder looks up only names and sheet names: most formulas need neither, and a
+  // report writes thousands of them.
+  const bool linked = std::any_of(tokens.begin(), tokens.end(), [](const workbook::FormulaToken& t) {
+    return t.kind == workbook::FormulaTokenKind::Name ||
+           (t.kind == workbook::FormulaTokenKind::Reference && t.ref.sheet);
+  });
+  FormulaLinks links;
+  if (linked) links = WritingLinks(book);
+  links.limits = book.limits();
   try {
-    EncodeFormulaTokens(formula, std::move(tokens), WritingLinks(book), FormulaUse::Cell, &constants);
+    EncodeFormulaTokens(formula, std::move(tokens), links, FormulaUse::Cell, &constants);
   } catch (const RuntimeError& e) {
     return e.description();
   }

@@ -29,7 +29,7 @@ KQ_API void SaveWorkbook(const workbook::Workbook& book, const std::string& path
 // why a cell formula (with "=") of `book` cannot be saved (a reference past column IV or
 // row 65536, an unknown function, ...), as a sentence; or what text cannot be (one longer
 // than 32,767 characters), as "a text of N characters: ..."; nullopt when it can.
-// `tokens` are the formula's as TokenizeFormula reads them.
+// `tokens` are the formula's as TokenizeFormula reads them in the workbook's limits.
 KQ_API std::optional<std::string> UnsavableFormula(const workbook::Workbook& book,
                                                    std::string_view formula,
                                                    std::vector<workbook::FormulaToken> tokens);

@@ -323,6 +323,42 @@ TEST(ReadWorkbook, SharedAndArrayFormulas) {
   EXPECT_EQ(book->droppedOnOpen, std::vector<std::string>{"sheet \"S\": array formulas (kept as their values)"});
 }
 
+// The check made as a cell is written refuses what the save would, and only that: names and
+// other sheets are looked up in the workbook it is written to.
+TEST(UnsavableFormula, RefusesWhatTheSaveWouldForTheWorkbookItIsWrittenTo) {
+  workbook::Workbook book;
+  workbook::Worksheet& s = book.AddSheet("S");
+  book.AddSheet("My data");
+  book.names.push_back(workbook::DefinedName{"Rate", -1, "S!$A$1"});
+  struct {
+    const char* formula;
+    const char* refused;  // part of the reason, nullptr when it can be saved
+  } cases[] = {
+      {"=SUM(A1:A31)", nullptr},
+      {"='My data'!A1+1", nullptr},
+      {"=Rate*2", nullptr},
+      {"=rate*2", nullptr},
+      {"=TRUE", nullptr},
+      {"=Nowhere!A1", "there is no sheet named \"Nowhere\""},
+      {"=Unknown+1", "\"Unknown\" is neither a function nor a defined name"},
+      {"=IFERROR(A1,0)", "IFERROR is not a function"},
+      {"=SUM(IW1:IW3)", ""},  // past IV: refused, whether read as a name or as a reference
+  };
+  for (const auto& c : cases) {
+    std::optional<std::string> why = UnsavableFormula(book, c.formula, *workbook::TokenizeFormula(c.formula, book.limits()));
+    if (!c.refused) {
+      EXPECT_FALSE(why) << c.formula << ": " << *why;
+      s.SetValue(1, 1, Formula{c.formula, {}});
+      EXPECT_NO_THROW(WriteWorkbook(book)) << c.formula;
+      continue;
+    }
+    ASSERT_TRUE(why) << c.formula;
+    EXPECT_NE(why->find(c.refused), std::string::npos) << *why;
+    s.SetValue(1, 1, Formula{c.formula, {}});
+    EXPECT_THROW(WriteWorkbook(book), RuntimeError) << c.formula;
+  }
+}
+
 TEST(WriteWorkbook, FormulasAreSavedWithTheirCalculatedResultsOfEveryKind) {
   workbook::Workbook book;
   workbook::Worksheet& s = book.AddSheet("S");
