@@ -666,9 +666,8 @@ CellView Worksheet::ViewCell(int row, int column) const {
   return slot ? impl_->ViewOf(*slot) : CellView{};
 }
 
-void Worksheet::ForEachViewIn(
-    const CellRange& area,
-    const std::function<void(int row, int column, const CellView&)>& visit) const {
+void Worksheet::ForEachViewIn(const CellRange& area,
+                              FunctionRef<void(int row, int column, const CellView&)> visit) const {
   int last = std::min(area.lastRow, static_cast<int>(impl_->rows.size()));
   for (int row = std::max(area.firstRow, 1); row <= last; ++row) {
     RowData* data = impl_->rows[row - 1].get();

@@ -109,7 +109,7 @@ class KQ_API Worksheet : public SheetProperties {
   CellView ViewCell(int row, int column) const;
   // Visits the stored cells inside `area` in row, then column order, read in place.
   void ForEachViewIn(const CellRange& area,
-                     const std::function<void(int row, int column, const CellView&)>& visit) const;
+                     FunctionRef<void(int row, int column, const CellView&)> visit) const;
   // Visits the formulas in row, then column order, without visiting the other cells.
   void ForEachFormula(
       const std::function<void(int row, int column, const Formula& formula)>& visit) const;

@@ -226,8 +226,7 @@ class SheetWriter {
     if (auto used = sheet_.UsedRange()) lastRow = used->lastRow;
     sheet_.ForEachRow([&](int row, const workbook::RowInfo&) { lastRow = std::max(lastRow, row); });
     lastRow = std::min(lastRow, workbook::kXlsLimits.rows);
-    const std::function<void(int, int, const CellView&)> cell =
-        [this](int row, int column, const CellView& view) { CellRecord(row - 1, column - 1, view); };
+    auto cell = [this](int row, int column, const CellView& view) { CellRecord(row - 1, column - 1, view); };
     for (int first = 1; first <= lastRow; first += kRowsPerBlock) {
       const int last = std::min(first + kRowsPerBlock - 1, lastRow);
       bool cells = false;

@@ -52,8 +52,7 @@ class Calculator : public CellSource {
     return FromView(sheet, row, column, book_.Sheet(size_t(sheet)).ViewCell(row, column));
   }
 
-  void ForEachIn(const Area& area,
-                 const std::function<void(int row, int column, const CellRead&)>& visit) override {
+  void ForEachIn(const Area& area, FunctionRef<void(int row, int column, const CellRead&)> visit) override {
     if (area.sheet < 0 || size_t(area.sheet) >= book_.SheetCount()) return;
     if (area.range.rows() > ColumnCache::kTallRows && FromCache(area, visit)) return;
     book_.Sheet(size_t(area.sheet)).ForEachViewIn(area.range, [&](int row, int column, const CellView& view) {
@@ -63,7 +62,7 @@ class Calculator : public CellSource {
 
  private:
   // Reads `area` from the copied columns, when they are all there.
-  bool FromCache(const Area& area, const std::function<void(int row, int column, const CellRead&)>& visit) {
+  bool FromCache(const Area& area, FunctionRef<void(int row, int column, const CellRead&)> visit) {
     const CellRange& r = area.range;
     std::vector<const std::vector<ColumnCache::Entry>*> columns;
     for (int c = r.firstColumn; c <= r.lastColumn; ++c) {

@@ -1,10 +1,10 @@
 #pragma once
 // Internal: evaluates formula trees with Excel's rules.
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "platform/basic/function_ref.h"
 #include "platform/workbook/calc/calc_value.h"
 #include "platform/workbook/calc/expression.h"
 
@@ -21,8 +21,7 @@ class CellSource {
   virtual CellRead Read(int sheet, int row, int column) = 0;
   // The cells of `area` that hold something, in row then column order; cells left out are
   // blank.
-  virtual void ForEachIn(const Area& area,
-                         const std::function<void(int row, int column, const CellRead&)>& visit) = 0;
+  virtual void ForEachIn(const Area& area, FunctionRef<void(int row, int column, const CellRead&)> visit) = 0;
 };
 
 // The cell a formula is evaluated for: relative references have been resolved already, but
