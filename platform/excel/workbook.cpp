@@ -87,7 +87,12 @@ void Workbook::Save() {
 void Workbook::SaveAs(const std::string& filename) {
   OpenWorkbook& book = Open();
   const FileFormat format = FormatOfName(filename);
-  SaveWorkbookFile(*book.model, filename, format);
+  // The file a save wrote and that still holds the workbook is copied: the same bytes.
+  std::optional<std::string> saved;
+  if (format == book.format && FileIsCurrent())
+    saved = fs::ReadFileIfUnchanged(book.written->path, book.written->identity);
+  if (saved) SaveWorkbookBytes(*saved, filename);
+  else SaveWorkbookFile(*book.model, filename, format);
   book.format = format;
   book.path = filename;
   size_t slash = filename.find_last_of('/');

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/basic/ascii_case.h"
+#include "platform/fs/atomic_write.h"
 #include "platform/xls/codec.h"
 #include "platform/xlsx/codec.h"
 
@@ -46,6 +47,11 @@ std::optional<std::string> UnsavableCell(const workbook::Workbook& book, FileFor
 void SaveWorkbookFile(const workbook::Workbook& book, const std::string& path, FileFormat format) {
   if (format == FileFormat::Xlsx) xlsx::SaveWorkbook(book, path);
   else xls::SaveWorkbook(book, path);
+}
+
+void SaveWorkbookBytes(const std::string& bytes, const std::string& path) {
+  // As both codecs write: a link at `path` is replaced, never followed.
+  fs::WriteFileAtomically(path, bytes, fs::AtLink::kReplace);
 }
 
 }  // namespace kq::excel

@@ -20,6 +20,9 @@ KQ_API FileFormat FormatOfName(const std::string& path);
 // The workbook at `path` with the format it was read as; throws as the codecs' loads do.
 KQ_API std::unique_ptr<workbook::Workbook> LoadWorkbookFile(const std::string& path, FileFormat* format = nullptr);
 KQ_API void SaveWorkbookFile(const workbook::Workbook& book, const std::string& path, FileFormat format);
+// Writes `bytes`, what an earlier SaveWorkbookFile wrote, to `path` as SaveWorkbookFile writes
+// there: a saved workbook copied without the work of saving it again.
+KQ_API void SaveWorkbookBytes(const std::string& bytes, const std::string& path);
 // Why SaveWorkbookFile would refuse `book` with a cell holding `text`, a formula when
 // `formula` holds its tokens (TokenizeFormula's): a text longer than a cell holds, or in .xls
 // a formula its tokens cannot hold (a column past IV, an unknown function); nullopt when it

@@ -25,4 +25,8 @@ struct FileIdentity {
 // there, a folder, a symbolic link, a FIFO).
 KQ_API std::optional<FileIdentity> IdentityOf(const std::string& path);
 
+// The content of the ordinary file at `path` when it is the file `identity` was taken of and
+// stays so while it is read; nullopt otherwise, or when it cannot be read.
+KQ_API std::optional<std::string> ReadFileIfUnchanged(const std::string& path, const FileIdentity& identity);
+
 }  // namespace kq::fs

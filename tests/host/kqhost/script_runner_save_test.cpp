@@ -161,12 +161,14 @@ TEST_F(RunEndTest, SaveWritesAgainOnlyWhatTheFileNoLongerHolds) {
   }
 }
 
-// Saved into a folder twice over, the second save finds the folder's file holding it.
+// Saved into a folder, a report its export saved is the export's file again; saved there twice
+// over, the second save finds the folder's file holding it.
 TEST_F(RunEndTest, SaveIntoTheFolderItWasSavedIntoWritesNothing) {
   HandOverWithText("kept elsewhere", /*saved=*/true);
   const fs::path kept = installation_.root / "kept";
   const std::string copy = (kept / fs::path(path_).filename()).string();
   EXPECT_EQ(Run("save " + kept.string() + "\n"), "handed-over: " + path_ + "\nsaved: " + copy + "\n");
+  EXPECT_EQ(ReadFile(copy), ReadFile(path_));
   const std::optional<kq::fs::FileIdentity> first = kq::fs::IdentityOf(copy);
   ASSERT_TRUE(first);
   EXPECT_EQ(Run("save " + kept.string() + "\n"), "handed-over: " + copy + "\nsaved: " + copy + "\n");

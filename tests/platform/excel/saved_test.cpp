@@ -7,18 +7,28 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <optional>
 
 #include "excel_fixture.h"
 #include "platform/basic/date.h"
 #include "platform/excel/constants.h"
 #include "platform/excel/h_page_breaks.h"
 #include "platform/excel/page_setup.h"
+#include "platform/excel/workbook_file.h"
 #include "platform/excel/workbooks.h"
+#include "platform/fs/file_identity.h"
 
 namespace kq::excel {
 namespace {
 
 namespace fs = std::filesystem;
+namespace fs_ = kq::fs;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 class SavedTest : public ExcelTest {
  protected:
@@ -198,6 +208,35 @@ TEST_F(SavedTest, SavedElsewhereItHoldsTheNewFileOnly) {
   EXPECT_EQ(book.FullName(), elsewhere);
   fs::remove(elsewhere);
   EXPECT_FALSE(book.FileIsCurrent());  // the first file is still there, but it is not its file
+}
+
+// Saved elsewhere in its file's format, a workbook whose file holds it is that file copied:
+// the bytes a save writes, in a file of its own, a link at the name replaced.
+TEST_F(SavedTest, SavedAsFromTheFileThatHoldsItTheBytesAreWhatASaveWrites) {
+  const std::string original = ReadFile(path);
+  const std::optional<fs_::FileIdentity> first = fs_::IdentityOf(path);
+  const std::string copy = (dir / "copy.xls").string();
+  { std::ofstream(dir / "elsewhere") << "not to be written through"; }
+  fs::create_symlink(dir / "elsewhere", copy);
+  book.SaveAs(copy);
+  EXPECT_EQ(book.FullName(), copy);
+  EXPECT_TRUE(book.FileIsCurrent());
+  EXPECT_FALSE(fs::is_symlink(copy));
+  EXPECT_EQ(ReadFile((dir / "elsewhere").string()), "not to be written through");
+  EXPECT_EQ(ReadFile(copy), original);
+  EXPECT_NE(fs_::IdentityOf(copy)->inode, first->inode);
+  EXPECT_EQ(fs_::IdentityOf(path), first);  // the first file is only read
+  const std::string fresh = (dir / "fresh.xls").string();
+  SaveWorkbookFile(book.Model(), fresh, FileFormat::Xls);
+  EXPECT_EQ(ReadFile(copy), ReadFile(fresh));
+
+  // Another format is saved in it.
+  const std::string package = (dir / "book.xlsx").string();
+  book.SaveAs(package);
+  FileFormat format = FileFormat::Xls;
+  EXPECT_EQ(LoadWorkbookFile(package, &format)->Sheet(0).CellCount(), 3u);
+  EXPECT_EQ(format, FileFormat::Xlsx);
+  EXPECT_TRUE(book.FileIsCurrent());
 }
 
 }  // namespace
