@@ -7,6 +7,7 @@ namespace kq::workbook {
 WorkbookStamp WorkbookStamp::Of(const Workbook& book) {
   WorkbookStamp stamp;
   stamp.properties_ = book;
+  stamp.limits_ = book.limits();
   stamp.styles_ = book.styles.revision();
   stamp.sheets_.reserve(book.SheetCount());
   for (size_t i = 0; i < book.SheetCount(); ++i) {

@@ -80,6 +80,7 @@ TEST(WorkbookStampTest, EveryChangeASaveWritesShows) {
       {"the date system", [](Workbook& b) { b.date1904 = true; }},
       {"the code page", [](Workbook& b) { b.codePage = 936; }},
       {"the palette", [](Workbook& b) { b.palette[3] = 0x123456; }},
+      {"the limits", [](Workbook& b) { b.SetLimits(SheetLimits{1048576, 16384}); }},
       {"a kept stream", [](Workbook& b) { b.keptStreams.push_back(KeptStream{"\5SummaryInformation", {1, 2}}); }},
   };
   for (const Change& change : changes) {
