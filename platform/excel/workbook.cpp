@@ -93,6 +93,8 @@ void Workbook::SaveAs(const std::string& filename) {
     saved = fs::ReadFileIfUnchanged(book.written->path, book.written->identity);
   if (saved) SaveWorkbookBytes(*saved, filename);
   else SaveWorkbookFile(*book.model, filename, format);
+  // The workbook now has its new format's grid; what it holds fits, since the file took it.
+  book.model->SetLimits(LimitsOf(format));
   book.format = format;
   book.path = filename;
   size_t slash = filename.find_last_of('/');

@@ -44,6 +44,10 @@ std::optional<std::string> UnsavableCell(const workbook::Workbook& book, FileFor
   return std::nullopt;
 }
 
+const workbook::SheetLimits& LimitsOf(FileFormat format) {
+  return format == FileFormat::Xlsx ? workbook::kXlsxLimits : workbook::kXlsLimits;
+}
+
 void SaveWorkbookFile(const workbook::Workbook& book, const std::string& path, FileFormat format) {
   if (format == FileFormat::Xlsx) xlsx::SaveWorkbook(book, path);
   else xls::SaveWorkbook(book, path);

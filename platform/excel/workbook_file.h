@@ -17,6 +17,8 @@ enum class FileFormat { Xls, Xlsx };
 
 // Xlsx for a name ending ".xlsx" (any letter case), Xls for every other.
 KQ_API FileFormat FormatOfName(const std::string& path);
+// The grid of a workbook in `format`: 65,536 x 256 in .xls, 1,048,576 x 16,384 in .xlsx.
+KQ_API const workbook::SheetLimits& LimitsOf(FileFormat format);
 // The workbook at `path` with the format it was read as; throws as the codecs' loads do.
 KQ_API std::unique_ptr<workbook::Workbook> LoadWorkbookFile(const std::string& path, FileFormat* format = nullptr);
 KQ_API void SaveWorkbookFile(const workbook::Workbook& book, const std::string& path, FileFormat format);

@@ -25,7 +25,7 @@ struct SheetLimits {
 
 // .xls (BIFF8): rows 1..65536, columns A..IV.
 inline constexpr SheetLimits kXlsLimits{65536, 256};
-// .xlsx: as .xls for now.
-inline constexpr SheetLimits kXlsxLimits{65536, 256};
+// .xlsx (Office Open XML): rows 1..1048576, columns A..XFD.
+inline constexpr SheetLimits kXlsxLimits{1048576, 16384};
 
 }  // namespace kq::workbook

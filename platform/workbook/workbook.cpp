@@ -4,7 +4,9 @@
 
 #include "platform/basic/ascii_case.h"
 #include "platform/basic/runtime_error.h"
+#include "platform/workbook/formula_lexer.h"
 #include "platform/workbook/formula_reach.h"
+#include "platform/workbook/outside_limits.h"
 #include "platform/workbook/reference_edit.h"
 
 namespace kq::workbook {
@@ -40,6 +42,11 @@ int Workbook::FindSheet(const std::string& name) const {
 }
 
 void Workbook::SetLimits(const SheetLimits& limits) {
+  for (const auto& sheet : sheets_)
+    if (auto what = FirstOutside(*sheet, limits))
+      throw RuntimeError(ErrorNumber::kApplication, "Sheet \"" + sheet->name() + "\" holds " + *what +
+                                                        ", beyond row " + std::to_string(limits.rows) +
+                                                        " or column " + ColumnName(limits.columns) + ".");
   limits_ = limits;
   for (auto& sheet : sheets_) sheet->SetLimits(limits);
 }

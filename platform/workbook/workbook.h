@@ -22,7 +22,8 @@ class KQ_API Workbook : public WorkbookProperties {
   Workbook& operator=(const Workbook&) = delete;
 
   // The last row and column of every sheet, which its file format sets. SetLimits hands new
-  // limits to every sheet; what they hold must lie within them.
+  // limits to every sheet; it raises 1004, changing nothing, when a sheet holds something
+  // outside them (FirstOutside).
   const SheetLimits& limits() const { return limits_; }
   void SetLimits(const SheetLimits& limits);
 

@@ -468,6 +468,19 @@ Worksheet::Worksheet(const Worksheet& o)
       limits_(o.limits_),
       impl_(std::make_unique<Impl>(*o.impl_, &limits_)) {}
 
+void Worksheet::SetLimits(const SheetLimits& limits) {
+  limits_ = limits;
+  if (impl_->columns.size() > static_cast<size_t>(limits.columns)) {
+    impl_->Touch();
+    impl_->columns.resize(limits.columns);
+  }
+  if (impl_->rows.size() > static_cast<size_t>(limits.rows)) {
+    impl_->Touch();
+    impl_->rows.resize(limits.rows);
+    while (!impl_->rows.empty() && !impl_->rows.back()) impl_->rows.pop_back();
+  }
+}
+
 const Cell* Worksheet::FindCell(int row, int column) const {
   RowData* data = impl_->Find(row);
   if (!data) return nullptr;

@@ -65,10 +65,11 @@ class KQ_API Worksheet : public SheetProperties {
   uint64_t id() const { return id_; }
   // No checks: the spreadsheet application applies the naming rules before it renames.
   void SetName(std::string name) { name_ = std::move(name); }
-  // The last row and column of the sheet, its workbook's. The workbook sets them; what the
-  // sheet holds must lie within new limits.
+  // The last row and column of the sheet, its workbook's. The workbook sets them.
+  // REQUIRES: FirstOutside(*this, limits) finds nothing; the properties of rows and columns
+  // beyond them go.
   const SheetLimits& limits() const { return limits_; }
-  void SetLimits(const SheetLimits& limits) { limits_ = limits; }
+  void SetLimits(const SheetLimits& limits);
 
   // Cells. REQUIRES: limits().Holds(row, column).
   // nullptr when not stored. The cell stays valid until the sheet next changes.

@@ -12,6 +12,7 @@
 #include "platform/xls/format_error.h"
 #include "platform/xls/formula_encoder.h"
 #include "platform/workbook/builtin_number_formats.h"
+#include "platform/workbook/outside_limits.h"
 #include "platform/xls/record_ids.h"
 #include "platform/xls/record_writer.h"
 #include "platform/xls/shared_strings.h"
@@ -255,6 +256,10 @@ void Build(const workbook::Workbook& book, WorkbookFile& file) {
     const std::string& name = book.Sheet(i).name();
     size_t length = Utf8ToUtf16(name).size();
     if (length == 0 || length > 31) Refuse("the sheet name \"" + name + "\" must have 1 to 31 characters");
+    if (auto what = workbook::FirstOutside(book.Sheet(i), workbook::kXlsLimits))
+      Refuse("sheet \"" + name + "\" holds " + *what + ", beyond row " +
+             std::to_string(workbook::kXlsLimits.rows) + " or column " +
+             workbook::ColumnName(workbook::kXlsLimits.columns) + ", the last of an Excel 97-2003 file");
   }
   ctx.links = WritingLinks(book);
 

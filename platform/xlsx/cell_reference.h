@@ -6,11 +6,12 @@
 #include <string_view>
 
 #include "platform/workbook/cell_range.h"
+#include "platform/workbook/sheet_limits.h"
 
 namespace kq::xlsx {
 
-inline constexpr int kFileMaxRows = 1048576;
-inline constexpr int kFileMaxColumns = 16384;
+inline constexpr int kFileMaxRows = workbook::kXlsxLimits.rows;
+inline constexpr int kFileMaxColumns = workbook::kXlsxLimits.columns;
 
 struct CellPosition {
   int row = 0;

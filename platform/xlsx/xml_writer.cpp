@@ -71,7 +71,11 @@ void XmlWriter::AppendNumber(std::string& out, double value) {
   if (!std::isfinite(value)) value = 0;
   if (value == 0) value = 0;  // no "-0"
   char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  // Whole numbers in full: the shortest form of 100000 is "1e+05", which readers such as
+  // openpyxl take for a fraction.
+  auto [end, ec] = std::trunc(value) == value && std::fabs(value) < 1e15
+                       ? std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(value))
+                       : std::to_chars(buf, buf + sizeof buf, value);
   out.append(buf, end);
 }
 

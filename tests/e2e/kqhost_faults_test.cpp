@@ -21,6 +21,7 @@
 #include "platform/workbook/workbook.h"
 #include "platform/workbook/worksheet.h"
 #include "platform/xls/codec.h"
+#include "platform/xlsx/codec.h"
 #include "tests/e2e/installation_test.h"
 #include "tests/platform/xls/interop_tools.h"
 #include "tests/support/test_paths.h"
@@ -326,6 +327,49 @@ TEST_F(KqhostFaultsTest, MoreEmployeesThanTheSheetHoldsAreRefusedWithTheLimit) {
   EXPECT_EQ(r.output.find("1004:"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("status: 考勤月报表输出失败！\n"), std::string::npos) << r.output;
   EXPECT_TRUE(Names(big / "Excel").empty());
+}
+
+// The same employees and template as .xlsx: the report's 70,500 rows fit its grid, and
+// openpyxl finds every employee's block, the last one's included.
+TEST_F(KqhostFaultsTest, AnXlsxTemplateHoldsMoreRowsThanXls) {
+  if (RunCommand(std::string(xls::testing::kPython) + " -c 'import openpyxl'").status != 0)
+    GTEST_SKIP() << "python3-openpyxl is not installed";
+  const fs::path big = dir_ / "big";
+  ASSERT_EQ(RunCommand(Kqhost() + " init " + Quote(big.string()) + " --seed 5 --employees 300")
+                .status,
+            0);
+  EditMonthlyTemplate(big, [](workbook::Worksheet& s) {
+    Put(s, 8, 1, "");
+    Put(s, 208, 1, "结束");
+  });
+  const fs::path xlsTemplate = big / "Model" / "考勤月报表.xls";
+  xlsx::SaveWorkbook(*xls::LoadWorkbook(xlsTemplate.string()), (big / "Model" / "考勤月报表.xlsx").string());
+  fs::remove(xlsTemplate);
+  std::ofstream(big / "script.txt") << "clock 2024-01-31 09:30:05\n"
+                                       "showa monthsheet user=admin title=考勤月报表 table=AttenResult\n"
+                                       "node Root\n"
+                                       "confirm\n";
+  const Result r = RunCommand(Kqhost() + " run " + Quote(big.string()) + " " +
+                              Quote((big / "script.txt").string()));
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output.find("选取的人数太多"), std::string::npos) << r.output;
+  const std::vector<std::string> reports = Names(big / "Excel");
+  ASSERT_EQ(reports.size(), 1u) << r.output;
+  ASSERT_NE(reports[0].find(".xlsx"), std::string::npos) << reports[0];
+  const std::string script = R"py(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1], read_only=True)
+ws = max(wb.worksheets, key=lambda w: w.max_row)
+ids = [(i, row[1]) for i, row in enumerate(ws.iter_rows(min_col=1, max_col=2, values_only=True), 1) if row[0] == "工号："]
+evenly = all(row == k * 235 + 2 for k, (row, _) in enumerate(ids))
+print(len(ids) >= 290, evenly, len(set(v for _, v in ids)) == len(ids), ids[-1][0] > 65536, ids[-1][1] is not None)
+)py";
+  const Result read = RunCommand(std::string(xls::testing::kPython) + " -c " + Quote(script) + " " +
+                                 Quote((big / "Excel" / reports[0]).string()));
+  ASSERT_EQ(read.status, 0) << read.output;
+  // A block of 235 rows for each employee with days in January (nearly all of the 300), one
+  // below the other, each with its own number, the last one's past row 65,536.
+  EXPECT_EQ(read.output, "True True True True True\n");
 }
 
 // A script that cannot be read, or whose line has no end, ends the run with a status that

@@ -103,7 +103,9 @@ TEST(XlsxVariants, UnkeptFeaturesAreListed) {
   ASSERT_EQ(book->Sheet(0).conditionalFormats.size(), 1u);
   EXPECT_EQ(book->Sheet(0).conditionalFormats[0].rules.size(), 1u);
   EXPECT_EQ(book->Sheet(0).conditionalFormats[0].rules[0].formula1, "A1>0");
-  EXPECT_TRUE(listed("beyond row 65536"));
+  // A cell past the .xls grid is the package's own to keep.
+  EXPECT_FALSE(listed("beyond row"));
+  EXPECT_EQ(ValueAt(*book, 70000, 1), CellValue(2.0));
 }
 
 TEST(XlsxRefusals, DamagedOrHostilePackagesNameTheirFault) {
