@@ -251,6 +251,7 @@ std::string Date::Format(const std::string& pattern) const {
 
   // An AM/PM field anywhere switches the hours to the 12-hour clock.
   const auto marker_at = [&](size_t at) -> size_t {
+    if (AsciiLower(pattern[at]) != 'a') return 0;  // as every marker begins
     for (const char* m : {"AM/PM", "am/pm", "A/P", "a/p"}) {
       const size_t n = std::char_traits<char>::length(m);
       if (pattern.compare(at, n, m) == 0) return n;
