@@ -873,7 +873,7 @@ void Worksheet::RemoveRows(int row, int count) {
   DeleteRowsInFeatures(*this, row, count);
 }
 
-void Worksheet::RewriteFormulas(int fromRow, const FormulaRewrite& rewrite,
+void Worksheet::RewriteFormulas(int fromRow, FormulaRewrite rewrite,
                                 const std::function<int(int reach)>& reachAfter) {
   impl_->Touch();
   auto visit = [&](int row) {

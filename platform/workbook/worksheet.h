@@ -153,8 +153,8 @@ class KQ_API Worksheet : public SheetProperties {
   // without being read, so repeated edits near the end of a long sheet stay cheap.
   // `reachAfter`, when given, bounds from above the largest row a rewritten formula refers
   // to, from the bound before the edit; without it the rewritten text is read again.
-  using FormulaRewrite = std::function<std::optional<std::string>(const std::string& text)>;
-  void RewriteFormulas(int fromRow, const FormulaRewrite& rewrite,
+  using FormulaRewrite = FunctionRef<std::optional<std::string>(const std::string& text)>;
+  void RewriteFormulas(int fromRow, FormulaRewrite rewrite,
                        const std::function<int(int reach)>& reachAfter = nullptr);
 
  private:
