@@ -8,6 +8,9 @@ function(kq_platform_library name)
   set_property(GLOBAL APPEND PROPERTY KQ_SHARED_LIBRARIES ${name})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE KQ_BUILDING_PLATFORM)
+  # Nothing interposes our symbols: calls within a library may be bound and inlined directly
+  # instead of going through the procedure linkage table.
+  target_compile_options(${name} PRIVATE -fno-semantic-interposition)
   if(A_DEPENDS)
     target_link_libraries(${name} PUBLIC ${A_DEPENDS})
   endif()
