@@ -5,10 +5,12 @@
 // with weekends, holidays and make-up days. Beside it, from the same run, its floor (a process
 // of ours started, the main query alone, the output's records written) and its peers writing
 // the same cells. Then the same job with make-up days and holiday names on, which sends one
-// Ex_Rest query for every day without punches.
+// Ex_Rest query for every day without punches; as .xlsx, last, 3,000 employees in one report.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -164,7 +166,7 @@ int Job(const std::filesystem::path& dir) {
   bench::Mark("exported");
   // Ends as the host's one-shot export ends: the report saved and in the user's hands, what
   // is left of the run to the process's end.
-  return written == kEmployees ? 0 : 1;
+  return written == static_cast<int>(request.EmployeeIds.size()) ? 0 : 1;
 }
 
 // The floor's query and records, in a process of its own: the query the export sends, on a
@@ -185,6 +187,34 @@ int Floor(const std::filesystem::path& dir) {
              ? 0
              : 1;
 }
+
+#ifdef KQ_BENCH_XLSX
+// 3,000 employees: 120,000 rows, more than an .xls sheet holds, in one .xlsx report.
+bool ThreeThousand(const std::filesystem::path& dir, const std::filesystem::path& keep) {
+  constexpr int kMany = 3000;
+  std::filesystem::create_directories(dir / "Model");
+  std::filesystem::create_directories(dir / "Excel");
+  host::DemoOptions options;
+  options.employeeCount = kMany;
+  options.year = 2024;
+  options.month = 5;
+  host::GenerateDemoDatabase((dir / "host.db").string(), options);
+  WriteTemplate(TemplatePath(dir).string(), false);
+  const std::optional<bench::JobFigures> job =
+      bench::BestOf(1, {bench::SelfPath(), "--job", dir.string()}, {"main", "opened", "exported"});
+  if (!job) return false;
+  const std::string output = (dir / "Excel" / kOutput).string();
+  const std::unique_ptr<workbook::Workbook> report = excel::LoadWorkbookFile(output);
+  int rows = 0;
+  for (size_t i = 0; i < report->SheetCount(); ++i)
+    if (auto used = report->Sheet(i).UsedRange()) rows = std::max(rows, used->lastRow);
+  std::printf("monthly export as .xlsx, %d employees x 31 days: %.3f s, peak %.1f MB, %d rows, %lld bytes\n",
+              kMany, job->whole, job->peakMegabytes, rows,
+              static_cast<long long>(std::filesystem::file_size(output)));
+  if (!keep.empty()) std::filesystem::copy_file(output, keep / "monthly_3000.xlsx", kOverwrite);
+  return rows > 65536;
+}
+#endif
 
 }  // namespace
 
@@ -235,6 +265,9 @@ int main(int argc, char** argv) {
   std::printf("monthly export with make-up days and holiday names, best of %d, seconds:\n",
               kRuns);
   bench::PrintOurs("ours", *notes, bench::kOurPhases);
+#ifdef KQ_BENCH_XLSX
+  if (!ThreeThousand(dir / "3000", m.keep)) return 1;
+#endif
   std::filesystem::remove_all(dir);
   return 0;
 }
