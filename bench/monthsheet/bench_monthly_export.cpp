@@ -188,18 +188,23 @@ int Floor(const std::filesystem::path& dir) {
              : 1;
 }
 
+// The host database of `employees` for May 2024 and the template without notes options.
+void Prepare(const std::filesystem::path& dir, int employees) {
+  host::DemoOptions options;
+  options.employeeCount = employees;
+  options.year = 2024;
+  options.month = 5;
+  host::GenerateDemoDatabase((dir / "host.db").string(), options);
+  WriteTemplate(TemplatePath(dir).string(), false);
+}
+
 #ifdef KQ_BENCH_XLSX
 // 3,000 employees: 120,000 rows, more than an .xls sheet holds, in one .xlsx report.
 bool ThreeThousand(const std::filesystem::path& dir, const std::filesystem::path& keep) {
   constexpr int kMany = 3000;
   std::filesystem::create_directories(dir / "Model");
   std::filesystem::create_directories(dir / "Excel");
-  host::DemoOptions options;
-  options.employeeCount = kMany;
-  options.year = 2024;
-  options.month = 5;
-  host::GenerateDemoDatabase((dir / "host.db").string(), options);
-  WriteTemplate(TemplatePath(dir).string(), false);
+  Prepare(dir, kMany);
   const std::optional<bench::JobFigures> job =
       bench::BestOf(1, {bench::SelfPath(), "--job", dir.string()}, {"main", "opened", "exported"});
   if (!job) return false;
@@ -222,13 +227,7 @@ int main(int argc, char** argv) {
   const bench::BenchMode m = bench::ReadBenchMode(argc, argv, "monthly");
   if (const std::optional<int> status = bench::RunChild(m, Job, Floor)) return *status;
   const std::filesystem::path& dir = m.dir;
-  host::DemoOptions options;
-  options.employeeCount = kEmployees;
-  options.year = 2024;
-  options.month = 5;
-  host::GenerateDemoDatabase((dir / "host.db").string(), options);
-
-  WriteTemplate(TemplatePath(dir).string(), false);
+  Prepare(dir, kEmployees);
   if (m.mode == "--prepare") return 0;
   const std::optional<bench::JobFigures> ours = bench::RunOurJob(kRuns, dir.string());
   if (!ours) return 1;

@@ -301,24 +301,36 @@ TEST_F(KqhostFaultsTest, AnExpressionWithASubqueryIsRefusedBeforeAnyQuery) {
       << check.output;
 }
 
-// More employees than one sheet holds blocks for are refused before the query reads their
-// days, with the limit for this template in the edition's words.
-TEST_F(KqhostFaultsTest, MoreEmployeesThanTheSheetHoldsAreRefusedWithTheLimit) {
-  const fs::path big = dir_ / "big";
-  ASSERT_EQ(RunCommand(Kqhost() + " init " + Quote(big.string()) + " --seed 5 --employees 300")
-                .status,
-            0);
-  // The row end mark moved from A8 to A208: 207 rows, 235 once January's 31 days are in.
-  EditMonthlyTemplate(big, [](workbook::Worksheet& s) {
+// An installation of 300 employees whose monthly block is 235 rows once January's 31 days
+// are in (the row end mark moved from A8 to A208): 70,500 rows, more than an .xls sheet
+// holds. `asXlsx` puts the template there as .xlsx instead.
+fs::path TallBlockInstallation(const fs::path& root, bool asXlsx) {
+  EXPECT_EQ(RunCommand(kq::test::BinDir() + "/kqhost init " + Quote(root.string()) + " --seed 5 --employees 300").status, 0);
+  EditMonthlyTemplate(root, [](workbook::Worksheet& s) {
     Put(s, 8, 1, "");
     Put(s, 208, 1, "结束");
   });
-  std::ofstream(big / "script.txt") << "clock 2024-01-31 09:30:05\n"
-                                       "showa monthsheet user=admin title=考勤月报表 table=AttenResult\n"
-                                       "node Root\n"
-                                       "confirm\n";
-  const Result r = RunCommand(Kqhost() + " run " + Quote(big.string()) + " " +
-                              Quote((big / "script.txt").string()));
+  if (asXlsx) {
+    const fs::path xlsTemplate = root / "Model" / "考勤月报表.xls";
+    xlsx::SaveWorkbook(*xls::LoadWorkbook(xlsTemplate.string()), (root / "Model" / "考勤月报表.xlsx").string());
+    fs::remove(xlsTemplate);
+  }
+  std::ofstream(root / "script.txt") << "clock 2024-01-31 09:30:05\n"
+                                        "showa monthsheet user=admin title=考勤月报表 table=AttenResult\n"
+                                        "node Root\n"
+                                        "confirm\n";
+  return root;
+}
+
+xls::testing::CommandResult RunScriptOf(const fs::path& root) {
+  return RunCommand(kq::test::BinDir() + "/kqhost run " + Quote(root.string()) + " " + Quote((root / "script.txt").string()));
+}
+
+// More employees than one sheet holds blocks for are refused before the query reads their
+// days, with the limit for this template in the edition's words.
+TEST_F(KqhostFaultsTest, MoreEmployeesThanTheSheetHoldsAreRefusedWithTheLimit) {
+  const fs::path big = TallBlockInstallation(dir_ / "big", false);
+  const Result r = RunScriptOf(big);
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("msgbox: 提示信息 | 选取的人数太多，无法输出：此模版每人占235行，一张工作表最多"
                           "65536行，最多只能输出278人，本次选取了"),
@@ -334,23 +346,8 @@ TEST_F(KqhostFaultsTest, MoreEmployeesThanTheSheetHoldsAreRefusedWithTheLimit) {
 TEST_F(KqhostFaultsTest, AnXlsxTemplateHoldsMoreRowsThanXls) {
   if (RunCommand(std::string(xls::testing::kPython) + " -c 'import openpyxl'").status != 0)
     GTEST_SKIP() << "python3-openpyxl is not installed";
-  const fs::path big = dir_ / "big";
-  ASSERT_EQ(RunCommand(Kqhost() + " init " + Quote(big.string()) + " --seed 5 --employees 300")
-                .status,
-            0);
-  EditMonthlyTemplate(big, [](workbook::Worksheet& s) {
-    Put(s, 8, 1, "");
-    Put(s, 208, 1, "结束");
-  });
-  const fs::path xlsTemplate = big / "Model" / "考勤月报表.xls";
-  xlsx::SaveWorkbook(*xls::LoadWorkbook(xlsTemplate.string()), (big / "Model" / "考勤月报表.xlsx").string());
-  fs::remove(xlsTemplate);
-  std::ofstream(big / "script.txt") << "clock 2024-01-31 09:30:05\n"
-                                       "showa monthsheet user=admin title=考勤月报表 table=AttenResult\n"
-                                       "node Root\n"
-                                       "confirm\n";
-  const Result r = RunCommand(Kqhost() + " run " + Quote(big.string()) + " " +
-                              Quote((big / "script.txt").string()));
+  const fs::path big = TallBlockInstallation(dir_ / "big", true);
+  const Result r = RunScriptOf(big);
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(r.output.find("选取的人数太多"), std::string::npos) << r.output;
   const std::vector<std::string> reports = Names(big / "Excel");
