@@ -206,21 +206,17 @@ std::string FormatReference(const Reference& ref) {
   return out;
 }
 
-std::optional<std::vector<FormulaToken>> TokenizeFormula(std::string_view formula,
-                                                         const SheetLimits& limits,
-                                                         std::string* why) {
+bool ReadFormulaTokens(std::string_view formula, const SheetLimits& limits, FormulaTokenSink& sink,
+                       std::string* why) {
   std::string_view s = formula;
   size_t i = 0;
   if (!s.empty() && s[0] == '=') i = 1;
-  std::vector<FormulaToken> tokens;
-  tokens.reserve(std::min<size_t>(s.size() / 2 + 1, 8));
+  const Reference none;
   auto fail = [&](size_t at, const char* what) {
     if (why) *why = FaultText(formula, at, what);
-    return std::nullopt;
+    return false;
   };
-  auto push = [&](FormulaTokenKind kind, std::string text) {
-    tokens.push_back(FormulaToken{kind, std::move(text), {}});
-  };
+  auto push = [&](FormulaTokenKind kind, std::string_view text) { sink.Token(kind, text, none); };
   // A reference after a sheet prefix, or #REF! there; false when there is none.
   auto readQualified = [&](std::string sheet, size_t start, size_t at) {
     Reference ref;
@@ -232,8 +228,7 @@ std::optional<std::vector<FormulaToken>> TokenizeFormula(std::string_view formul
       fail(at, "no reference after the sheet name");
       return false;
     }
-    tokens.push_back(
-        FormulaToken{FormulaTokenKind::Reference, std::string(s.substr(start, at - start)), ref});
+    sink.Token(FormulaTokenKind::Reference, s.substr(start, at - start), ref);
     i = at;
     return true;
   };
@@ -243,7 +238,7 @@ std::optional<std::vector<FormulaToken>> TokenizeFormula(std::string_view formul
     size_t start = i;
     if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
       while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r' || s[i] == '\n')) ++i;
-      push(FormulaTokenKind::Space, std::string(s.substr(start, i - start)));
+      push(FormulaTokenKind::Space, s.substr(start, i - start));
     } else if (c == '"') {
       std::string value;
       ++i;
@@ -260,7 +255,7 @@ std::optional<std::vector<FormulaToken>> TokenizeFormula(std::string_view formul
         }
         value += s[i++];
       }
-      push(FormulaTokenKind::String, std::move(value));
+      push(FormulaTokenKind::String, value);
     } else if (c == '\'') {
       std::string sheet;
       ++i;
@@ -278,7 +273,7 @@ std::optional<std::vector<FormulaToken>> TokenizeFormula(std::string_view formul
         sheet += s[i++];
       }
       if (i >= s.size() || s[i] != '!') return fail(i, "\"!\" expected after the sheet name");
-      if (!readQualified(std::move(sheet), start, i + 1)) return std::nullopt;
+      if (!readQualified(std::move(sheet), start, i + 1)) return false;
     } else if (c == '#') {
       bool found = false;
       for (const char* lit : kErrorLiterals) {
@@ -295,8 +290,7 @@ std::optional<std::vector<FormulaToken>> TokenizeFormula(std::string_view formul
       Reference ref;
       size_t j = i;
       if (c != '.' && ReadReference(s, j, ref, limits)) {
-        tokens.push_back(
-            FormulaToken{FormulaTokenKind::Reference, std::string(s.substr(i, j - i)), ref});
+        sink.Token(FormulaTokenKind::Reference, s.substr(i, j - i), ref);
         i = j;
         continue;
       }
@@ -314,13 +308,13 @@ std::optional<std::vector<FormulaToken>> TokenizeFormula(std::string_view formul
           i = k;
         }
       }
-      push(FormulaTokenKind::Number, std::string(s.substr(start, i - start)));
+      push(FormulaTokenKind::Number, s.substr(start, i - start));
     } else if (IsNameStart(c)) {
       size_t j = i;
       while (j < s.size() && IsNameChar(s[j])) ++j;
       std::string_view word = s.substr(i, j - i);
       if (j < s.size() && s[j] == '!') {
-        if (!readQualified(std::string(word), start, j + 1)) return std::nullopt;
+        if (!readQualified(std::string(word), start, j + 1)) return false;
         continue;
       }
       if (j < s.size() && s[j] == '(') {
@@ -331,8 +325,7 @@ std::optional<std::vector<FormulaToken>> TokenizeFormula(std::string_view formul
       Reference ref;
       size_t k = i;
       if (ReadReference(s, k, ref, limits) && k >= j) {
-        tokens.push_back(
-            FormulaToken{FormulaTokenKind::Reference, std::string(s.substr(i, k - i)), ref});
+        sink.Token(FormulaTokenKind::Reference, s.substr(i, k - i), ref);
         i = k;
         continue;
       }
@@ -340,7 +333,7 @@ std::optional<std::vector<FormulaToken>> TokenizeFormula(std::string_view formul
       if (upper == "TRUE" || upper == "FALSE")
         push(FormulaTokenKind::Boolean, upper);
       else
-        push(FormulaTokenKind::Name, std::string(word));
+        push(FormulaTokenKind::Name, word);
       i = j;
     } else if (c == '(') {
       push(FormulaTokenKind::OpenParen, "(");
@@ -354,20 +347,34 @@ std::optional<std::vector<FormulaToken>> TokenizeFormula(std::string_view formul
     } else if (c == '{' || c == '}' || c == ';') {
       push(c == '{' ? FormulaTokenKind::OpenBrace
                     : c == '}' ? FormulaTokenKind::CloseBrace : FormulaTokenKind::RowSeparator,
-           std::string(1, c));
+           s.substr(i, 1));
       ++i;
     } else if ((c == '<' || c == '>') && i + 1 < s.size() &&
                (s[i + 1] == '=' || (c == '<' && s[i + 1] == '>'))) {
-      push(FormulaTokenKind::Operator, std::string(s.substr(i, 2)));
+      push(FormulaTokenKind::Operator, s.substr(i, 2));
       i += 2;
     } else if (std::strchr("+-*/^&=<>%:", c) != nullptr && c != '\0') {
-      push(FormulaTokenKind::Operator, std::string(1, c));
+      push(FormulaTokenKind::Operator, s.substr(i, 1));
       ++i;
     } else {
       return fail(i, "no token starts");
     }
   }
-  return tokens;
+  return true;
+}
+
+std::optional<std::vector<FormulaToken>> TokenizeFormula(std::string_view formula,
+                                                         const SheetLimits& limits,
+                                                         std::string* why) {
+  struct Collect : FormulaTokenSink {
+    std::vector<FormulaToken> tokens;
+    void Token(FormulaTokenKind kind, std::string_view text, const Reference& ref) override {
+      tokens.push_back(FormulaToken{kind, std::string(text), ref});
+    }
+  } collect;
+  collect.tokens.reserve(std::min<size_t>(formula.size() / 2 + 1, 8));
+  if (!ReadFormulaTokens(formula, limits, collect, why)) return std::nullopt;
+  return std::move(collect.tokens);
 }
 
 std::string FormatFormula(const std::vector<FormulaToken>& tokens) {

@@ -62,6 +62,22 @@ KQ_API std::optional<std::vector<FormulaToken>> TokenizeFormula(std::string_view
                                                                 const SheetLimits& limits,
                                                                 std::string* why = nullptr);
 
+// Receives a formula's tokens one by one as the lexer reads them, for readers that keep
+// nothing of most tokens (how far a formula reaches, the shape of a formula): no list of
+// tokens is made. `text` and `ref` are what FormulaToken would hold; both last for the call.
+class FormulaTokenSink {
+ public:
+  virtual void Token(FormulaTokenKind kind, std::string_view text, const Reference& ref) = 0;
+
+ protected:
+  ~FormulaTokenSink() = default;
+};
+
+// TokenizeFormula's reading, each token handed to `sink`: false where TokenizeFormula gives
+// nullopt, once the tokens before the fault have been handed on.
+KQ_API bool ReadFormulaTokens(std::string_view formula, const SheetLimits& limits, FormulaTokenSink& sink,
+                              std::string* why = nullptr);
+
 // Writes tokens back as formula text (without "="); references in A1 style with their "$".
 KQ_API std::string FormatFormula(const std::vector<FormulaToken>& tokens);
 

@@ -7,21 +7,28 @@
 namespace kq::workbook {
 
 int FormulaReach(std::string_view formula, const SheetLimits& limits) {
-  // Most formulas are short; the lexer is the one authority on what a reference is.
-  std::optional<std::vector<FormulaToken>> tokens = TokenizeFormula(formula, limits);
-  if (!tokens) return kWideReach;
-  int reach = 0;
-  for (const FormulaToken& t : *tokens) {
-    if (t.kind == FormulaTokenKind::Name) return kWideReach;
-    if (t.kind != FormulaTokenKind::Reference) continue;
-    if (t.ref.sheet) return kWideReach;
-    if (t.ref.deleted) continue;
-    int row = t.ref.first.row;
-    if (t.ref.last) row = std::max(row, t.ref.last->row);
-    if (t.ref.first.row == 0) row = limits.rows;
-    reach = std::max(reach, row);
-  }
-  return reach;
+  // The lexer is the one authority on what a reference is; its tokens are looked at as it
+  // reads them, since every formula stored is read here.
+  struct Reach : FormulaTokenSink {
+    int rows = 0;
+    int reach = 0;
+    void Token(FormulaTokenKind kind, std::string_view, const Reference& ref) override {
+      if (kind == FormulaTokenKind::Name) reach = kWideReach;
+      if (kind != FormulaTokenKind::Reference || reach == kWideReach) return;
+      if (ref.sheet) {
+        reach = kWideReach;
+        return;
+      }
+      if (ref.deleted) return;
+      int row = ref.first.row;
+      if (ref.last) row = std::max(row, ref.last->row);
+      if (ref.first.row == 0) row = rows;
+      reach = std::max(reach, row);
+    }
+  } sink;
+  sink.rows = limits.rows;
+  if (!ReadFormulaTokens(formula, limits, sink)) return kWideReach;
+  return sink.reach;
 }
 
 }  // namespace kq::workbook

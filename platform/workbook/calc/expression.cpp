@@ -307,40 +307,47 @@ Expr CompileFormula(std::string_view formula, const Workbook& book, int sheet) {
 
 std::shared_ptr<const Expr> FormulaShapes::Compile(std::string_view formula, int sheet, int row,
                                                    int column) {
-  std::vector<FormulaToken> tokens = Tokens(formula, book_.limits());
-  // The shape: every token as written, but relative rows and columns as offsets.
+  // The shape: every token as written, but relative rows and columns as offsets. Made as
+  // the lexer reads the tokens: only a shape not met before needs them as a list.
+  struct Shape : FormulaTokenSink {
+    std::string& key;
+    int row;
+    int column;
+    Shape(std::string& k, int r, int c) : key(k), row(r), column(c) {}
+    void Token(FormulaTokenKind kind, std::string_view text, const Reference& r) override {
+      if (kind == FormulaTokenKind::Space) return;
+      key += '|';
+      key += char('a' + int(kind));
+      if (kind != FormulaTokenKind::Reference) {
+        AppendCounted(key, text);
+        return;
+      }
+      if (r.sheet) AppendCounted(key, *r.sheet);
+      if (r.deleted) {
+        key += '#';
+        return;
+      }
+      auto point = [&](const RefPoint& p) {
+        key += p.absRow ? '$' : '~';
+        key += std::to_string(p.row == 0 ? 0 : (p.absRow ? p.row : p.row - row));
+        key += p.absColumn ? '$' : '~';
+        key += std::to_string(p.column == 0 ? 0 : (p.absColumn ? p.column : p.column - column));
+      };
+      point(r.first);
+      if (r.last) {
+        key += ':';
+        point(*r.last);
+      }
+    }
+  } shape(key_, row, column);
   key_.clear();
   key_ += std::to_string(sheet);
-  for (const FormulaToken& t : tokens) {
-    key_ += '|';
-    key_ += char('a' + int(t.kind));
-    if (t.kind != FormulaTokenKind::Reference) {
-      AppendCounted(key_, t.text);
-      continue;
-    }
-    const Reference& r = t.ref;
-    if (r.sheet) AppendCounted(key_, *r.sheet);
-    if (r.deleted) {
-      key_ += '#';
-      continue;
-    }
-    auto point = [&](const RefPoint& p) {
-      key_ += p.absRow ? '$' : '~';
-      key_ += std::to_string(p.row == 0 ? 0 : (p.absRow ? p.row : p.row - row));
-      key_ += p.absColumn ? '$' : '~';
-      key_ += std::to_string(p.column == 0 ? 0 : (p.absColumn ? p.column : p.column - column));
-    };
-    point(r.first);
-    if (r.last) {
-      key_ += ':';
-      point(*r.last);
-    }
-  }
+  if (!ReadFormulaTokens(formula, book_.limits(), shape)) throw NotComputable{};
   auto [it, added] = shapes_.try_emplace(key_);
   if (added) {
     try {
       it->second = std::make_shared<const Expr>(
-          Parser(std::move(tokens), book_, sheet, std::make_pair(row, column)).Run());
+          Parser(Tokens(formula, book_.limits()), book_, sheet, std::make_pair(row, column)).Run());
     } catch (const NotComputable&) {
       it->second = nullptr;
     }

@@ -132,6 +132,29 @@ TEST(TokenizeFormula, RefusesWhatStartsNoToken) {
   }
 }
 
+// Readers that keep nothing of most tokens are handed them one by one: the same tokens, and
+// the same refusal once those before the fault have gone by.
+TEST(ReadFormulaTokens, HandsOnTheTokensTokenizeFormulaReturns) {
+  struct Collect : FormulaTokenSink {
+    std::vector<FormulaToken> tokens;
+    void Token(FormulaTokenKind kind, std::string_view text, const Reference& ref) override {
+      tokens.push_back(FormulaToken{kind, std::string(text), ref});
+    }
+  };
+  for (const char* formula : {"=Sum($H5:$H35) + IF(A1<>0, \"x\"\"y\", -B2%)", "='My ''s'!A1:B2 B1",
+                              "={1,-2;\"a\",TRUE}", "=Data!#REF!+#N/A", "=sum(A:C,$1:$3,Rate)"}) {
+    Collect sink;
+    ASSERT_TRUE(ReadFormulaTokens(formula, kXlsLimits, sink)) << formula;
+    EXPECT_EQ(sink.tokens, TokenizeFormula(formula, kXlsLimits).value()) << formula;
+  }
+  Collect sink;
+  std::string why, tokenizeWhy;
+  EXPECT_FALSE(ReadFormulaTokens("=A1+B2 @ 2", kXlsLimits, sink, &why));
+  EXPECT_FALSE(TokenizeFormula("=A1+B2 @ 2", kXlsLimits, &tokenizeWhy));
+  EXPECT_EQ(why, tokenizeWhy);
+  EXPECT_EQ(Kinds(sink.tokens), (std::vector<K>{K::Reference, K::Operator, K::Reference, K::Space}));
+}
+
 TEST(FormatReference, QuotesSheetNamesThatNeedIt) {
   struct Case {
     const char* sheet;
