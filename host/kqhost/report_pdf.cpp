@@ -28,7 +28,7 @@ void PrintReportSheet(const excel::Workbook& book, const fs::path& pdf) {
   try {
     // The copy is read back rather than the open workbook changed, which stays as the user
     // has it.
-    excel::SaveWorkbookFile(book.Model(), copy.string(), format);
+    book.SaveCopyAs(copy.string());
     std::unique_ptr<workbook::Workbook> printed = excel::LoadWorkbookFile(copy.string());
     const size_t report = static_cast<size_t>(printed->activeSheet);
     for (size_t i = 0; i < printed->SheetCount(); ++i) printed->Sheet(i).hidden = i != report;

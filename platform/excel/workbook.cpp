@@ -84,8 +84,8 @@ void Workbook::Save() {
   book.NoteWritten();
 }
 
-void Workbook::SaveAs(const std::string& filename) {
-  OpenWorkbook& book = Open();
+void Workbook::SaveCopyAs(const std::string& filename) const {
+  const OpenWorkbook& book = Open();
   const FileFormat format = FormatOfName(filename);
   // The file a save wrote and that still holds the workbook is copied: the same bytes.
   std::optional<std::string> saved;
@@ -93,6 +93,12 @@ void Workbook::SaveAs(const std::string& filename) {
     saved = fs::ReadFileIfUnchanged(book.written->path, book.written->identity);
   if (saved) SaveWorkbookBytes(*saved, filename);
   else SaveWorkbookFile(*book.model, filename, format);
+}
+
+void Workbook::SaveAs(const std::string& filename) {
+  OpenWorkbook& book = Open();
+  SaveCopyAs(filename);
+  const FileFormat format = FormatOfName(filename);
   // The workbook now has its new format's grid; what it holds fits, since the file took it.
   book.model->SetLimits(LimitsOf(format));
   book.format = format;

@@ -51,9 +51,12 @@ class KQ_API Workbook {
   // Writes the workbook to the file it came from, in the format it was read in (.xls or
   // .xlsx); a new workbook without a file raises 1004.
   void Save();
-  // Writes an .xlsx package when `filename` ends ".xlsx", an .xls file otherwise. When
-  // FileIsCurrent and the format is that file's, its bytes are copied instead of saved again.
+  // Writes an .xlsx package when `filename` ends ".xlsx", an .xls file otherwise, and the
+  // workbook is then that file. When FileIsCurrent and the format is that file's, its bytes
+  // are copied instead of saved again.
   void SaveAs(const std::string& filename);
+  // Writes `filename` as SaveAs does, but the workbook stays the file it was.
+  void SaveCopyAs(const std::string& filename) const;
   // Excel's Saved: true from opening, from Workbooks.Add and from each Save or SaveAs until
   // anything a save writes changes (cells, formats, rows and columns, sheets, names, page
   // setup, pictures, comments, ...). Setting it true takes the workbook as it is for saved,

@@ -239,5 +239,22 @@ TEST_F(SavedTest, SavedAsFromTheFileThatHoldsItTheBytesAreWhatASaveWrites) {
   EXPECT_TRUE(book.FileIsCurrent());
 }
 
+// A copy leaves the workbook the file it was, saved or not.
+TEST_F(SavedTest, SaveCopyAsLeavesTheWorkbookAsItWas) {
+  const std::string copy = (dir / "copy.xls").string();
+  book.SaveCopyAs(copy);
+  EXPECT_EQ(ReadFile(copy), ReadFile(path));
+  EXPECT_EQ(book.FullName(), path);
+  EXPECT_TRUE(book.Saved());
+  EXPECT_TRUE(book.FileIsCurrent());
+
+  sheet.Cells(2, 1).SetValue(Variant(8.0));
+  book.SaveCopyAs(copy);
+  EXPECT_EQ(std::get<double>(LoadWorkbookFile(copy)->Sheet(0).FindCell(2, 1)->value), 8.0);
+  EXPECT_EQ(book.FullName(), path);
+  EXPECT_FALSE(book.Saved());
+  EXPECT_FALSE(book.FileIsCurrent());
+}
+
 }  // namespace
 }  // namespace kq::excel
