@@ -119,8 +119,6 @@ Variant CachedToVariant(const decltype(workbook::Formula::cached)& cached) {
 
 }  // namespace
 
-Range::Range(SheetRef sheet, workbook::CellRange area) : sheet_(std::move(sheet)), area_(area) {}
-
 
 Variant Range::Value() const {
   workbook::Worksheet& sheet = sheet_.Sheet();

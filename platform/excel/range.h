@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/basic/api.h"
 #include "platform/basic/variant.h"
@@ -24,7 +25,7 @@ struct StoredRowHeight {
 class KQ_API Range {
  public:
   Range() = default;
-  Range(SheetRef sheet, workbook::CellRange area);
+  Range(SheetRef sheet, workbook::CellRange area) : sheet_(std::move(sheet)), area_(area) {}
 
   // The value of the top-left cell for a single cell: Empty, a Double, a Date (for a
   // number shown with a date format), a String, a Boolean, or for a formula its last
