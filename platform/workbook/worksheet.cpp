@@ -286,6 +286,9 @@ struct Worksheet::Impl {
   // atomic operations.
   mutable uint64_t revision = NextRevision();
   mutable bool changed = false;
+  // UsedRange as worked out at revision `usedAt` (0: never): a save asks more than once.
+  mutable uint64_t usedAt = 0;
+  mutable std::optional<CellRange> used;
   // Cells handed out by FindCell, built from their slots; dropped at every change.
   mutable std::unordered_map<uint64_t, std::unique_ptr<Cell>> found;
 
@@ -726,6 +729,8 @@ uint64_t Worksheet::revision() const {
 }
 
 std::optional<CellRange> Worksheet::UsedRange() const {
+  const uint64_t now = revision();
+  if (impl_->usedAt == now) return impl_->used;
   std::optional<CellRange> used;
   for (size_t r = 0; r < impl_->rows.size(); ++r) {
     const RowData* data = impl_->rows[r].get();
@@ -740,6 +745,8 @@ std::optional<CellRange> Worksheet::UsedRange() const {
       used->lastColumn = std::max(used->lastColumn, last);
     }
   }
+  impl_->usedAt = now;
+  impl_->used = used;
   return used;
 }
 

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <memory_resource>
 #include <set>
 
@@ -41,6 +43,31 @@ TEST(WorksheetCells, SparseStoreKeepsOrderAndDropsBlanks) {
   EXPECT_EQ(s.CellCount(), 2u);
   EXPECT_EQ(s.UsedRange(), (CellRange{1, 1, 2, 2}));
   EXPECT_FALSE(Worksheet("E").UsedRange().has_value());
+}
+
+// UsedRange is kept between changes: every kind of change is seen the next time it is asked.
+TEST(WorksheetCells, UsedRangeFollowsEachChange) {
+  Worksheet s("S");
+  s.SetValue(2, 2, 1.0);
+  EXPECT_EQ(s.UsedRange(), (CellRange{2, 2, 2, 2}));
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    std::optional<CellRange> after;
+  } steps[] = {
+      {"a cell to the right", [&] { s.SetValue(2, 9, 2.0); }, CellRange{2, 2, 2, 9}},
+      {"a style below", [&] { s.SetStyle(7, 1, 3); }, CellRange{2, 1, 7, 9}},
+      {"a row of cells", [&] { std::pair<int, Cell> c[] = {{4, Cell{5.0}}}; s.SetCellsInRow(9, c); }, CellRange{2, 1, 9, 9}},
+      {"rows inserted", [&] { s.ShiftRowsDown(1, 3); }, CellRange{5, 1, 12, 9}},
+      {"rows removed", [&] { s.RemoveRows(7, 2); }, CellRange{5, 1, 10, 9}},
+      {"a cell cleared", [&] { s.ClearCell(5, 9); }, CellRange{5, 1, 10, 4}},
+      {"a grid that drops nothing", [&] { s.SetLimits(SheetLimits{20, 10}); }, CellRange{5, 1, 10, 4}},
+      {"every cell cleared", [&] { s.ClearCell(5, 2); s.ClearCell(8, 1); s.ClearCell(10, 4); }, std::nullopt},
+  };
+  for (const auto& step : steps) {
+    step.change();
+    EXPECT_EQ(s.UsedRange(), step.after) << step.what;
+  }
 }
 
 TEST(WorksheetCells, CopyIsDeep) {
