@@ -41,14 +41,18 @@ uint32_t WriteContext::StringOf(const std::string& text, const workbook::TextRun
     if (first >= 0xFFFF || (!fileRuns.empty() && first <= fileRuns.back().first)) continue;
     fileRuns.push_back({uint16_t(first), FontOf(run.font)});
   }
+  if (fileRuns.empty()) {
+    // A plain text is its own key, copied only when it is new.
+    auto [it, added] = stringIndex.try_emplace(text, uint32_t(strings.size()));
+    if (added) strings.push_back({text, {}});
+    return it->second;
+  }
   // A rich text is told apart from the plain one and from others by its runs, keyed after
   // a NUL that no plain text's key reaches.
   std::string key = text;
-  if (!fileRuns.empty()) {
-    key.push_back('\0');
-    for (const FileRun& r : fileRuns)
-      for (uint16_t v : {r.first, r.font}) key.append({char(v & 0xFF), char(v >> 8)});
-  }
+  key.push_back('\0');
+  for (const FileRun& r : fileRuns)
+    for (uint16_t v : {r.first, r.font}) key.append({char(v & 0xFF), char(v >> 8)});
   auto [it, added] = stringIndex.try_emplace(std::move(key), uint32_t(strings.size()));
   if (added) strings.push_back({text, std::move(fileRuns)});
   return it->second;
