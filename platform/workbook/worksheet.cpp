@@ -149,6 +149,17 @@ class RowStore {
   }
   const Ptr& operator[](size_t i) const { return const_cast<RowStore&>(*this)[i]; }
   const Ptr& back() const { return (*this)[size_ - 1]; }
+  // Calls visit(index, row) for each row held at indexes `first`..`last`, chunk by chunk.
+  // REQUIRES: first <= last < size().
+  template <class Visit>
+  void ForEachIn(size_t first, size_t last, Visit&& visit) const {
+    for (size_t c = Locate(first), i = first; i <= last; ++c) {
+      const std::vector<Ptr>& chunk = chunks_[c];
+      const size_t end = std::min(last + 1, starts_[c] + chunk.size());
+      for (; i < end; ++i)
+        if (RowData* data = chunk[i - starts_[c]].get()) visit(i, *data);
+    }
+  }
 
   void push_back(Ptr p) {
     if (chunks_.empty() || chunks_.back().size() >= kChunk) {
@@ -692,6 +703,22 @@ void Worksheet::ForEachViewIn(const CellRange& area,
          it != data->cells.end() && it->column <= area.lastColumn; ++it)
       visit(row, it->column, impl_->ViewOf(*it));
   }
+}
+
+void Worksheet::ForEachValueIn(const CellRange& area,
+                               FunctionRef<void(int row, int column, double)> number,
+                               FunctionRef<void(int row, int column, const CellView&)> other) const {
+  const int first = std::max(area.firstRow, 1);
+  const int last = std::min(area.lastRow, static_cast<int>(impl_->rows.size()));
+  if (first > last) return;
+  impl_->rows.ForEachIn(size_t(first - 1), size_t(last - 1), [&](size_t index, RowData& data) {
+    const int row = static_cast<int>(index + 1);
+    for (auto it = data.Lower(area.firstColumn); it != data.cells.end() && it->column <= area.lastColumn;
+         ++it) {
+      if (it->kind == Kind::Number) number(row, it->column, it->number);
+      else if (it->kind != Kind::Blank) other(row, it->column, impl_->ViewOf(*it));
+    }
+  });
 }
 
 void Worksheet::ForEachFormula(

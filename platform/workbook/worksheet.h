@@ -111,6 +111,10 @@ class KQ_API Worksheet : public SheetProperties {
   // Visits the stored cells inside `area` in row, then column order, read in place.
   void ForEachViewIn(const CellRange& area,
                      FunctionRef<void(int row, int column, const CellView&)> visit) const;
+  // ForEachViewIn for reads that take numbers alone apart, such as sums: the stored numbers
+  // go to `number` without a view, the other cells but blanks to `other`.
+  void ForEachValueIn(const CellRange& area, FunctionRef<void(int row, int column, double)> number,
+                      FunctionRef<void(int row, int column, const CellView&)> other) const;
   // Visits the formulas in row, then column order, without visiting the other cells.
   void ForEachFormula(
       const std::function<void(int row, int column, const Formula& formula)>& visit) const;

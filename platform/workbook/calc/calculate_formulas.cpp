@@ -60,9 +60,23 @@ class Calculator : public CellSource {
     });
   }
 
+  void ForEachValueIn(const Area& area, FunctionRef<void(double)> number,
+                      FunctionRef<void(int row, int column, const CellRead&)> other) override {
+    if (area.sheet < 0 || size_t(area.sheet) >= book_.SheetCount()) return;
+    if (area.range.rows() > ColumnCache::kTallRows && FromCache(area, other, &number)) return;
+    book_.Sheet(size_t(area.sheet))
+        .ForEachValueIn(
+            area.range, [&](int, int, double v) { number(v); },
+            [&](int row, int column, const CellView& view) {
+              other(row, column, FromView(area.sheet, row, column, view));
+            });
+  }
+
  private:
-  // Reads `area` from the copied columns, when they are all there.
-  bool FromCache(const Area& area, FunctionRef<void(int row, int column, const CellRead&)> visit) {
+  // Reads `area` from the copied columns, when they are all there; numbers go to `*number`
+  // when given.
+  bool FromCache(const Area& area, FunctionRef<void(int row, int column, const CellRead&)> visit,
+                 const FunctionRef<void(double)>* number = nullptr) {
     const CellRange& r = area.range;
     std::vector<const std::vector<ColumnCache::Entry>*> columns;
     for (int c = r.firstColumn; c <= r.lastColumn; ++c) {
@@ -75,6 +89,10 @@ class Calculator : public CellSource {
       for (size_t i = 0; i < columns.size(); ++i) {
         const ColumnCache::Entry& e = (*columns[i])[size_t(row - 1)];
         if (e.kind == CellView::Kind::Blank) continue;
+        if (number && e.kind == CellView::Kind::Number) {
+          (*number)(e.number);
+          continue;
+        }
         int column = r.firstColumn + int(i);
         CellRead read;
         switch (e.kind) {

@@ -44,19 +44,26 @@ void ColumnCache::Fill(const Workbook& book) {
       last = c;
     }
     if (!first) continue;
-    sheet.ForEachViewIn(CellRange{1, first, rows, last}, [&](int row, int column, const CellView& v) {
+    auto number = [&](int row, int column, double v) {
+      if (!filled_[s][size_t(column - 1)]) return;
+      Entry& e = columns_[s][size_t(column - 1)][size_t(row - 1)];
+      e.kind = CellView::Kind::Number;
+      e.number = v;
+    };
+    auto other = [&](int row, int column, const CellView& v) {
       if (!filled_[s][size_t(column - 1)]) return;
       Entry& e = columns_[s][size_t(column - 1)][size_t(row - 1)];
       e.kind = v.kind;
       switch (v.kind) {
-        case CellView::Kind::Number: e.number = v.number; break;
         case CellView::Kind::Text: e.text = v.text; break;
         case CellView::Kind::Formula: e.formula = v.formula; break;
         case CellView::Kind::Boolean: e.boolean = v.boolean; break;
         case CellView::Kind::Error: e.error = v.error; break;
+        case CellView::Kind::Number:
         case CellView::Kind::Blank: break;
       }
-    });
+    };
+    sheet.ForEachValueIn(CellRange{1, first, rows, last}, number, other);
   }
 }
 

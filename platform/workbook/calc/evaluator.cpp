@@ -328,7 +328,7 @@ Evaluator::Tally Evaluator::Aggregate(const Expr& call, const Place& at, bool co
       o = Eval(arg, at);
     }
     if (o.area) {
-      cells_.ForEachIn(*o.area, [&](int, int, const CellRead& cell) {
+      cells_.ForEachValueIn(*o.area, add, [&](int, int, const CellRead& cell) {
         if (cell.type == CellRead::Type::Number) add(cell.number);
         else if (cell.type == CellRead::Type::Error && !countOnly) Fail(cell.error);
       });

@@ -22,6 +22,10 @@ class CellSource {
   // The cells of `area` that hold something, in row then column order; cells left out are
   // blank.
   virtual void ForEachIn(const Area& area, FunctionRef<void(int row, int column, const CellRead&)> visit) = 0;
+  // ForEachIn for reads that take every number alike, such as sums: the numbers stored in
+  // `area` go to `number` without a CellRead, the other cells but blanks to `other`.
+  virtual void ForEachValueIn(const Area& area, FunctionRef<void(double)> number,
+                              FunctionRef<void(int row, int column, const CellRead&)> other) = 0;
 };
 
 // The cell a formula is evaluated for: relative references have been resolved already, but

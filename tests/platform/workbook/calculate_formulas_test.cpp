@@ -95,6 +95,49 @@ TEST(CalculateFormulas, FormulasAreCalculatedAfterTheFormulasTheyRead) {
   EXPECT_EQ(results.leftOver(), 0u);
 }
 
+TEST(CalculateFormulas, AggregatesTakeStoredNumbersAndFormulaResultsInRowOrder) {
+  // 1e16 + 1 rounds back to 1e16: a sum that took the stored numbers apart from the
+  // formulas' results, or left a row out, gives another result than 1.
+  Workbook book;
+  Worksheet& s = book.AddSheet("S");
+  s.SetValue(1, 1, 1e16);
+  s.SetValue(2, 1, Formula{"=1", {}});
+  s.SetCell(3, 1, Cell{CellValue{}, 1});  // a formatted blank
+  s.SetValue(3, 2, "text");
+  s.SetValue(4, 1, -1e16);
+  s.SetValue(4, 2, true);
+  s.SetValue(6, 1, Formula{"=0.5+0.5", {}});
+  s.SetCell(300, 3, Cell{CellValue{}, 1});
+  s.SetValue(401, 1, Formula{"=1/0", {}});
+  s.SetValue(2, 4, CellError::Div0);
+  s.SetValue(500, 1, 0.0);  // the used range goes past the areas
+  struct Case {
+    const char* formula;
+    FormulaResult expected;
+  };
+  const Case cases[] = {
+      {"=SUM(A1:A6)", 1.0},  // read from the sheet
+      {"=SUM(A1:A400)", 1.0},  // long enough to be read from the copied columns
+      {"=SUM(A1:B6)", 1.0},  // two columns, row by row
+      {"=SUM(A1:C400)", 1.0},
+      {"=COUNT(A1:B400)", 4.0},  // the text, the logical and the blanks are not counted
+      {"=MIN(A1:A6)", -1e16},
+      {"=MAX(A1:A400)", 1e16},
+      {"=AVERAGE(A1:A6)", 0.25},
+      {"=SUM(C1:C400)", 0.0},  // blanks only
+      {"=SUM(D1:D3)", CellError::Div0},  // an error stored in the area
+      {"=SUM(A1:D300)", CellError::Div0},
+      {"=SUM(A1:A401)", CellError::Div0},  // a formula's error
+      {"=COUNT(A1:D401)", 4.0},
+      {"=COUNTA(A1:D401)", 8.0},  // the formatted blanks are not counted
+      {"=AND(A1:A400)", true},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) s.SetValue(int(i) + 1, 6, Formula{cases[i].formula, {}});
+  FormulaResults results = CalculateFormulas(book);
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(ResultAt(results, 0, int(i) + 1, 6), cases[i].expected) << cases[i].formula;
+}
+
 TEST(CalculateFormulas, CopiesOfOneFormulaReadTheirOwnCells) {
   Workbook book;
   Worksheet& s = book.AddSheet("S");

@@ -489,6 +489,38 @@ TEST(WorksheetCells, ColumnSpanAndViewedStylesFollowTheStoredCells) {
   EXPECT_EQ(Worksheet("Empty").ColumnSpan(1), std::nullopt);
 }
 
+TEST(WorksheetCells, ValueReadsHandNumbersApartAndLeaveBlanksOut) {
+  Worksheet s("S");
+  s.SetValue(1, 2, 1.5);
+  s.SetCell(1, 3, Cell{CellValue{}, 3});  // a formatted blank
+  s.SetValue(1, 4, "text");
+  s.SetValue(2, 1, 9.0);  // left of the area
+  s.SetValue(2, 3, Formula{"=1", {}});
+  s.SetValue(3, 2, true);
+  s.SetValue(3, 4, -2.0);
+  s.SetValue(3, 5, 8.0);  // right of the area
+  s.SetValue(4, 3, CellError::NA);
+  // Rows past several chunks of the row store, the area ending past the last row.
+  for (int row = 600; row <= 1700; row += 550) s.SetValue(row, 3, double(row));
+  std::vector<std::string> seen;
+  auto number = [&](int row, int column, double v) {
+    seen.push_back(std::to_string(row) + "," + std::to_string(column) + " " + std::to_string(int(v)));
+  };
+  auto other = [&](int row, int column, const CellView& v) {
+    seen.push_back(std::to_string(row) + "," + std::to_string(column) + " kind " + std::to_string(int(v.kind)));
+  };
+  s.ForEachValueIn({1, 2, 2000, 4}, number, other);
+  EXPECT_EQ(seen, (std::vector<std::string>{"1,2 1", "1,4 kind 4", "2,3 kind 5", "3,2 kind 2", "3,4 -2",
+                                            "4,3 kind 3", "600,3 600", "1150,3 1150", "1700,3 1700"}));
+  seen.clear();
+  s.ForEachValueIn({2, 3, 600, 3}, number, other);
+  EXPECT_EQ(seen, (std::vector<std::string>{"2,3 kind 5", "4,3 kind 3", "600,3 600"}));
+  seen.clear();
+  s.ForEachValueIn({1800, 1, 1900, 5}, number, other);
+  s.ForEachValueIn({5, 1, 4, 5}, number, other);
+  EXPECT_TRUE(seen.empty()) << "past the last row, and an empty area";
+}
+
 TEST(SlotPool, BlocksFitTheirSizeAndComeBackForTheSameSize) {
   std::pmr::monotonic_buffer_resource upstream;
   SlotPool pool(&upstream);
