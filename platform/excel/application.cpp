@@ -47,10 +47,7 @@ Application::Application() {
 }
 
 Application::~Application() {
-  for (auto& book : books_) {
-    book->closed = true;
-    book->application = nullptr;
-  }
+  for (auto& book : books_) book->MarkClosed();
 }
 
 Ref<Application> Application::Self() { return Ref<Application>::Share(this); }
@@ -131,8 +128,7 @@ void Application::Activate(const std::shared_ptr<OpenWorkbook>& book) { active_ 
 void Application::Close(const std::shared_ptr<OpenWorkbook>& book) {
   std::shared_ptr<OpenWorkbook> keep = book;
   std::erase(books_, keep);
-  keep->closed = true;
-  keep->application = nullptr;
+  keep->MarkClosed();
   if (active_ == keep) active_ = books_.empty() ? nullptr : books_.back();
 }
 

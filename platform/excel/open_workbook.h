@@ -20,7 +20,7 @@ class Application;
 // A workbook open in an application. Handles keep it alive, so that a handle outliving
 // its workbook's Close reports the closing instead of reaching freed memory.
 struct OpenWorkbook {
-  std::unique_ptr<workbook::Workbook> model;
+  std::unique_ptr<workbook::Workbook> model;  // never replaced: handles point into it
   std::string path;  // where it was opened from or last saved to; empty for a new book
   std::string name;  // the file name, or "Book1" for a new book
   FileFormat format = FileFormat::Xls;  // what Save writes: the format it was opened in or saved as
@@ -49,6 +49,12 @@ struct OpenWorkbook {
 
   // After the workbook was written to `path` in `format`.
   void NoteWritten();
+  // Its application let it go: every handle's next use raises 1004.
+  void MarkClosed() {
+    closed = true;
+    application = nullptr;
+    model->RenewSheetListRevision();
+  }
 
   // Raises 1004 naming the workbook when it has been closed.
   void CheckOpen() const {

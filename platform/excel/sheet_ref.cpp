@@ -10,7 +10,8 @@ namespace kq::excel {
 SheetRef::SheetRef(Ref<Application> app, std::shared_ptr<OpenWorkbook> book,
                    workbook::Worksheet* sheet) {
   if (!sheet || !book) return;
-  anchor_ = new Anchor{std::move(app), std::move(book), sheet, sheet->id()};
+  const uint64_t* sheetList = &book->model->sheetListRevision();
+  anchor_ = new Anchor{std::move(app), std::move(book), sheet, sheet->id(), sheetList};
 }
 
 void SheetRef::Free(Anchor* anchor) { delete anchor; }
@@ -31,19 +32,12 @@ bool SheetRef::operator==(const SheetRef& o) const {
          anchor_->book == o.anchor_->book;
 }
 
-size_t SheetRef::Index() const {
+size_t SheetRef::Find() const {
   if (!anchor_) throw RuntimeError(ErrorNumber::kObjectNotSet);
-  return anchor_->book->IndexOf(anchor_->sheet, anchor_->sheetId, anchor_->index);
-}
-
-OpenWorkbook& SheetRef::Book() const {
-  Index();
-  return *anchor_->book;
-}
-
-workbook::Worksheet& SheetRef::Sheet() const {
-  Index();
-  return *anchor_->sheet;
+  const uint64_t now = *anchor_->sheetList;
+  const size_t index = anchor_->book->IndexOf(anchor_->sheet, anchor_->sheetId, anchor_->index);
+  anchor_->seen = now;
+  return index;
 }
 
 }  // namespace kq::excel

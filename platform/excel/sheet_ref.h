@@ -42,10 +42,20 @@ class KQ_API SheetRef {
   explicit operator bool() const { return anchor_ != nullptr; }
 
   void Check() const { Index(); }
-  OpenWorkbook& Book() const;
-  workbook::Worksheet& Sheet() const;
-  // Position from 0 in the workbook.
-  size_t Index() const;
+  OpenWorkbook& Book() const {
+    Index();
+    return *anchor_->book;
+  }
+  workbook::Worksheet& Sheet() const {
+    Index();
+    return *anchor_->sheet;
+  }
+  // Position from 0 in the workbook. Asked twice for every cell a report writes, so the
+  // place found last stands while the book's sheet list is as it was then.
+  size_t Index() const {
+    if (anchor_ && anchor_->seen == *anchor_->sheetList) return anchor_->index;
+    return Find();
+  }
 
   // Unchecked, for handing on to another handle or comparing after a check.
   const Ref<Application>& app() const;
@@ -64,10 +74,16 @@ class KQ_API SheetRef {
     std::shared_ptr<OpenWorkbook> book;
     workbook::Worksheet* sheet;  // owned by the workbook; compared, never read, unchecked
     uint64_t sheetId;            // tells the sheet from a later one at its address
-    size_t index = 0;            // where the sheet was last found in its book
+    // The revision of the book's sheet list, in the model `book` keeps; renewed when the
+    // book is closed.
+    const uint64_t* sheetList;
+    uint64_t seen = 0;  // the revision at which the sheet was last found at `index`
+    size_t index = 0;
     uint32_t handles = 1;
   };
   static void Free(Anchor* anchor);
+  // Index() when the sheet list changed since the last look: 91, 1004 or the new place.
+  size_t Find() const;
 
   Anchor* anchor_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "platform/workbook/workbook.h"
 
+#include <atomic>
 #include <functional>
 
 #include "platform/basic/ascii_case.h"
@@ -27,12 +28,21 @@ constexpr std::array<uint32_t, 56> kDefaultPalette = {
                          std::to_string(row) + ": rows are 1 to " + std::to_string(lastRow) + ".");
 }
 
+// Process-wide: a handle of a closed or replaced workbook can never see its value again.
+uint64_t NewSheetListRevision() {
+  static std::atomic<uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 using Edit = std::optional<std::string> (*)(std::string_view, const ReferenceScope&, int, int,
                                             const SheetLimits&);
 
 }  // namespace
 
-Workbook::Workbook(SheetLimits limits) : limits_(limits) { palette = kDefaultPalette; }
+Workbook::Workbook(SheetLimits limits)
+    : limits_(limits), sheetListRevision_(NewSheetListRevision()) {
+  palette = kDefaultPalette;
+}
 Workbook::~Workbook() = default;
 
 int Workbook::FindSheet(const std::string& name) const {
@@ -53,6 +63,7 @@ void Workbook::SetLimits(const SheetLimits& limits) {
 
 Worksheet& Workbook::AddSheet(std::string name) {
   sheets_.push_back(std::make_unique<Worksheet>(std::move(name), limits_));
+  RenewSheetListRevision();
   return *sheets_.back();
 }
 
@@ -60,6 +71,7 @@ Worksheet& Workbook::InsertSheet(size_t index, std::unique_ptr<Worksheet> sheet)
   if (index > sheets_.size()) index = sheets_.size();
   sheet->SetLimits(limits_);
   sheets_.insert(sheets_.begin() + index, std::move(sheet));
+  RenewSheetListRevision();
   for (DefinedName& n : names)
     if (n.sheetScope >= static_cast<int>(index)) ++n.sheetScope;
   if (activeSheet >= static_cast<int>(index) && sheets_.size() > 1) ++activeSheet;
@@ -69,6 +81,7 @@ Worksheet& Workbook::InsertSheet(size_t index, std::unique_ptr<Worksheet> sheet)
 void Workbook::RemoveSheet(size_t index) {
   if (index >= sheets_.size()) throw RuntimeError(ErrorNumber::kSubscript);
   sheets_.erase(sheets_.begin() + index);
+  RenewSheetListRevision();
   std::erase_if(names,
                 [&](const DefinedName& n) { return n.sheetScope == static_cast<int>(index); });
   for (DefinedName& n : names)
@@ -76,6 +89,8 @@ void Workbook::RemoveSheet(size_t index) {
   if (activeSheet > static_cast<int>(index) || activeSheet >= static_cast<int>(sheets_.size()))
     activeSheet = std::max(0, activeSheet - 1);
 }
+
+void Workbook::RenewSheetListRevision() { sheetListRevision_ = NewSheetListRevision(); }
 
 static void AdjustEverywhere(Workbook& book, size_t sheet, int row, int count, Edit edit,
                              const std::function<int(int)>& reachAfter) {

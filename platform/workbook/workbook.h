@@ -37,6 +37,13 @@ class KQ_API Workbook : public WorkbookProperties {
   // The sheet takes the workbook's limits.
   Worksheet& InsertSheet(size_t index, std::unique_ptr<Worksheet> sheet);
   void RemoveSheet(size_t index);
+  // A value of the sheet list as it stands, unique in the process and never 0: a new one
+  // whenever a sheet is added, inserted or removed, or RenewSheetListRevision is called. Its
+  // address stays for the workbook's life, so a handle that keeps the workbook may keep it
+  // and know its sheet still sits where it found it while the value is the one it saw.
+  const uint64_t& sheetListRevision() const { return sheetListRevision_; }
+  // For an owner whose handles must look their sheets up again (the workbook closed).
+  void RenewSheetListRevision();
 
   // Whole-row edits with Excel's meaning across the workbook: the sheet's cells move, and
   // every formula and defined name in every sheet that refers to moved rows follows them;
@@ -53,6 +60,7 @@ class KQ_API Workbook : public WorkbookProperties {
  private:
   SheetLimits limits_;
   std::vector<std::unique_ptr<Worksheet>> sheets_;
+  uint64_t sheetListRevision_;
 };
 
 }  // namespace kq::workbook

@@ -1,4 +1,5 @@
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,92 @@ TEST_F(SheetRefTest, AHandleOfADeletedSheetNeverReachesALaterOne) {
     EXPECT_EQ(ErrorOf([&] { gone.Name(); }), 1004) << "round " << round;
     EXPECT_FALSE(book.Model().Sheet(at).FindCell(1, 1)) << "round " << round;
     book.Model().RemoveSheet(at);
+  }
+}
+
+// A handle that has already found its sheet, then a change of the workbook's sheets: the
+// handle finds its sheet at its new place, or raises what a handle taken afresh would.
+TEST_F(SheetRefTest, AHandleFollowsItsSheetThroughChangesOfTheSheetList) {
+  struct Change {
+    const char* name;
+    std::function<void(Application& app, Workbook& book, Worksheet& it)> make;
+    int index;           // where the sheet is afterwards, from 1; 0 when its handles raise
+    const char* raised;  // what their 1004 says then
+  };
+  const std::vector<Change> changes = {
+      {"nothing", [](Application&, Workbook&, Worksheet&) {}, 2, nullptr},
+      {"a sheet added at the end",
+       [](Application&, Workbook& b, Worksheet&) { b.Model().AddSheet("Extra"); }, 2, nullptr},
+      {"a copy inserted before it", [](Application&, Workbook&, Worksheet& it) { it.Copy(it); }, 3,
+       nullptr},
+      {"two copies of the first sheet inserted before it",
+       [](Application&, Workbook& b, Worksheet&) {
+         Worksheet first = b.Worksheets().Item(Variant(int32_t{1}));
+         first.Copy(first);
+         first.Copy(first);
+       },
+       4, nullptr},
+      {"the sheet before it deleted",
+       [](Application&, Workbook& b, Worksheet&) { b.Model().RemoveSheet(0); }, 1, nullptr},
+      {"moved to the end (copied there, then deleted)",
+       [](Application&, Workbook& b, Worksheet&) {
+         Worksheet first = b.Worksheets().Item(Variant(int32_t{1}));
+         first.CopyAfter(b.Worksheets().Item(Variant(int32_t{3})));
+         b.Model().RemoveSheet(0);
+       },
+       1, nullptr},
+      {"a sheet added and deleted again",
+       [](Application&, Workbook& b, Worksheet&) {
+         b.Model().AddSheet("Brief");
+         b.Model().RemoveSheet(b.Model().SheetCount() - 1);
+       },
+       2, nullptr},
+      {"renamed", [](Application&, Workbook&, Worksheet& it) { it.SetName("Renamed"); }, 2,
+       nullptr},
+      {"it deleted", [](Application&, Workbook& b, Worksheet&) { b.Model().RemoveSheet(1); }, 0,
+       "no longer"},
+      {"it deleted and a sheet added in its place",
+       [](Application&, Workbook& b, Worksheet&) {
+         b.Model().RemoveSheet(1);
+         b.Model().InsertSheet(1,
+                               std::make_unique<workbook::Worksheet>("Sheet2", b.Model().limits()));
+       },
+       0, "no longer"},
+      {"the workbook closed", [](Application&, Workbook& b, Worksheet&) { b.Close(); }, 0,
+       "has been closed"},
+      {"its application quit", [](Application& a, Workbook&, Worksheet&) { a.Quit(); }, 0,
+       "has been closed"},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    Ref<Application> own = Application::Create();
+    Workbook b = own->Workbooks().Add();
+    Worksheet it = b.Worksheets().Item(Variant("Sheet2"));
+    workbook::Worksheet* const model = &it.Model();
+    Range cell = it.Cells(2, 3);
+    cell.SetValue(Variant(1.0));  // found once before the change
+    ASSERT_EQ(it.Index(), 2);
+    change.make(*own, b, it);
+    if (change.index == 0) {
+      for (const Use& use :
+           std::vector<Use>{[&] { cell.SetValue(Variant(2.0)); }, [&] { cell.Value(); },
+                            [&] { it.Name(); }, [&] { it.Index(); }}) {
+        const Raised r = RaisedBy(use);
+        EXPECT_EQ(r.number, 1004);
+        EXPECT_NE(r.description.find(change.raised), std::string::npos) << r.description;
+      }
+      own->Quit();
+      continue;
+    }
+    EXPECT_EQ(it.Index(), change.index);
+    cell.SetValue(Variant(2.0));
+    EXPECT_EQ(cell.Value().ToDouble(), 2.0);
+    ASSERT_EQ(&b.Model().Sheet(static_cast<size_t>(change.index - 1)), model);
+    const workbook::Cell* written = model->FindCell(2, 3);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(std::get<double>(written->value), 2.0);
+    EXPECT_TRUE(it == b.Worksheets().Item(Variant(int32_t{change.index})));
+    own->Quit();
   }
 }
 

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
 #include "platform/basic/runtime_error.h"
 
 namespace kq::workbook {
@@ -96,6 +102,41 @@ TEST(WorkbookSheets, FindInsertAndRemoveKeepNamesAndActiveSheet) {
   EXPECT_EQ(book.activeSheet, 1);
   EXPECT_EQ(book.palette[0], 0x000000u);
   EXPECT_EQ(book.palette[2], 0xFF0000u);
+}
+
+// Every change of the sheet list gives a value no workbook of the process has had, so a
+// handle comparing it cannot mistake a later list, or another workbook's, for the one it saw.
+TEST(WorkbookSheets, EveryChangeOfTheSheetListGivesANewRevision) {
+  Workbook book, other;
+  std::set<uint64_t> seen{0, book.sheetListRevision(), other.sheetListRevision()};
+  EXPECT_EQ(seen.size(), 3u) << "two workbooks, two values, neither 0";
+  struct Change {
+    const char* name;
+    Workbook& changed;
+    std::function<void()> make;
+  };
+  const std::vector<Change> changes = {
+      {"added", book, [&] { book.AddSheet("One"); }},
+      {"added again", book, [&] { book.AddSheet("Two"); }},
+      {"inserted", book, [&] { book.InsertSheet(0, std::make_unique<Worksheet>("Three")); }},
+      {"removed", book, [&] { book.RemoveSheet(1); }},
+      {"renewed by its owner", book, [&] { book.RenewSheetListRevision(); }},
+      {"another workbook's sheet added", other, [&] { other.AddSheet("One"); }},
+  };
+  for (const Change& c : changes) {
+    const uint64_t* const where = &c.changed.sheetListRevision();
+    c.make();
+    EXPECT_EQ(&c.changed.sheetListRevision(), where) << c.name << ": the value stays in place";
+    EXPECT_TRUE(seen.insert(c.changed.sheetListRevision()).second)
+        << c.name << ": a value seen before";
+  }
+  const uint64_t before = book.sheetListRevision();
+  book.Sheet(0).SetName("Renamed");
+  book.InsertRows(0, 1, 2);
+  book.Sheet(1).SetValue(1, 1, 2.0);
+  EXPECT_EQ(book.sheetListRevision(), before) << "the sheets' contents and names are not the list";
+  EXPECT_THROW(book.RemoveSheet(9), RuntimeError);
+  EXPECT_EQ(book.sheetListRevision(), before) << "a refused removal changes nothing";
 }
 
 TEST(StyleTableTest, EqualStylesShareOneId) {
