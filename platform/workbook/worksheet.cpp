@@ -644,6 +644,14 @@ void Worksheet::PutCellsInRow(int row, std::span<Item> cells) {
   size_t stored = 0;
   for (const Item& item : cells)
     if (!Unstored(item)) ++stored;
+  if (data.cells.empty() && stored > 0) {
+    // A row filled at once (a pasted row) also gets room for the blank columns left of and
+    // between its cells, up to a quarter more (at least 4): a fill writes there next (a
+    // running number beside a pasted model row), and a row that grows moves all its cells.
+    const size_t blank = static_cast<size_t>(last) - stored;
+    data.cells.reserve(stored + std::min(blank, std::max<size_t>(stored / 4, 4)));
+    at = data.cells.begin();
+  }
   const size_t offset = static_cast<size_t>(at - data.cells.begin());
   data.cells.insert(data.MakeRoom(at, stored), stored, Slot{});
   Slot* slot = data.cells.data() + offset;
