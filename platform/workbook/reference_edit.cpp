@@ -106,6 +106,21 @@ void OffsetReference(Reference& ref, int rows, int columns, const SheetLimits& l
   }
 }
 
+int RowReachInScope(std::string_view formula, const ReferenceScope& scope,
+                    const SheetLimits& limits) {
+  struct Reach : FormulaTokenSink {
+    const ReferenceScope* scope = nullptr;
+    int reach = 0;
+    void Token(FormulaTokenKind kind, std::string_view, const Reference& ref) override {
+      int first, last;
+      if (kind == FormulaTokenKind::Reference && scope->Matches(ref) && RowSpan(ref, first, last))
+        reach = std::max(reach, last);
+    }
+  } sink;
+  sink.scope = &scope;
+  return ReadFormulaTokens(formula, limits, sink) ? sink.reach : 0;
+}
+
 std::optional<std::string> InsertRowsInFormula(std::string_view formula,
                                                const ReferenceScope& scope, int row, int count,
                                                const SheetLimits& limits) {

@@ -27,6 +27,12 @@ KQ_API void DeleteRowsInReference(Reference& ref, int row, int count);
 // off the sheet (outside `limits`) makes the reference #REF!.
 KQ_API void OffsetReference(Reference& ref, int rows, int columns, const SheetLimits& limits);
 
+// The largest row of the references in `scope` that a row edit may change; 0 when there are
+// none (whole columns, #REF! and formulas the lexer cannot read are never changed by one).
+// Rows inserted or deleted below it leave the formula as it is.
+KQ_API int RowReachInScope(std::string_view formula, const ReferenceScope& scope,
+                           const SheetLimits& limits);
+
 // The same edits applied to each matching reference of a formula (with or without "=",
 // kept as given), read as a formula of a workbook with `limits`. nullopt when nothing
 // changed.

@@ -7,6 +7,7 @@
 #include "platform/basic/runtime_error.h"
 #include "platform/workbook/formula_lexer.h"
 #include "platform/workbook/formula_reach.h"
+#include "platform/workbook/name_reaches.h"
 #include "platform/workbook/outside_limits.h"
 #include "platform/workbook/reference_edit.h"
 
@@ -40,7 +41,9 @@ using Edit = std::optional<std::string> (*)(std::string_view, const ReferenceSco
 }  // namespace
 
 Workbook::Workbook(SheetLimits limits)
-    : limits_(limits), sheetListRevision_(NewSheetListRevision()) {
+    : limits_(limits),
+      sheetListRevision_(NewSheetListRevision()),
+      nameReaches_(std::make_unique<NameReaches>()) {
   palette = kDefaultPalette;
 }
 Workbook::~Workbook() = default;
@@ -92,8 +95,8 @@ void Workbook::RemoveSheet(size_t index) {
 
 void Workbook::RenewSheetListRevision() { sheetListRevision_ = NewSheetListRevision(); }
 
-static void AdjustEverywhere(Workbook& book, size_t sheet, int row, int count, Edit edit,
-                             const std::function<int(int)>& reachAfter) {
+static void AdjustEverywhere(Workbook& book, NameReaches& nameReaches, size_t sheet, int row,
+                             int count, Edit edit, const std::function<int(int)>& reachAfter) {
   const std::string name = book.Sheet(sheet).name();
   for (size_t t = 0; t < book.SheetCount(); ++t) {
     ReferenceScope scope{name, t == sheet};
@@ -102,9 +105,15 @@ static void AdjustEverywhere(Workbook& book, size_t sheet, int row, int count, E
         [&](const std::string& text) { return edit(text, scope, row, count, book.limits()); },
         reachAfter);
   }
-  for (DefinedName& n : book.names) {
+  for (size_t i = 0; i < book.names.size(); ++i) {
+    DefinedName& n = book.names[i];
     ReferenceScope scope{name, n.sheetScope == static_cast<int>(sheet)};
-    if (auto text = edit(n.formula, scope, row, count, book.limits())) n.formula = std::move(*text);
+    const int reach = nameReaches.Reach(i, n, scope, book.limits());
+    if (reach < row) continue;  // all it refers to in scope lies above the edit
+    if (auto text = edit(n.formula, scope, row, count, book.limits())) {
+      n.formula = std::move(*text);
+      nameReaches.Update(i, n, scope, book.limits(), reachAfter(reach));
+    }
   }
 }
 
@@ -115,7 +124,7 @@ void Workbook::InsertRows(size_t sheet, int row, int count) {
     BadRows("insert", row, count, last);
   sheets_[sheet]->ShiftRowsDown(row, count);
   // A formula's largest row moves with the rows, and stops at the last row.
-  AdjustEverywhere(*this, sheet, row, count, &InsertRowsInFormula, [=](int reach) {
+  AdjustEverywhere(*this, *nameReaches_, sheet, row, count, &InsertRowsInFormula, [=](int reach) {
     return reach >= row ? std::min(reach + count, last) : reach;
   });
 }
@@ -126,7 +135,7 @@ void Workbook::DeleteRows(size_t sheet, int row, int count) {
     BadRows("delete", row, count, limits_.rows);
   sheets_[sheet]->RemoveRows(row, count);
   // References into the deleted rows end above them or become #REF!: never further down.
-  AdjustEverywhere(*this, sheet, row, count, &DeleteRowsInFormula,
+  AdjustEverywhere(*this, *nameReaches_, sheet, row, count, &DeleteRowsInFormula,
                    [=](int reach) { return reach >= row + count ? reach - count : reach; });
 }
 

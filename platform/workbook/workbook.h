@@ -11,6 +11,8 @@
 
 namespace kq::workbook {
 
+class NameReaches;
+
 // The in-memory workbook: what a .xls file holds that the reports use. Beside its sheets and
 // styles, it holds its public WorkbookProperties.
 class KQ_API Workbook : public WorkbookProperties {
@@ -61,6 +63,7 @@ class KQ_API Workbook : public WorkbookProperties {
   SheetLimits limits_;
   std::vector<std::unique_ptr<Worksheet>> sheets_;
   uint64_t sheetListRevision_;
+  std::unique_ptr<NameReaches> nameReaches_;  // what the row edits know of `names`
 };
 
 }  // namespace kq::workbook

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/basic/runtime_error.h"
+#include "platform/workbook/reference_edit.h"
 
 namespace kq::workbook {
 namespace {
@@ -80,6 +81,113 @@ TEST_F(WorkbookRows, RefusesRowsOutsideTheSheet) {
   }
   EXPECT_THROW(book.InsertRows(5, 1, 1), RuntimeError);
   EXPECT_EQ(FormulaAt(book.Sheet(0), 1, 1), "=SUM(B5:B9)");
+}
+
+// Names skipped because they cannot reach an edit must end as the full edit of every name
+// leaves them, through inserts and deletes on both sheets, above, inside and below them.
+TEST(WorkbookNames, RowEditsLeaveEveryNameAsTheFullEditDoes) {
+  Workbook book;
+  book.AddSheet("Data");
+  book.AddSheet("Other");
+  const std::vector<DefinedName> names = {
+      {"Above", -1, "Data!$A$1:$H$3", false, false},
+      {"Below", -1, "Data!$C$50", false, false},
+      {"Spanning", -1, "Data!$A$5:$H$40", false, false},
+      {"OtherSheet", -1, "Other!$B$2:$B$90", false, false},
+      {"WholeColumns", -1, "Data!$A:$C", false, false},
+      {"Print_Titles", 0, "Data!$1:$3", false, true},
+      {"Print_Area", 0, "Data!$A$1:$H$40", false, true},
+      {"Print_Titles", 1, "Other!$2:$4", false, true},
+      {"LocalUnqualified", 0, "$B$10", false, false},
+      {"BookUnqualified", -1, "$B$10", false, false},
+      {"Gone", -1, "Data!#REF!", false, false},
+      {"OfAName", -1, "Above*2+Data!$D$20", false, false},
+      {"TwoAreas", -1, "Data!$A$1:$B$2,data!$A$30:$B$31", false, false},
+      {"Reversed", -1, "Data!$B$45:$A$12", false, false},
+      {"Unreadable", -1, "Data!$A$60 ` 1", false, false},
+  };
+  book.names = names;
+  std::vector<std::string> expected;
+  for (const DefinedName& n : names) expected.push_back(n.formula);
+  struct Step {
+    bool insert;
+    size_t sheet;
+    int row, count;
+  };
+  const Step steps[] = {{true, 0, 4, 1},   {true, 0, 45, 3}, {true, 0, 100, 2}, {false, 0, 2, 1},
+                        {true, 1, 3, 2},   {false, 0, 30, 5}, {true, 0, 1, 1},  {false, 1, 95, 1},
+                        {true, 0, 11, 1},  {false, 0, 40, 30}, {true, 0, 65530, 7}};
+  for (const Step& step : steps) {
+    const std::string sheetName = book.Sheet(step.sheet).name();
+    for (size_t i = 0; i < names.size(); ++i) {
+      const ReferenceScope scope{sheetName, names[i].sheetScope == static_cast<int>(step.sheet)};
+      auto text = step.insert
+                      ? InsertRowsInFormula(expected[i], scope, step.row, step.count, kXlsLimits)
+                      : DeleteRowsInFormula(expected[i], scope, step.row, step.count, kXlsLimits);
+      if (text) expected[i] = *text;
+    }
+    if (step.insert)
+      book.InsertRows(step.sheet, step.row, step.count);
+    else
+      book.DeleteRows(step.sheet, step.row, step.count);
+    for (size_t i = 0; i < names.size(); ++i)
+      EXPECT_EQ(book.names[i].formula, expected[i])
+          << names[i].name << " after " << (step.insert ? "inserting " : "deleting ")
+          << step.count << " at " << step.sheet << ":" << step.row;
+  }
+  // What the edits did, beside the full edit's word for it.
+  EXPECT_EQ(book.names[0].formula, "Data!$A$2:$H$3");
+  EXPECT_EQ(book.names[4].formula, "Data!$A:$C");
+  EXPECT_EQ(book.names[9].formula, "$B$10");
+  EXPECT_EQ(book.names[14].formula, "Data!$A$60 ` 1");
+}
+
+// A name an edit moved reaches as far as it now does: the next edit just below it counts.
+TEST(WorkbookNames, ANameMovedByAnEditIsFollowedToItsNewRows) {
+  Workbook book;
+  book.AddSheet("Data");
+  book.names.push_back({"Block", -1, "Data!$A$5:$A$10", false, false});
+  book.InsertRows(0, 4, 1);
+  EXPECT_EQ(book.names[0].formula, "Data!$A$6:$A$11");
+  book.InsertRows(0, 11, 1);
+  EXPECT_EQ(book.names[0].formula, "Data!$A$6:$A$12");
+  book.DeleteRows(0, 1, 2);
+  EXPECT_EQ(book.names[0].formula, "Data!$A$4:$A$10");
+  book.DeleteRows(0, 10, 1);
+  EXPECT_EQ(book.names[0].formula, "Data!$A$4:$A$9");
+  book.InsertRows(0, 10, 1);
+  EXPECT_EQ(book.names[0].formula, "Data!$A$4:$A$9");
+}
+
+// What the edits keep of a name between edits must not outlive the name as it was.
+TEST(WorkbookNames, NamesChangedBetweenEditsAreReadAfresh) {
+  Workbook book;
+  book.AddSheet("Data");
+  book.names.push_back({"Top", -1, "Data!$A$1:$A$3", false, false});
+  book.names.push_back({"Far", -1, "Data!$A$200", false, false});
+  book.InsertRows(0, 10, 1);
+  EXPECT_EQ(book.names[0].formula, "Data!$A$1:$A$3");
+  EXPECT_EQ(book.names[1].formula, "Data!$A$201");
+
+  book.names[0].formula = "Data!$A$1:$A$30";  // now reaches the rows below
+  book.InsertRows(0, 10, 1);
+  EXPECT_EQ(book.names[0].formula, "Data!$A$1:$A$31");
+
+  book.names.erase(book.names.begin());  // "Far" takes the first place
+  book.InsertRows(0, 10, 1);
+  EXPECT_EQ(book.names[0].formula, "Data!$A$203");
+
+  // Beyond the .xls grid "XFD100" is a name; in the .xlsx grid, a cell the rows move.
+  book.names.push_back({"Wide", 0, "XFD100", false, false});
+  book.InsertRows(0, 10, 1);
+  EXPECT_EQ(book.names[1].formula, "XFD100");
+  book.SetLimits(kXlsxLimits);
+  book.InsertRows(0, 10, 1);
+  EXPECT_EQ(book.names[1].formula, "XFD101");
+
+  book.names[1].sheetScope = -1;  // unqualified references of a workbook name stay
+  book.InsertRows(0, 10, 1);
+  EXPECT_EQ(book.names[1].formula, "XFD101");
 }
 
 TEST(WorkbookSheets, FindInsertAndRemoveKeepNamesAndActiveSheet) {
