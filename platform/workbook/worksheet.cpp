@@ -192,9 +192,10 @@ class RowStore {
     size_t c = Locate(at);
     auto& chunk = chunks_[c];
     size_t offset = at - starts_[c];
-    std::vector<Ptr> blanks(count);
-    chunk.insert(chunk.begin() + offset, std::make_move_iterator(blanks.begin()),
-                 std::make_move_iterator(blanks.end()));
+    // The rows from `at` on move `count` places on, leaving empty pointers in their place.
+    chunk.resize(chunk.size() + count);
+    std::move_backward(chunk.begin() + static_cast<std::ptrdiff_t>(offset),
+                       chunk.end() - static_cast<std::ptrdiff_t>(count), chunk.end());
     size_ += count;
     if (chunk.size() > 2 * kChunk) {
       // Split into pieces of kChunk.
