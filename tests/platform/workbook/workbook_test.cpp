@@ -250,7 +250,8 @@ TEST(WorkbookSheets, EveryChangeOfTheSheetListGivesANewRevision) {
 TEST(StyleTableTest, EqualStylesShareOneId) {
   StyleTable t;
   EXPECT_EQ(t.size(), 1u);
-  EXPECT_EQ(t.Intern(CellStyle{}), 0u);
+  const CellStyle plain;
+  EXPECT_EQ(t.Intern(plain), 0u);
   CellStyle bold;
   bold.font.weight = 700;
   CellStyle framed;
