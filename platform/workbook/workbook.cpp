@@ -1,6 +1,5 @@
 #include "platform/workbook/workbook.h"
 
-#include <atomic>
 #include <functional>
 
 #include "platform/basic/ascii_case.h"
@@ -10,6 +9,7 @@
 #include "platform/workbook/name_reaches.h"
 #include "platform/workbook/outside_limits.h"
 #include "platform/workbook/reference_edit.h"
+#include "platform/workbook/revision.h"
 
 namespace kq::workbook {
 namespace {
@@ -29,12 +29,6 @@ constexpr std::array<uint32_t, 56> kDefaultPalette = {
                          std::to_string(row) + ": rows are 1 to " + std::to_string(lastRow) + ".");
 }
 
-// Process-wide: a handle of a closed or replaced workbook can never see its value again.
-uint64_t NewSheetListRevision() {
-  static std::atomic<uint64_t> last{0};
-  return last.fetch_add(1, std::memory_order_relaxed) + 1;
-}
-
 using Edit = std::optional<std::string> (*)(std::string_view, const ReferenceScope&, int, int,
                                             const SheetLimits&);
 
@@ -42,7 +36,7 @@ using Edit = std::optional<std::string> (*)(std::string_view, const ReferenceSco
 
 Workbook::Workbook(SheetLimits limits)
     : limits_(limits),
-      sheetListRevision_(NewSheetListRevision()),
+      sheetListRevision_(NextRevision()),
       nameReaches_(std::make_unique<NameReaches>()) {
   palette = kDefaultPalette;
 }
@@ -93,7 +87,8 @@ void Workbook::RemoveSheet(size_t index) {
     activeSheet = std::max(0, activeSheet - 1);
 }
 
-void Workbook::RenewSheetListRevision() { sheetListRevision_ = NewSheetListRevision(); }
+// Process-wide: a handle of a closed or replaced workbook can never see its value again.
+void Workbook::RenewSheetListRevision() { sheetListRevision_ = NextRevision(); }
 
 static void AdjustEverywhere(Workbook& book, NameReaches& nameReaches, size_t sheet, int row,
                              int count, Edit edit, const std::function<int(int)>& reachAfter) {
